@@ -1,0 +1,53 @@
+#pragma once
+// Aligned storage for every sample, impulse-response and spectrum buffer, so
+// that SIMD loops can use aligned loads.
+
+#include <complex>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace olvenna {
+
+template <typename T, std::size_t Alignment>
+struct AlignmentAllocator {
+  static_assert(Alignment >= alignof(T) && (Alignment & (Alignment - 1)) == 0,
+                "alignment must be a power of two at least alignof(T)");
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = AlignmentAllocator<U, Alignment>;
+  };
+
+  AlignmentAllocator() noexcept = default;
+  template <typename U>
+  AlignmentAllocator(const AlignmentAllocator<U, Alignment>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > max_size()) throw std::bad_array_new_length();
+    if (n == 0) n = 1;  // aligned_alloc(…, 0) may return null
+    // aligned_alloc wants the size to be a multiple of the alignment.
+    std::size_t bytes = (n * sizeof(T) + Alignment - 1) / Alignment * Alignment;
+    void* p = std::aligned_alloc(Alignment, bytes);
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+
+  static constexpr std::size_t max_size() noexcept {
+    return (std::numeric_limits<std::size_t>::max() - Alignment) / sizeof(T);
+  }
+
+  template <typename U>
+  bool operator==(const AlignmentAllocator<U, Alignment>&) const noexcept { return true; }
+};
+
+template <typename T>
+using AlignedVector = std::vector<T, AlignmentAllocator<T, 32>>;
+
+using Complex = std::complex<float>;
+using Spectrum = AlignedVector<Complex>;
+
+}  // namespace olvenna

@@ -1,0 +1,14 @@
+#pragma once
+// Frequency-dependent progressive decay: every sample that elapses, what has
+// not been emitted yet passes once more through a + b·z⁻¹.
+// Runs on the impulse-response worker; allocates its own storage.
+
+#include "engine/aligned_vector.h"
+
+namespace olvenna {
+
+// y receives 2·len(x) samples. x is not modified. O(T log² T), T = len(x)
+// rounded up to a power of two.
+void ApplyDecay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y);
+
+}  // namespace olvenna

@@ -1,0 +1,25 @@
+#pragma once
+// The two spectral kernels that every convolution shares. Inputs are arrays
+// of interleaved complex floats in the packed layout; no alignment needed,
+// any count. Real-time safe.
+
+#include <cstdint>
+
+#include "engine/aligned_vector.h"
+
+namespace olvenna {
+
+// dst[k] = dst[k] * src[k] for k in [0, count).
+void MultiplySpectra(Complex* dst, const Complex* src, int32_t count);
+
+// acc[k] += x[k] * h[k] for k in [0, count).
+void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h, int32_t count);
+
+// The portable 4-wide versions, kept callable so tests can compare paths.
+void MultiplySpectraSse(Complex* dst, const Complex* src, int32_t count);
+void MultiplyAccumulateSpectraSse(Complex* acc, const Complex* x, const Complex* h, int32_t count);
+
+// True when the wider AVX2/FMA path is in use on this machine.
+bool SpectralKernelsUseAvx2();
+
+}  // namespace olvenna
