@@ -1,0 +1,269 @@
+#include "engine/convolution.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/spectral.h"
+
+namespace olvenna {
+namespace {
+
+template <typename T>
+void CopyFromRing(T* dst, const T* ring, int32_t ringLength, int32_t start, int32_t count) {
+  const int32_t first = std::min(count, ringLength - start);
+  std::memcpy(dst, ring + start, sizeof(T) * size_t(first));
+  if (count > first) std::memcpy(dst + first, ring, sizeof(T) * size_t(count - first));
+}
+
+template <typename T>
+void AddIntoRing(T* ring, int32_t ringLength, int32_t pos, const T* src, int32_t count) {
+  while (count > 0) {
+    const int32_t n = std::min(count, ringLength - pos);
+    for (int32_t i = 0; i < n; ++i) ring[pos + i] += src[i];
+    src += n;
+    count -= n;
+    pos = 0;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- uniform
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::Init(int32_t blockSize, const T* segment, int32_t segmentLength) {
+  mBlockSize = blockSize;
+  mSegmentLength = segmentLength;
+  mFftLength = NextSmoothLength(2 * blockSize - 1);
+  mBins = mFftLength / 2 + 1;
+  mPartitions = (segmentLength + blockSize - 1) / blockSize;
+  mRingLength = (mFftLength + blockSize - 1) / blockSize * blockSize;
+  mStride = (mBins + 3) & ~3;
+  mPlan.Init(mFftLength);
+
+  mAccumulator.assign(size_t(mStride), Complex());
+  mInputSpectra.assign(size_t(mStride) * size_t(mPartitions), Complex());
+  mPartitionSpectra.assign(size_t(mStride) * size_t(mPartitions), Complex());
+  // The 1/N of the inverse transform is folded into the partition spectra,
+  // which saves a pass over every finished block.
+  const float scale = 1.0f / float(mFftLength);
+  float* time = mPlan.TimeBuffer();
+  for (int32_t i = 0; i < mPartitions; ++i) {
+    const int32_t n = std::min(blockSize, segmentLength - i * blockSize);
+    std::memset(time, 0, sizeof(float) * size_t(mFftLength));
+    std::memcpy(time, segment + size_t(i) * size_t(blockSize), sizeof(float) * size_t(n));
+    mPlan.Forward();
+    Complex* dst = mPartitionSpectra.data() + size_t(i) * size_t(mStride);
+    const Complex* freq = mPlan.FreqBuffer();
+    for (int32_t k = 0; k < mBins; ++k) dst[k] = freq[k] * scale;
+  }
+  mInputSpectraPos = 0;
+  mRingPos = 0;
+  mRing.assign(size_t(mRingLength), T(0));
+}
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::PushBlock(const T* block) {
+  PushBlockFromRing(block, mBlockSize, 0);
+}
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::PushBlockFromRing(const T* ring, int32_t ringLength, int32_t start) {
+  mInputSpectraPos = (mInputSpectraPos + 1) % mPartitions;
+  float* time = mPlan.TimeBuffer();
+  CopyFromRing(time, ring, ringLength, start, mBlockSize);
+  std::memset(time + mBlockSize, 0, sizeof(float) * size_t(mFftLength - mBlockSize));
+  mPlan.Forward();
+  std::memcpy(static_cast<void*>(InputSpectrum(mInputSpectraPos)), mPlan.FreqBuffer(),
+              sizeof(Complex) * size_t(mBins));
+  std::memset(static_cast<void*>(mAccumulator.data()), 0, sizeof(Complex) * size_t(mBins));
+}
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::AccumulateBins(int32_t lo, int32_t count) {
+  Complex* acc = mAccumulator.data() + lo;
+  for (int32_t j = 0; j < mPartitions; ++j) {
+    const int32_t slot = (mInputSpectraPos - j + mPartitions) % mPartitions;
+    MultiplyAccumulateSpectra(acc, InputSpectrum(slot) + lo, PartitionSpectrum(j) + lo, count);
+  }
+}
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::InverseAndOverlapAdd() {
+  std::memcpy(static_cast<void*>(mPlan.FreqBuffer()), mAccumulator.data(), sizeof(Complex) * size_t(mBins));
+  mPlan.InverseUnscaled();
+  AddIntoRing(mRing.data(), mRingLength, mRingPos, mPlan.TimeBuffer(), mFftLength);
+}
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::FinishBlock(T* out) {
+  InverseAndOverlapAdd();
+  T* done = mRing.data() + mRingPos;
+  std::memcpy(out, done, sizeof(T) * size_t(mBlockSize));
+  std::memset(done, 0, sizeof(T) * size_t(mBlockSize));
+  mRingPos = (mRingPos + mBlockSize) % mRingLength;
+}
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::FinishBlockAdd(T* ring, int32_t ringLength, int32_t pos) {
+  InverseAndOverlapAdd();
+  T* done = mRing.data() + mRingPos;
+  AddIntoRing(ring, ringLength, pos, done, mBlockSize);
+  std::memset(done, 0, sizeof(T) * size_t(mBlockSize));
+  mRingPos = (mRingPos + mBlockSize) % mRingLength;
+}
+
+template <typename T>
+void ConvolutionPartitionedUniform<T>::Reset() {
+  std::fill(mRing.begin(), mRing.end(), T(0));
+  std::fill(mAccumulator.begin(), mAccumulator.end(), Complex());
+  std::fill(mInputSpectra.begin(), mInputSpectra.end(), Complex());
+  std::memset(mPlan.TimeBuffer(), 0, sizeof(float) * size_t(mFftLength));
+}
+
+// ---------------------------------------------------------------- stage
+
+template <typename T>
+void ConvolutionStage<T>::Init(int32_t blockSize, const T* segment, int32_t segmentLength, int32_t offset,
+                               int32_t hostBlockSize) {
+  mConv = new ConvolutionPartitionedUniform<T>();
+  mConv->Init(blockSize, segment, segmentLength);
+  mBlockSize = blockSize;
+  mOffset = offset;
+  mBins = mConv->Bins();
+  mPartitions = mConv->Partitions();
+  mPhase = 0;
+  mHostBlocksPerBlock = int32_t(std::ceil(float(blockSize) / float(hostBlockSize)));
+  mChunk = int32_t(std::floor(float(mBins) / float(mHostBlocksPerBlock)));
+}
+
+template <typename T>
+void ConvolutionStage<T>::Reset() {
+  mConv->Reset();
+}
+
+template <typename T>
+StageLayout ConvolutionStage<T>::Layout() const {
+  return {mBlockSize, mOffset, mConv->SegmentLength(), mPartitions, mConv->FftLength(), mBins,
+          mHostBlocksPerBlock};
+}
+
+// ---------------------------------------------------------------- engine
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::Init(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow) {
+  Init(blockSize, ir.data(), int32_t(ir.size()), maxFftPow);
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::AddStage(const T* ir, int32_t irLength, int32_t from,
+                                                   int32_t blockSize, int32_t segmentLength) {
+  AlignedVector<T> segment(size_t(segmentLength), T(0));
+  const int32_t n = std::min(segmentLength, irLength - from);
+  std::copy(ir + from, ir + from + n, segment.begin());
+  auto* stage = new ConvolutionStage<T>();
+  mStages.push_back(stage);  // owned from here on, even if Init throws
+  stage->Init(blockSize, segment.data(), segmentLength, from / 2, mBlockSize);
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::Init(int32_t blockSize, const T* ir, int32_t irLength,
+                                               int32_t maxFftPow) {
+  const int32_t B = blockSize;
+  const int32_t L = irLength;
+  mBlockSize = B;
+  mIrLength = L;
+  mInputRingLength = (L + B - 1) / B * B;
+  mInputPos = 0;
+  mInputRing.assign(size_t(mInputRingLength), T(0));
+
+  // Cap on stage block sizes; a cap beyond the response acts as no cap.
+  int64_t cap = -1;
+  if (maxFftPow >= 0) cap = std::min<int64_t>(int64_t(B) << std::min(maxFftPow, 30), int64_t(1) << 40);
+
+  int32_t largest = B;
+  int64_t f = 0;
+  while (f < L) {
+    int64_t g = B;
+    if (f > 0) {
+      int64_t l = f / 2;
+      while (L < f + l) l /= 2;
+      g = l < B ? B : l;
+    }
+    if (cap != -1 && g >= cap) {
+      const int64_t n = (L - f + cap - 1) / cap * cap;
+      AddStage(ir, L, int32_t(f), int32_t(cap), int32_t(n));
+      largest = std::max(largest, int32_t(cap));
+      break;
+    }
+    AddStage(ir, L, int32_t(f), int32_t(g), int32_t(2 * g));
+    largest = std::max(largest, int32_t(g));
+    if (f == 0) f = B;
+    f *= 2;
+  }
+  mStageCount = int32_t(mStages.size());
+  mOutputRingLength = B + 2 * largest;
+  mOutputPos = 0;
+  mOutputRing.assign(size_t(mOutputRingLength), T(0));
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
+  const int32_t B = mBlockSize;
+  std::memcpy(mInputRing.data() + mInputPos, in, sizeof(T) * size_t(B));
+
+  for (ConvolutionStage<T>* s : mStages) {
+    if (s->mPhase != 0) continue;
+    const int32_t start = (mInputPos + mInputRingLength - s->mOffset % mInputRingLength) % mInputRingLength;
+    s->mConv->PushBlockFromRing(mInputRing.data(), mInputRingLength, start);
+    s->mStartOutputPos = mOutputPos;
+    s->mWritePos = (s->mOffset + mOutputPos) % mOutputRingLength;
+  }
+
+  for (ConvolutionStage<T>* s : mStages) {
+    const int32_t M = s->mHostBlocksPerBlock;
+    const int32_t lo = s->mPhase * s->mChunk;
+    const int32_t hi = s->mPhase == M - 1 ? s->mBins : (s->mPhase + 1) * s->mChunk;
+    const int32_t count = std::min(s->mBins, hi) - lo;
+    if (count > 0) s->mConv->AccumulateBins(lo, count);
+    s->mPhase += 1;
+  }
+
+  for (ConvolutionStage<T>* s : mStages) {
+    if (s->mPhase != s->mHostBlocksPerBlock) continue;
+    s->mPhase = 0;
+    s->mConv->FinishBlockAdd(mOutputRing.data(), mOutputRingLength, s->mWritePos);
+  }
+
+  mInputPos = (mInputPos + B) % mInputRingLength;
+  T* ready = mOutputRing.data() + mOutputPos;
+  std::memcpy(out, ready, sizeof(T) * size_t(B));
+  std::memset(ready, 0, sizeof(T) * size_t(B));
+  mOutputPos = (mOutputPos + B) % mOutputRingLength;
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::Reset() {
+  for (ConvolutionStage<T>* s : mStages) s->Reset();
+  std::fill(mInputRing.begin(), mInputRing.end(), T(0));
+  std::fill(mOutputRing.begin(), mOutputRing.end(), T(0));
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::Dispose() {
+  for (ConvolutionStage<T>*& s : mStages) {
+    delete s;
+    s = nullptr;
+  }
+  AlignedVector<ConvolutionStage<T>*>().swap(mStages);
+  AlignedVector<T>().swap(mOutputRing);
+  AlignedVector<T>().swap(mInputRing);
+  mStageCount = 0;
+}
+
+template class ConvolutionPartitionedUniform<float>;
+template class ConvolutionStage<float>;
+template class ConvolutionPartitionedNonuniform<float>;
+
+}  // namespace olvenna

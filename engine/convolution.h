@@ -1,0 +1,166 @@
+#pragma once
+// Zero-latency convolution of one channel's stream of fixed-size blocks with a
+// long impulse response.
+//
+// The response is cut into segments whose block sizes double along it
+// (B, B, 2B, 4B, … up to B·2^maxFftPow). Each segment is run by a stage: a
+// uniformly partitioned frequency-domain convolver at its own block rate. A
+// stage of block g = M·B does its forward transform in the first of its M host
+// blocks, 1/M of its multiply-accumulate bins in each, and its inverse
+// transform in the last, so the spectral work is spread evenly over calls.
+//
+// Threads: Init (and construction) plans FFTs and allocates, so it runs off
+// the audio thread. Process and Reset allocate nothing, take no lock and make
+// no system call; one thread at a time per engine.
+
+#include <cstdint>
+
+#include "engine/aligned_vector.h"
+#include "engine/fft_plan.h"
+
+namespace olvenna {
+
+// Uniformly partitioned overlap-add convolver of block g over one segment.
+template <typename T>
+class ConvolutionPartitionedUniform {
+ public:
+  ConvolutionPartitionedUniform() = default;
+  ConvolutionPartitionedUniform(const ConvolutionPartitionedUniform&) = delete;
+  ConvolutionPartitionedUniform& operator=(const ConvolutionPartitionedUniform&) = delete;
+
+  // `segment` holds `segmentLength` samples (already zero-padded as needed).
+  void Init(int32_t blockSize, const T* segment, int32_t segmentLength);
+  // Transforms one block of g samples into the newest delay-line slot and
+  // clears the accumulator.
+  void PushBlock(const T* block);
+  // Same, gathering the g samples from a ring of `ringLength` starting at `start`.
+  void PushBlockFromRing(const T* ring, int32_t ringLength, int32_t start);
+  // Inverse-transforms the accumulator, overlap-adds it into the ring and
+  // writes the g finished samples to `out`.
+  void FinishBlock(T* out);
+  // Same, but adds the g finished samples into a ring of `ringLength`
+  // starting at `pos` (wrapping), saving a copy.
+  void FinishBlockAdd(T* ring, int32_t ringLength, int32_t pos);
+  // Multiply-accumulates bins [lo, lo + count) of every partition.
+  void AccumulateBins(int32_t lo, int32_t count);
+  void Reset();
+
+  int32_t BlockSize() const { return mBlockSize; }
+  int32_t SegmentLength() const { return mSegmentLength; }
+  int32_t FftLength() const { return mFftLength; }
+  int32_t Bins() const { return mBins; }
+  int32_t Partitions() const { return mPartitions; }
+
+ private:
+  void InverseAndOverlapAdd();
+  Complex* InputSpectrum(int32_t slot) { return mInputSpectra.data() + size_t(slot) * mStride; }
+  const Complex* PartitionSpectrum(int32_t i) const {
+    return mPartitionSpectra.data() + size_t(i) * mStride;
+  }
+
+  int32_t mBlockSize = 0;
+  int32_t mSegmentLength = 0;
+  int32_t mFftLength = 0;
+  int32_t mBins = 0;
+  int32_t mPartitions = 0;
+  int32_t mRingLength = 0;
+  int32_t mStride = 0;  // bins rounded up so every spectrum starts 32-byte aligned
+  FFTPlan mPlan;
+  Spectrum mAccumulator;
+  int32_t mInputSpectraPos = 0;
+  Spectrum mInputSpectra;      // P spectra: frequency-domain delay line
+  Spectrum mPartitionSpectra;  // P spectra of the segment, pre-scaled by 1/N
+  int32_t mRingPos = 0;
+  AlignedVector<T> mRing;  // overlap-add ring of Rs samples
+};
+
+// Where one stage sits and how it is cut; read by tests and benchmarks.
+struct StageLayout {
+  int32_t blockSize;          // g
+  int32_t offset;             // half the segment's position in the response
+  int32_t segmentLength;      // samples of the (zero-padded) segment
+  int32_t partitions;         // P
+  int32_t fftLength;          // N
+  int32_t bins;               // K
+  int32_t hostBlocksPerBlock; // M
+};
+
+template <typename T>
+class ConvolutionStage {
+ public:
+  ConvolutionStage() = default;
+  ~ConvolutionStage() { delete mConv; }
+  ConvolutionStage(const ConvolutionStage&) = delete;
+  ConvolutionStage& operator=(const ConvolutionStage&) = delete;
+
+  void Init(int32_t blockSize, const T* segment, int32_t segmentLength, int32_t offset,
+            int32_t hostBlockSize);
+  void Reset();
+  StageLayout Layout() const;
+
+  ConvolutionPartitionedUniform<T>* mConv = nullptr;
+  int32_t mBlockSize = 0;
+  int32_t mOffset = 0;
+  int32_t mBins = 0;
+  int32_t mPartitions = 0;
+  int32_t mPhase = 0;
+  int32_t mHostBlocksPerBlock = 0;
+  int32_t mChunk = 0;  // bins multiply-accumulated per host block
+  int32_t mStartOutputPos = 0;
+  int32_t mWritePos = 0;
+};
+
+template <typename T>
+class ConvolutionPartitionedNonuniform {
+ public:
+  ConvolutionPartitionedNonuniform() = default;
+  // Construction and Init in one step.
+  ConvolutionPartitionedNonuniform(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow) {
+    Init(blockSize, ir, maxFftPow);
+  }
+  ~ConvolutionPartitionedNonuniform() { Dispose(); }
+  ConvolutionPartitionedNonuniform(const ConvolutionPartitionedNonuniform&) = delete;
+  ConvolutionPartitionedNonuniform& operator=(const ConvolutionPartitionedNonuniform&) = delete;
+
+  // Once, on a fresh engine. blockSize >= 1, ir non-empty; maxFftPow −1 means
+  // no cap, k >= 0 caps stage blocks at blockSize·2^k.
+  void Init(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow);
+  void Init(int32_t blockSize, const T* ir, int32_t irLength, int32_t maxFftPow);
+
+  // Consumes exactly B samples of `in`, writes exactly B samples to `out`.
+  // `in` and `out` may be the same buffer.
+  void Process(const T* in, T* out);
+  void Process(const AlignedVector<T>& in, AlignedVector<T>& out) { Process(in.data(), out.data()); }
+
+  // Clears all signal memory; positions, phases and partition spectra stay.
+  void Reset();
+  // Releases every stage and buffer (the destructor calls it too).
+  void Dispose();
+
+  int32_t BlockSize() const { return mBlockSize; }
+  int32_t IrLength() const { return mIrLength; }
+  int32_t InputRingLength() const { return mInputRingLength; }
+  int32_t OutputRingLength() const { return mOutputRingLength; }
+  int32_t StageCount() const { return mStageCount; }
+  StageLayout Stage(int32_t i) const { return mStages[size_t(i)]->Layout(); }
+
+ private:
+  void AddStage(const T* ir, int32_t irLength, int32_t from, int32_t blockSize, int32_t segmentLength);
+
+  int32_t mBlockSize = 0;
+  int32_t mIrLength = 0;
+  int32_t mInputRingLength = 0;
+  int32_t mOutputRingLength = 0;
+  int32_t mStageCount = 0;
+  AlignedVector<ConvolutionStage<T>*> mStages;
+  int32_t mInputPos = 0;
+  AlignedVector<T> mInputRing;
+  int32_t mOutputPos = 0;
+  AlignedVector<T> mOutputRing;
+};
+
+extern template class ConvolutionPartitionedUniform<float>;
+extern template class ConvolutionStage<float>;
+extern template class ConvolutionPartitionedNonuniform<float>;
+
+}  // namespace olvenna

@@ -1,0 +1,213 @@
+#include "engine/convolution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/alloc_counter.h"
+#include "support/reference.h"
+
+using namespace olvenna;
+using test::DirectConvolutionAt;
+
+namespace {
+
+using Engine = ConvolutionPartitionedNonuniform<float>;
+
+AlignedVector<float> ToAligned(const std::vector<float>& v) { return AlignedVector<float>(v.begin(), v.end()); }
+
+// Streams `x` through the engine in blocks of B (zero-padded to whole blocks).
+std::vector<float> Stream(Engine& e, const std::vector<float>& x) {
+  const size_t B = size_t(e.BlockSize());
+  std::vector<float> y((x.size() + B - 1) / B * B);
+  AlignedVector<float> in(B), out(B);
+  for (size_t pos = 0; pos < y.size(); pos += B) {
+    for (size_t i = 0; i < B; ++i) in[i] = pos + i < x.size() ? x[pos + i] : 0.0f;
+    e.Process(in, out);
+    std::copy(out.begin(), out.end(), y.begin() + long(pos));
+  }
+  return y;
+}
+
+int32_t LargestStageBlock(const Engine& e) {
+  int32_t g = 0;
+  for (int32_t i = 0; i < e.StageCount(); ++i) g = std::max(g, e.Stage(i).blockSize);
+  return g;
+}
+
+// Compares y against the exact convolution at every index below `dense` and
+// at a spread of indices beyond (the long cases would take minutes in full).
+// An FFT block's rounding error scales with the norms of the whole input
+// block and segment, not with the terms of one output sample; `blockScale`
+// bounds that product.
+void ExpectConvolution(const std::vector<float>& x, const std::vector<float>& h, const std::vector<float>& y,
+                       double blockScale, size_t dense = 4096) {
+  const size_t step = y.size() > dense ? std::max<size_t>(1, (y.size() - dense) / 1500) : 1;
+  int failures = 0;
+  for (size_t n = 0; n < y.size() && failures < 5; n += (n < dense ? 1 : step)) {
+    const auto ref = DirectConvolutionAt(x, h, int64_t(n));
+    const double tol = 2e-5 * ref.magnitude + 5e-7 * blockScale;
+    if (std::fabs(double(y[n]) - ref.value) > tol) {
+      ADD_FAILURE() << "sample " << n << ": got " << y[n] << ", want " << ref.value;
+      ++failures;
+    }
+  }
+}
+
+// sqrt(Σh²)·sqrt(largest block's Σx²) for unit-range noise.
+double BlockScale(const std::vector<float>& h, const Engine& e) {
+  double hh = 0;
+  for (float v : h) hh += double(v) * v;
+  return std::sqrt(hh) * std::sqrt(2.0 * LargestStageBlock(e) / 3.0);
+}
+
+struct Case {
+  int32_t B, L, cap;
+};
+
+}  // namespace
+
+// The output stream is the exact linear convolution, with no delay, for every
+// block size, response length and cap.
+TEST(Convolution, EqualsDirectConvolution) {
+  std::vector<Case> cases;
+  for (int32_t B : {1, 2, 3, 4, 7, 64, 512})
+    for (int32_t L : {1, B, 2 * B, 2 * B + 1, 50, 77, 1000, 96000}) {
+      if (L == 96000 && B < 64) continue;
+      for (int32_t cap : {-1, 0, 1, 4, 12}) cases.push_back({B, L, cap});
+    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
+    const auto h = test::Noise(size_t(c.L), uint32_t(c.L * 31 + c.B));
+    Engine e(c.B, ToAligned(h), c.cap);
+    // Long enough for the largest stage to finish several of its blocks.
+    const size_t len = size_t(c.L) + 4 * size_t(LargestStageBlock(e)) + 3 * size_t(c.B);
+    const auto x = test::Noise(len, uint32_t(c.B * 7 + c.cap + 100));
+    const auto y = Stream(e, x);
+    ExpectConvolution(x, h, y, BlockScale(h, e));
+    if (HasFailure()) return;
+  }
+}
+
+TEST(Convolution, UnitImpulseGivesResponseFromFirstSample) {
+  for (int32_t B : {1, 4, 64})
+    for (int32_t cap : {-1, 0, 4}) {
+      const auto h = test::Noise(1000, 5);
+      Engine e(B, ToAligned(h), cap);
+      std::vector<float> x(1);
+      x[0] = 1.0f;
+      x.resize(1200, 0.0f);
+      const auto y = Stream(e, x);
+      for (size_t n = 0; n < 1000; ++n) ASSERT_NEAR(y[n], h[n], 2e-6f) << "B=" << B << " cap=" << cap << " n=" << n;
+      for (size_t n = 1000; n < y.size(); ++n) ASSERT_NEAR(y[n], 0.0f, 2e-6f) << n;
+    }
+}
+
+namespace {
+struct Layout {
+  int32_t g, offset, partitions, fft, bins, hostBlocks;
+};
+void ExpectLayout(const Engine& e, const std::vector<Layout>& want) {
+  ASSERT_EQ(e.StageCount(), int32_t(want.size()));
+  for (size_t i = 0; i < want.size(); ++i) {
+    const StageLayout s = e.Stage(int32_t(i));
+    EXPECT_EQ(s.blockSize, want[i].g) << "stage " << i;
+    EXPECT_EQ(s.offset, want[i].offset) << "stage " << i;
+    if (want[i].partitions) { EXPECT_EQ(s.partitions, want[i].partitions) << "stage " << i; }
+    if (want[i].fft) { EXPECT_EQ(s.fftLength, want[i].fft) << "stage " << i; }
+    if (want[i].bins) { EXPECT_EQ(s.bins, want[i].bins) << "stage " << i; }
+    if (want[i].hostBlocks) { EXPECT_EQ(s.hostBlocksPerBlock, want[i].hostBlocks) << "stage " << i; }
+  }
+}
+}  // namespace
+
+TEST(Convolution, StageLayouts) {
+  const AlignedVector<float> ir96k(96000, 0.5f);
+  {
+    Engine e(512, ir96k, 4);
+    EXPECT_EQ(e.OutputRingLength(), 16896);
+    EXPECT_EQ(e.InputRingLength(), 96256);
+    ExpectLayout(e, {{512, 0, 2, 1024, 513, 1},
+                     {512, 512, 2, 1024, 513, 1},
+                     {1024, 1024, 2, 2048, 1025, 2},
+                     {2048, 2048, 2, 4096, 2049, 4},
+                     {4096, 4096, 2, 8192, 4097, 8},
+                     {8192, 8192, 10, 16384, 8193, 16}});
+    EXPECT_EQ(e.Stage(5).segmentLength, 81920);
+  }
+  {
+    Engine e(512, ir96k, 0);
+    EXPECT_EQ(e.OutputRingLength(), 1536);
+    ExpectLayout(e, {{512, 0, 188, 1024, 513, 1}});
+  }
+  {
+    Engine e(4, AlignedVector<float>(50, 1.0f), -1);
+    EXPECT_EQ(e.OutputRingLength(), 36);
+    EXPECT_EQ(e.InputRingLength(), 52);
+    ExpectLayout(e, {{4, 0, 2, 7, 4, 1}, {4, 4, 2, 7, 4, 1}, {8, 8, 2, 15, 8, 2}, {16, 16, 2, 32, 17, 4}});
+  }
+  {
+    Engine e(2, AlignedVector<float>(77, 1.0f), -1);
+    EXPECT_EQ(e.OutputRingLength(), 34);
+    ExpectLayout(e, {{2, 0, 2, 3, 2, 1},
+                     {2, 2, 2, 3, 2, 1},
+                     {4, 4, 2, 7, 4, 2},
+                     {8, 8, 2, 15, 8, 4},
+                     {16, 16, 2, 32, 17, 8},
+                     {8, 32, 2, 15, 8, 4}});
+  }
+  for (int32_t L : {1, 100, 128}) {  // L <= 2B: one stage
+    Engine e(64, AlignedVector<float>(size_t(L), 1.0f), -1);
+    EXPECT_EQ(e.OutputRingLength(), 192);
+    ExpectLayout(e, {{64, 0, 2, 128, 65, 1}});
+  }
+  {
+    Engine e(1, AlignedVector<float>(40, 1.0f), -1);
+    ExpectLayout(e, {{1, 0, 2, 1, 1, 1}, {1, 1, 2, 1, 1, 1}, {2, 2, 2, 3, 2, 2}, {4, 4, 2, 7, 4, 4},
+                     {8, 8, 2, 15, 8, 8}, {8, 16, 2, 15, 8, 8}});  // last block halved to fit
+  }
+}
+
+// After Reset: silence until new input, then exact again, with the stages'
+// phases carried on from before the reset.
+TEST(Convolution, ResetMidStream) {
+  for (int32_t cap : {-1, 2}) {
+    const int32_t B = 16;
+    const auto h = test::Noise(3000, 11);
+    Engine e(B, ToAligned(h), cap);
+    Stream(e, test::Noise(size_t(B) * 37, 12));  // leaves stages mid-cycle
+    e.Reset();
+    std::vector<float> x(size_t(B) * 20, 0.0f);
+    const auto fresh = test::Noise(6000, 13);
+    x.insert(x.end(), fresh.begin(), fresh.end());
+    const auto y = Stream(e, x);
+    for (size_t n = 0; n < size_t(B) * 20; ++n) ASSERT_EQ(y[n], 0.0f) << n;
+    ExpectConvolution(x, h, y, BlockScale(h, e));
+  }
+}
+
+TEST(Convolution, ProcessDoesNotAllocate) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  Engine e(64, ToAligned(test::Noise(20000, 1)), 4);
+  AlignedVector<float> in(64, 0.25f), out(64);
+  test::AllocationScope scope;
+  for (int i = 0; i < 2000; ++i) e.Process(in, out);
+  e.Reset();
+  for (int i = 0; i < 100; ++i) e.Process(in, out);
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST(Convolution, InPlaceProcessing) {
+  const auto h = test::Noise(500, 21);
+  Engine a(32, ToAligned(h), -1), b(32, ToAligned(h), -1);
+  AlignedVector<float> buf(32), out(32);
+  const auto x = test::Noise(32 * 50, 22);
+  for (size_t pos = 0; pos < x.size(); pos += 32) {
+    std::copy(x.begin() + long(pos), x.begin() + long(pos) + 32, buf.begin());
+    AlignedVector<float> in = buf;
+    a.Process(buf.data(), buf.data());
+    b.Process(in, out);
+    ASSERT_EQ(std::vector<float>(buf.begin(), buf.end()), std::vector<float>(out.begin(), out.end()));
+  }
+}

@@ -1,0 +1,120 @@
+#include "engine/fft_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "engine/spectral.h"
+#include "support/reference.h"
+
+using namespace olvenna;
+
+TEST(NextSmoothLength, KnownValues) {
+  const int cases[][2] = {{1, 1},     {7, 7},       {11, 12},     {13, 14},     {31, 32},
+                          {63, 63},   {97, 98},     {127, 128},   {255, 256},   {1000, 1000},
+                          {1023, 1024}, {2047, 2048}, {4095, 4096}, {2 * 4096 - 1, 8192}};
+  for (auto& c : cases) EXPECT_EQ(NextSmoothLength(c[0]), c[1]) << c[0];
+}
+
+// Forward transform against the DFT definition in double, then the round trip.
+TEST(FFTPlan, MatchesDefinitionAndRoundTrips) {
+  for (int n : {1, 3, 7, 15, 63, 256, 4096}) {
+    SCOPED_TRACE(n);
+    FFTPlan plan;
+    plan.Init(n);
+    ASSERT_EQ(plan.Length(), n);
+    ASSERT_EQ(plan.Bins(), n / 2 + 1);
+    auto x = test::Noise(size_t(n), 7u + unsigned(n));
+    std::copy(x.begin(), x.end(), plan.TimeBuffer());
+    plan.Forward();
+    double norm = 0;
+    for (float v : x) norm += std::fabs(v);
+    for (int k = 0; k < plan.Bins(); k += (n > 300 ? 37 : 1)) {
+      std::complex<double> ref = 0;
+      for (int i = 0; i < n; ++i) ref += double(x[size_t(i)]) * std::polar(1.0, -2 * M_PI * double(k) * i / n);
+      EXPECT_NEAR(plan.FreqBuffer()[k].real(), ref.real(), 1e-5 * norm) << k;
+      EXPECT_NEAR(plan.FreqBuffer()[k].imag(), ref.imag(), 1e-5 * norm) << k;
+    }
+    std::fill(plan.TimeBuffer(), plan.TimeBuffer() + n, 0.0f);
+    plan.Inverse();
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(plan.TimeBuffer()[i], x[size_t(i)], 2e-6f) << i;
+  }
+}
+
+TEST(FFTPlan, PackedLayoutFacts) {
+  FFTPlan odd;
+  odd.Init(15);
+  EXPECT_EQ(odd.Bins(), 8);
+  auto x = test::Noise(15, 3);
+  std::copy(x.begin(), x.end(), odd.TimeBuffer());
+  odd.Forward();
+  EXPECT_EQ(odd.FreqBuffer()[0].imag(), 0.0f);
+  EXPECT_GT(std::fabs(odd.FreqBuffer()[7].imag()), 1e-3f);  // odd length: last bin is complex
+
+  FFTPlan even;
+  even.Init(256);
+  EXPECT_EQ(even.Bins(), 129);
+  auto y = test::Noise(256, 4);
+  std::copy(y.begin(), y.end(), even.TimeBuffer());
+  even.Forward();
+  EXPECT_EQ(even.FreqBuffer()[0].imag(), 0.0f);
+  EXPECT_EQ(even.FreqBuffer()[128].imag(), 0.0f);
+
+  // Unit impulse <-> flat spectrum, with the 1/N on the inverse side.
+  std::fill(even.TimeBuffer(), even.TimeBuffer() + 256, 0.0f);
+  even.TimeBuffer()[0] = 1.0f;
+  even.Forward();
+  for (int k = 0; k < 129; ++k) EXPECT_EQ(even.FreqBuffer()[k], Complex(1.0f, 0.0f));
+  even.Inverse();
+  EXPECT_FLOAT_EQ(even.TimeBuffer()[0], 1.0f);
+  for (int i = 1; i < 256; ++i) EXPECT_NEAR(even.TimeBuffer()[i], 0.0f, 1e-7f);
+}
+
+TEST(FFTPlan, RebuildAndReleaseAreSafe) {
+  FFTPlan plan;
+  plan.Release();  // empty: nothing to do
+  plan.Init(64);
+  plan.Init(7);  // rebuild for another length
+  EXPECT_EQ(plan.Bins(), 4);
+  plan.TimeBuffer()[0] = 2.0f;
+  plan.Forward();
+  EXPECT_EQ(plan.FreqBuffer()[3], Complex(2.0f, 0.0f));
+  plan.Release();
+  plan.Release();
+  EXPECT_EQ(plan.TimeBuffer(), nullptr);
+}
+
+TEST(SpectralKernels, MatchComplexArithmetic) {
+  for (int count : {1, 2, 3, 4, 5, 8, 13, 129}) {
+    SCOPED_TRACE(count);
+    auto a = test::Noise(size_t(2 * count), 1), b = test::Noise(size_t(2 * count), 2),
+         c = test::Noise(size_t(2 * count), 3);
+    auto as = [](std::vector<float>& v) { return reinterpret_cast<Complex*>(v.data()); };
+    // Reference in double.
+    std::vector<std::complex<double>> mul, mac;
+    mul.resize(size_t(count));
+    mac.resize(size_t(count));
+    for (int k = 0; k < count; ++k) {
+      std::complex<double> x(a[2 * k], a[2 * k + 1]), y(b[2 * k], b[2 * k + 1]), z(c[2 * k], c[2 * k + 1]);
+      mul[size_t(k)] = x * y;
+      mac[size_t(k)] = z + x * y;
+    }
+    for (int path = 0; path < 2; ++path) {
+      auto d = a, acc = c;
+      if (path == 0) {
+        MultiplySpectra(as(d), as(b), count);
+        MultiplyAccumulateSpectra(as(acc), as(a), as(b), count);
+      } else {
+        MultiplySpectraSse(as(d), as(b), count);
+        MultiplyAccumulateSpectraSse(as(acc), as(a), as(b), count);
+      }
+      for (int k = 0; k < count; ++k) {
+        EXPECT_NEAR(as(d)[k].real(), mul[size_t(k)].real(), 1e-6);
+        EXPECT_NEAR(as(d)[k].imag(), mul[size_t(k)].imag(), 1e-6);
+        EXPECT_NEAR(as(acc)[k].real(), mac[size_t(k)].real(), 1e-6);
+        EXPECT_NEAR(as(acc)[k].imag(), mac[size_t(k)].imag(), 1e-6);
+      }
+    }
+  }
+}

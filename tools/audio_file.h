@@ -1,0 +1,26 @@
+#pragma once
+// Reading and writing audio files for the command line (libsndfile).
+// Writes go to a temporary file next to the target and are renamed into
+// place, so a failed run never leaves a half-written output.
+
+#include <string>
+#include <vector>
+
+namespace olvenna::cli {
+
+struct Audio {
+  int rate = 0;
+  int channels = 0;
+  long frames = 0;
+  std::vector<float> samples;  // interleaved
+
+  float At(long frame, int channel) const { return samples[size_t(frame) * size_t(channels) + size_t(channel)]; }
+};
+
+// Returns false and sets `error` to a sentence for the user.
+bool ReadAudio(const std::string& path, Audio& audio, std::string& error);
+bool WriteFloatWav(const std::string& path, const Audio& audio, std::string& error);
+// Raw little-endian float32 samples, one channel.
+bool WriteRawFloat(const std::string& path, const std::vector<float>& samples, std::string& error);
+
+}  // namespace olvenna::cli

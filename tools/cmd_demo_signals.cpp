@@ -1,0 +1,75 @@
+// olvenna demo-signals OUTDIR: the built-in dry signal (a few plucks and
+// clicks) and a decaying-noise IR for demonstrations.
+
+#include <cmath>
+#include <random>
+
+#include "tools/audio_file.h"
+#include "tools/commands.h"
+
+namespace olvenna::cli {
+namespace {
+
+constexpr int kRate = 48000;
+
+// Karplus-Strong plucks and a few clicks, about three seconds.
+Audio DrySignal() {
+  Audio a;
+  a.rate = kRate;
+  a.channels = 2;
+  a.frames = 3 * kRate;
+  a.samples.assign(size_t(a.frames) * 2, 0.0f);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  const struct { double time, freq, pan; } plucks[] = {
+      {0.05, 220.0, 0.3}, {0.55, 330.0, 0.7}, {1.05, 247.0, 0.5}, {1.55, 392.0, 0.2}};
+  for (const auto& p : plucks) {
+    const int period = int(kRate / p.freq);
+    std::vector<float> line(static_cast<size_t>(period));
+    for (auto& s : line) s = u(rng) * 0.5f;
+    const long start = long(p.time * kRate);
+    for (long i = 0; i < kRate && start + i < a.frames; ++i) {
+      const size_t k = size_t(i % period);
+      const float s = line[k];
+      line[k] = 0.498f * (s + line[(k + 1) % size_t(period)]);
+      a.samples[size_t(start + i) * 2] += s * float(1.0 - p.pan);
+      a.samples[size_t(start + i) * 2 + 1] += s * float(p.pan);
+    }
+  }
+  for (double t : {2.1, 2.35, 2.6}) {
+    const long f = long(t * kRate);
+    a.samples[size_t(f) * 2] = 0.8f;
+    a.samples[size_t(f) * 2 + 1] = 0.8f;
+  }
+  return a;
+}
+
+// Two seconds of exponentially decaying noise, stereo decorrelated.
+Audio DecayingNoiseIr() {
+  Audio a;
+  a.rate = kRate;
+  a.channels = 2;
+  a.frames = 2 * kRate;
+  a.samples.resize(size_t(a.frames) * 2);
+  std::mt19937 rng(2);
+  std::normal_distribution<float> n(0.0f, 1.0f);
+  for (long i = 0; i < a.frames; ++i) {
+    const float env = 0.05f * std::pow(10.0f, -3.0f * float(i) / float(a.frames));  // -60 dB over 2 s
+    a.samples[size_t(i) * 2] = n(rng) * env;
+    a.samples[size_t(i) * 2 + 1] = n(rng) * env;
+  }
+  return a;
+}
+
+}  // namespace
+
+int RunDemoSignals(const Args& args) {
+  if (args.size() != 1) return Fail("usage: olvenna demo-signals OUTDIR");
+  std::string error;
+  const std::string dry = args[0] + "/demo-dry.wav", ir = args[0] + "/demo-ir.wav";
+  if (!WriteFloatWav(dry, DrySignal(), error) || !WriteFloatWav(ir, DecayingNoiseIr(), error)) return Fail(error);
+  std::printf("wrote %s (dry signal) and %s (impulse response)\n", dry.c_str(), ir.c_str());
+  return 0;
+}
+
+}  // namespace olvenna::cli
