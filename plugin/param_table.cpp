@@ -1,0 +1,168 @@
+#include "plugin/param_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+namespace olvenna {
+
+namespace {
+
+using enum ParamEffect;
+
+ParamSpec MakeSpec(std::string name, ParamKind kind, double min, double max,
+                   double def, double step, std::string_view label,
+                   ParamEffect effect) {
+  ParamSpec spec;
+  spec.mName = std::move(name);
+  spec.mKind = kind;
+  spec.mMin = min;
+  // A range narrower than one step could not be moved at all.
+  spec.mMax = (max > min + step) ? max : min + step;
+  spec.mDefault = def;
+  spec.mStep = step;
+  spec.mLabel = label;
+  spec.mPrecision = DisplayPrecision(step);
+  spec.mEffect = effect;
+  if (kind == ParamKind::kBool) spec.mDisplayTexts = {"off", "on"};
+  return spec;
+}
+
+ParamSpec Double(std::string name, double min, double max, double def,
+                 double step, std::string_view label, ParamEffect effect) {
+  return MakeSpec(std::move(name), ParamKind::kDouble, min, max, def, step,
+                  label, effect);
+}
+
+ParamSpec Int(std::string name, double min, double max, double def,
+              std::string_view label, ParamEffect effect) {
+  return MakeSpec(std::move(name), ParamKind::kInt, min, max, def, 1.0, label,
+                  effect);
+}
+
+ParamSpec Bool(std::string name, bool def, std::string_view label,
+               ParamEffect effect) {
+  return MakeSpec(std::move(name), ParamKind::kBool, 0.0, 1.0, def ? 1.0 : 0.0,
+                  1.0, label, effect);
+}
+
+void AddRooms(std::array<ParamSpec, kParamCount>& t) {
+  for (int k = 0; k < kRoomCount; ++k) {
+    const std::string n = std::to_string(k);
+    // Defaults by rule rather than by hand, so the five groups stay alike.
+    t[RoomEnableIndex(k)] = Bool("Dimension " + n, k < 3, "Enable dimension", kIr);
+    t[RoomSizeIndex(k)] = Int("Size " + n, 3, 15, std::min(10 + k, 15), "Meters", kIrIfRoomOn);
+    t[RoomDepthIndex(k)] = Int("Depth " + n, 0, 50, std::min(5 + 3 * k, 50), "Percent", kIrIfRoomOn);
+    t[RoomReflIndex(k)] = Double("Refl. " + n, -6, -0.1, -0.5, 0.01, "dB", kIrIfRoomOn);
+  }
+}
+
+std::array<ParamSpec, kParamCount> BuildTable() {
+  std::array<ParamSpec, kParamCount> t;
+  //                                 min     max    default step   label      effect
+  t[kTimeDelay]      = Int(   "Time Delay",       0,   1000,     0,         "ms",       kNow);
+  t[kTimeStretch]    = Double("Time Stretch",     0.25,   4,     1,   0.01, "x",        kIr);
+  t[kTimeLinearity]  = Double("Time Linearity",  -3,      3,     0,   0.01, "p",        kIr);
+  t[kPan]            = Double("Pan",             -30,    30,     0,   1,    "dB",       kNow);
+  t[kStereoHaas]     = Int(   "Stereo Haas",     -50,    50,     0,         "ms",       kNow);
+  t[kMix]            = Double("Mix",              0,      1,     1,   0.01, "fraction", kNow);
+  t[kGain]           = Double("Gain",            -60,    60,     0,   1,    "dB",       kNow);
+  t[kStereoMidSide]  = Double("Stereo Mid/Side", -1,      1,     0,   0.01, "width",    kNow);
+  t[kStereoLrPhase]  = Double("Stereo Left/Right phase", -1, 1,  0,   0.01, "offset",   kNow);
+  t[kHighDecay]      = Double("High Decay",       0,    720,   120,   1,    "dB/sec",   kIr);
+  t[kLowDecay]       = Double("Low Decay",        0,    120,    12,   1,    "dB/sec",   kIr);
+  AddRooms(t);
+  t[kDummyVar]       = Double("Dummy var",        0,      1,     0,   0.1,  "none",     kNone);
+  t[kLowCutFreq]     = Int(   "Low Cut Freq.",    0,   1000,     0,         "Hz",       kIr);
+  t[kLowCutQuality]  = Int(   "Low Cut Quality",  0,    100,    25,         "Q",        kIr);
+  t[kReversePercent] = Double("Reverse Percent",  0,    100,     0,   0.1,  "%",        kIr);
+  t[kTimeT0Percent]  = Double("Time T0 Percent",  0,   99.9,     0,   0.1,  "%",        kIr);
+  t[kTimeAttenuation]= Double("Time Attenuation",-1,      1,     0,   0.01, "g",        kIr);
+  t[kRenderMode]     = Int(   "Render Mode",      0,      1,     1,         "Method",   kNone);
+  t[kNormizationMode]= Int(   "Normization Mode", 0,      1,     1,         "Method",   kIr);
+  t[kMaxFftPow]      = Int(   "Max FFT Pow",      0,     12,     4,         "Power",    kIr);
+  // Reserved slots keep the stored state layout stable for later additions;
+  // they all carry the same name.
+  for (int i = kFuturParam0; i <= kFuturParam5; ++i) {
+    t[i] = Double("Future Param 0", 0, 1, 0, 0.1, "none", kNone);
+  }
+  return t;
+}
+
+const std::array<ParamSpec, kParamCount>& Table() {
+  static const std::array<ParamSpec, kParamCount> table = BuildTable();
+  return table;
+}
+
+// Hosts must send [0, 1]; anything else is pulled back rather than trusted.
+double LimitNormalised(const ParamSpec& spec, double u) {
+  if (std::isnan(u)) return RealToNormalised(spec, spec.mDefault);
+  return std::clamp(u, 0.0, 1.0);
+}
+
+bool IsWhole(double x) {
+  // Relative tolerance: decimal steps are inexact in binary, and 0.07 · 100
+  // must count as whole.
+  return std::fabs(x - std::round(x)) <= 1e-9 * std::fabs(x);
+}
+
+}  // namespace
+
+std::string_view ParamSpec::DisplayText(int value) const {
+  if (value < 0 || value >= static_cast<int>(mDisplayTexts.size())) return {};
+  return mDisplayTexts[value];
+}
+
+const ParamSpec& ParamInfo(int index) { return Table().at(index); }
+
+std::span<const ParamSpec> AllParams() { return Table(); }
+
+int DisplayPrecision(double step) {
+  double scaled = std::fabs(step);
+  int digits = 0;
+  while (digits < 6 && !IsWhole(scaled)) {
+    scaled *= 10.0;
+    ++digits;
+  }
+  return digits;
+}
+
+double NormalisedToReal(const ParamSpec& spec, double normalised) {
+  const double u = LimitNormalised(spec, normalised);
+  double value = spec.mMin + u * (spec.mMax - spec.mMin);
+  if (spec.mKind != ParamKind::kDouble) {
+    value = spec.mMin + std::round((value - spec.mMin) / spec.mStep) * spec.mStep;
+  }
+  // The clamp only catches the last bit of rounding at u = 1.
+  return ClampToRange(spec, value);
+}
+
+double RealToNormalised(const ParamSpec& spec, double value) {
+  const double v = ClampToRange(spec, value);
+  return (v - spec.mMin) / (spec.mMax - spec.mMin);
+}
+
+double ClampToRange(const ParamSpec& spec, double value) {
+  if (std::isnan(value)) return spec.mDefault;
+  return std::clamp(value, spec.mMin, spec.mMax);
+}
+
+std::string ValueText(const ParamSpec& spec, double normalised) {
+  const double u = LimitNormalised(spec, normalised);
+  // Not rounded to the step: the host shows where the knob really is.
+  const double value = spec.mMin + u * (spec.mMax - spec.mMin);
+  const int whole = static_cast<int>(value);  // truncation toward zero
+  const std::string_view text = spec.DisplayText(whole);
+  if (!text.empty()) return std::string(text);
+  char buf[64];
+  if (spec.mPrecision > 0) {
+    std::snprintf(buf, sizeof buf, "%.*f", spec.mPrecision, value);
+  } else {
+    std::snprintf(buf, sizeof buf, "%d", whole);
+  }
+  return buf;
+}
+
+}  // namespace olvenna

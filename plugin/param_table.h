@@ -1,0 +1,121 @@
+#pragma once
+// The 46 parameters of the plug-in. The index is a parameter's identity
+// everywhere (host parameter ID, stored state, presets, editor controls, the
+// parameter-change hook), so this order must never change: stored projects
+// and presets depend on it.
+//
+// Values are always real units (not normalised). The host speaks normalised
+// values in [0, 1]; the conversions and the host's value text live here so that
+// the plug-in object and the command line agree on them.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace olvenna {
+
+enum ParamIndex : int {
+  kTimeDelay = 0,
+  kTimeStretch = 1,
+  kTimeLinearity = 2,
+  kPan = 3,
+  kStereoHaas = 4,
+  kMix = 5,
+  kGain = 6,
+  kStereoMidSide = 7,
+  kStereoLrPhase = 8,
+  kHighDecay = 9,
+  kLowDecay = 10,
+  // Five rooms of four parameters each: switch, size, depth, reflection.
+  kDimension0 = 11, kSize0 = 12, kDepth0 = 13, kRefl0 = 14,
+  kDimension1 = 15, kSize1 = 16, kDepth1 = 17, kRefl1 = 18,
+  kDimension2 = 19, kSize2 = 20, kDepth2 = 21, kRefl2 = 22,
+  kDimension3 = 23, kSize3 = 24, kDepth3 = 25, kRefl3 = 26,
+  kDimension4 = 27, kSize4 = 28, kDepth4 = 29, kRefl4 = 30,
+  kDummyVar = 31,
+  kLowCutFreq = 32,
+  kLowCutQuality = 33,
+  kReversePercent = 34,
+  kTimeT0Percent = 35,
+  kTimeAttenuation = 36,
+  kRenderMode = 37,
+  kNormizationMode = 38,
+  kMaxFftPow = 39,
+  kFuturParam0 = 40,
+  kFuturParam1 = 41,
+  kFuturParam2 = 42,
+  kFuturParam3 = 43,
+  kFuturParam4 = 44,
+  kFuturParam5 = 45,
+};
+
+inline constexpr int kParamCount = 46;
+inline constexpr int kRoomCount = 5;
+inline constexpr int kParamsPerRoom = 4;
+
+// Position of a parameter inside its room's group of four.
+enum RoomField : int { kRoomEnabled = 0, kRoomSize = 1, kRoomDepth = 2, kRoomRefl = 3 };
+
+constexpr int RoomParamIndex(int room, RoomField field) {
+  return kDimension0 + kParamsPerRoom * room + field;
+}
+constexpr int RoomEnableIndex(int room) { return RoomParamIndex(room, kRoomEnabled); }
+constexpr int RoomSizeIndex(int room) { return RoomParamIndex(room, kRoomSize); }
+constexpr int RoomDepthIndex(int room) { return RoomParamIndex(room, kRoomDepth); }
+constexpr int RoomReflIndex(int room) { return RoomParamIndex(room, kRoomRefl); }
+
+constexpr bool IsParamIndex(int index) { return index >= 0 && index < kParamCount; }
+constexpr bool IsRoomParam(int index) { return index >= kDimension0 && index <= kRefl4; }
+// Only meaningful when IsRoomParam(index).
+constexpr int RoomOfParam(int index) { return (index - kDimension0) / kParamsPerRoom; }
+constexpr RoomField RoomFieldOfParam(int index) {
+  return static_cast<RoomField>((index - kDimension0) % kParamsPerRoom);
+}
+
+enum class ParamKind { kDouble, kInt, kBool };
+
+// What a change of the parameter does to the running plug-in.
+enum class ParamEffect {
+  kNow,         // read by the audio callback from the next block on
+  kIr,          // the impulse response must be recomputed
+  kIrIfRoomOn,  // recomputed only while the parameter's room is switched on
+  kNone,        // stored, nothing else
+};
+
+struct ParamSpec {
+  std::string mName;  // at most 31 characters
+  ParamKind mKind = ParamKind::kDouble;
+  double mMin = 0.0;
+  double mMax = 1.0;
+  double mDefault = 0.0;
+  double mStep = 0.0;
+  std::string_view mLabel;  // unit label, at most 31 characters
+  int mPrecision = 0;       // decimal digits of mStep
+  ParamEffect mEffect = ParamEffect::kNone;
+  // Texts shown for the values 0 and 1; only switches have them.
+  std::array<std::string_view, 2> mDisplayTexts{};
+
+  // Display text for an integer value, empty when there is none.
+  std::string_view DisplayText(int value) const;
+};
+
+const ParamSpec& ParamInfo(int index);  // throws std::out_of_range outside 0..45
+std::span<const ParamSpec> AllParams();
+
+// Decimal digits of a step: multiply by 10 until whole, at most 6 times.
+int DisplayPrecision(double step);
+
+// min + u·(max − min); int and bool parameters land on the nearest step.
+// u outside [0, 1] is treated as the nearest end, a NaN as the default.
+double NormalisedToReal(const ParamSpec& spec, double normalised);
+// Inverse of the linear mapping, limited to [0, 1].
+double RealToNormalised(const ParamSpec& spec, double value);
+// Limits a stored or preset value to the range; NaN becomes the default,
+// since no parameter has a meaning for it.
+double ClampToRange(const ParamSpec& spec, double value);
+// The text the host shows for a normalised value (without the unit label);
+// u is limited like in NormalisedToReal.
+std::string ValueText(const ParamSpec& spec, double normalised);
+
+}  // namespace olvenna

@@ -1,0 +1,239 @@
+#include "plugin/param_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace olvenna {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(ParamTable, EveryEntryIsWellFormed) {
+  ASSERT_EQ(AllParams().size(), static_cast<size_t>(kParamCount));
+  for (int i = 0; i < kParamCount; ++i) {
+    const ParamSpec& p = ParamInfo(i);
+    SCOPED_TRACE(std::to_string(i) + " " + p.mName);
+    EXPECT_EQ(&p, &AllParams()[i]);
+    EXPECT_FALSE(p.mName.empty());
+    EXPECT_LT(p.mName.size(), 32u);
+    EXPECT_FALSE(p.mLabel.empty());
+    EXPECT_LT(p.mLabel.size(), 32u);
+    EXPECT_GE(p.mMax, p.mMin + p.mStep);
+    EXPECT_GE(p.mDefault, p.mMin);
+    EXPECT_LE(p.mDefault, p.mMax);
+    if (p.mKind == ParamKind::kDouble) {
+      EXPECT_TRUE(p.DisplayText(0).empty() && p.DisplayText(1).empty());
+      continue;
+    }
+    // Integer parameters must have an integral grid or rounding to the step
+    // would produce values the mirrors truncate differently.
+    EXPECT_EQ(p.mStep, 1.0);
+    EXPECT_EQ(p.mPrecision, 0);
+    EXPECT_EQ(p.mMin, std::trunc(p.mMin));
+    EXPECT_EQ(p.mMax, std::trunc(p.mMax));
+    EXPECT_EQ(p.mDefault, std::trunc(p.mDefault));
+    if (p.mKind == ParamKind::kBool) {
+      EXPECT_EQ(p.mMin, 0.0);
+      EXPECT_EQ(p.mMax, 1.0);
+      EXPECT_EQ(p.DisplayText(0), "off");
+      EXPECT_EQ(p.DisplayText(1), "on");
+      EXPECT_TRUE(p.DisplayText(2).empty() && p.DisplayText(-1).empty());
+    } else {
+      EXPECT_TRUE(p.DisplayText(0).empty() && p.DisplayText(1).empty());
+    }
+  }
+  EXPECT_THROW(ParamInfo(-1), std::out_of_range);
+  EXPECT_THROW(ParamInfo(kParamCount), std::out_of_range);
+}
+
+TEST(ParamTable, SelectedRowsMatchTheProductTable) {
+  using K = ParamKind;
+  using E = ParamEffect;
+  struct Row {
+    int index;
+    const char* name;
+    K kind;
+    double min, max, def, step;
+    const char* label;
+    E effect;
+  };
+  const Row rows[] = {
+      {kTimeDelay, "Time Delay", K::kInt, 0, 1000, 0, 1, "ms", E::kNow},
+      {kTimeStretch, "Time Stretch", K::kDouble, 0.25, 4, 1, 0.01, "x", E::kIr},
+      {kPan, "Pan", K::kDouble, -30, 30, 0, 1, "dB", E::kNow},
+      {kStereoHaas, "Stereo Haas", K::kInt, -50, 50, 0, 1, "ms", E::kNow},
+      {kMix, "Mix", K::kDouble, 0, 1, 1, 0.01, "fraction", E::kNow},
+      {kStereoLrPhase, "Stereo Left/Right phase", K::kDouble, -1, 1, 0, 0.01, "offset", E::kNow},
+      {kHighDecay, "High Decay", K::kDouble, 0, 720, 120, 1, "dB/sec", E::kIr},
+      {kLowDecay, "Low Decay", K::kDouble, 0, 120, 12, 1, "dB/sec", E::kIr},
+      {11, "Dimension 0", K::kBool, 0, 1, 1, 1, "Enable dimension", E::kIr},
+      {12, "Size 0", K::kInt, 3, 15, 10, 1, "Meters", E::kIrIfRoomOn},
+      {13, "Depth 0", K::kInt, 0, 50, 5, 1, "Percent", E::kIrIfRoomOn},
+      {14, "Refl. 0", K::kDouble, -6, -0.1, -0.5, 0.01, "dB", E::kIrIfRoomOn},
+      {19, "Dimension 2", K::kBool, 0, 1, 1, 1, "Enable dimension", E::kIr},
+      {23, "Dimension 3", K::kBool, 0, 1, 0, 1, "Enable dimension", E::kIr},
+      {27, "Dimension 4", K::kBool, 0, 1, 0, 1, "Enable dimension", E::kIr},
+      {28, "Size 4", K::kInt, 3, 15, 14, 1, "Meters", E::kIrIfRoomOn},
+      {29, "Depth 4", K::kInt, 0, 50, 17, 1, "Percent", E::kIrIfRoomOn},
+      {30, "Refl. 4", K::kDouble, -6, -0.1, -0.5, 0.01, "dB", E::kIrIfRoomOn},
+      {kDummyVar, "Dummy var", K::kDouble, 0, 1, 0, 0.1, "none", E::kNone},
+      {kLowCutQuality, "Low Cut Quality", K::kInt, 0, 100, 25, 1, "Q", E::kIr},
+      {kTimeT0Percent, "Time T0 Percent", K::kDouble, 0, 99.9, 0, 0.1, "%", E::kIr},
+      {kTimeAttenuation, "Time Attenuation", K::kDouble, -1, 1, 0, 0.01, "g", E::kIr},
+      {kRenderMode, "Render Mode", K::kInt, 0, 1, 1, 1, "Method", E::kNone},
+      {kNormizationMode, "Normization Mode", K::kInt, 0, 1, 1, 1, "Method", E::kIr},
+      {kMaxFftPow, "Max FFT Pow", K::kInt, 0, 12, 4, 1, "Power", E::kIr},
+      {kFuturParam0, "Future Param 0", K::kDouble, 0, 1, 0, 0.1, "none", E::kNone},
+      {kFuturParam5, "Future Param 0", K::kDouble, 0, 1, 0, 0.1, "none", E::kNone},
+  };
+  for (const Row& r : rows) {
+    const ParamSpec& p = ParamInfo(r.index);
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(p.mName, r.name);
+    EXPECT_EQ(p.mKind, r.kind);
+    EXPECT_EQ(p.mMin, r.min);
+    EXPECT_EQ(p.mMax, r.max);
+    EXPECT_EQ(p.mDefault, r.def);
+    EXPECT_EQ(p.mStep, r.step);
+    EXPECT_EQ(p.mLabel, r.label);
+    EXPECT_EQ(p.mEffect, r.effect);
+  }
+  EXPECT_EQ(kFuturParam5, 45);
+}
+
+TEST(ParamTable, RoomGroupsFollowTheirRules) {
+  const int sizes[kRoomCount] = {10, 11, 12, 13, 14};
+  const int depths[kRoomCount] = {5, 8, 11, 14, 17};
+  for (int k = 0; k < kRoomCount; ++k) {
+    const std::string n = std::to_string(k);
+    EXPECT_EQ(RoomEnableIndex(k), 11 + 4 * k);
+    EXPECT_EQ(RoomReflIndex(k), 14 + 4 * k);
+    EXPECT_EQ(ParamInfo(RoomEnableIndex(k)).mName, "Dimension " + n);
+    EXPECT_EQ(ParamInfo(RoomSizeIndex(k)).mName, "Size " + n);
+    EXPECT_EQ(ParamInfo(RoomDepthIndex(k)).mName, "Depth " + n);
+    EXPECT_EQ(ParamInfo(RoomReflIndex(k)).mName, "Refl. " + n);
+    EXPECT_EQ(ParamInfo(RoomEnableIndex(k)).mDefault, k < 3 ? 1.0 : 0.0);
+    EXPECT_EQ(ParamInfo(RoomSizeIndex(k)).mDefault, sizes[k]);
+    EXPECT_EQ(ParamInfo(RoomDepthIndex(k)).mDefault, depths[k]);
+    EXPECT_EQ(ParamInfo(RoomReflIndex(k)).mDefault, -0.5);
+  }
+  // The reverse lookup used by the parameter-change hook.
+  for (int index = 0; index < kParamCount; ++index) {
+    const bool room = index >= 11 && index <= 30;
+    ASSERT_EQ(IsRoomParam(index), room) << index;
+    if (!room) continue;
+    const int k = RoomOfParam(index);
+    EXPECT_EQ(RoomParamIndex(k, RoomFieldOfParam(index)), index);
+  }
+  EXPECT_EQ(RoomOfParam(25), 3);
+  EXPECT_EQ(RoomFieldOfParam(25), kRoomDepth);
+}
+
+TEST(ParamTable, DisplayPrecisionCountsDecimalsOfTheStep) {
+  const struct { double step; int digits; } cases[] = {
+      {1, 0}, {2, 0}, {0.1, 1}, {0.5, 1}, {0.01, 2}, {0.25, 2},
+      {0.07, 2}, {0.001, 3}, {1e-9, 6},  // capped
+  };
+  for (const auto& c : cases) EXPECT_EQ(DisplayPrecision(c.step), c.digits) << c.step;
+  EXPECT_EQ(ParamInfo(kTimeStretch).mPrecision, 2);
+  EXPECT_EQ(ParamInfo(kReversePercent).mPrecision, 1);
+  EXPECT_EQ(ParamInfo(kHighDecay).mPrecision, 0);
+  EXPECT_EQ(ParamInfo(kRefl2).mPrecision, 2);
+}
+
+TEST(ParamTable, NormalisedToRealRoundsOnlyIntegerKinds) {
+  const struct { int index; double u; double value; } cases[] = {
+      {kMaxFftPow, 0.5, 6},         {kTimeStretch, 0.5, 2.125},
+      {kMaxFftPow, 0.46, 6},        {kMaxFftPow, 0.54, 6},
+      {kTimeDelay, 0.0004, 0},      {kTimeDelay, 0.0006, 1},
+      {kStereoHaas, 0.496, 0},      {kStereoHaas, 0.494, -1},  // -0.6 rounds down, not toward zero
+      {kDimension3, 0.3, 0},        {kDimension3, 0.7, 1},
+      {kSize2, 0.0, 3},             {kSize2, 1.0, 15},
+      {kHighDecay, 0.9999, 719.928},{kPan, 0.51, 0.6},
+      {kRefl1, 0.0, -6},            {kRefl1, 1.0, -0.1},
+      // Out of the host contract: pulled back to the ends.
+      {kGain, -0.5, -60},           {kGain, 1.5, 60},
+      {kTimeStretch, kNaN, 1},      {kSize0, kNaN, 10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(NormalisedToReal(ParamInfo(c.index), c.u), c.value, 1e-9)
+        << ParamInfo(c.index).mName << " u=" << c.u;
+  }
+  // The ends land exactly inside the range, also where min + (max - min)
+  // does not give max back in binary.
+  for (const ParamSpec& p : AllParams()) {
+    EXPECT_EQ(NormalisedToReal(p, 0.0), p.mMin) << p.mName;
+    const double top = NormalisedToReal(p, 1.0);
+    EXPECT_LE(top, p.mMax) << p.mName;
+    EXPECT_NEAR(top, p.mMax, 1e-12) << p.mName;
+  }
+}
+
+TEST(ParamTable, RealToNormalisedInvertsTheMapping) {
+  EXPECT_DOUBLE_EQ(RealToNormalised(ParamInfo(kTimeStretch), 1.0), 0.2);
+  EXPECT_DOUBLE_EQ(RealToNormalised(ParamInfo(kMaxFftPow), 4.0), 4.0 / 12.0);
+  EXPECT_DOUBLE_EQ(RealToNormalised(ParamInfo(kRefl0), -0.5), 5.5 / 5.9);
+  EXPECT_EQ(RealToNormalised(ParamInfo(kMaxFftPow), 99.0), 1.0);
+  EXPECT_EQ(RealToNormalised(ParamInfo(kGain), -1e9), 0.0);
+  for (const ParamSpec& p : AllParams()) {
+    SCOPED_TRACE(p.mName);
+    if (p.mKind == ParamKind::kDouble) {
+      for (double u : {0.0, 0.2, 0.5, 0.75, 1.0}) {
+        EXPECT_NEAR(RealToNormalised(p, NormalisedToReal(p, u)), u, 1e-12);
+      }
+    } else {
+      // Every integral value must survive a trip through the host.
+      for (double v = p.mMin; v <= p.mMax; v += 1.0) {
+        EXPECT_EQ(NormalisedToReal(p, RealToNormalised(p, v)), v);
+      }
+    }
+  }
+}
+
+TEST(ParamTable, ClampToRange) {
+  const struct { int index; double in; double out; } cases[] = {
+      {kMaxFftPow, 99, 12},          {kMaxFftPow, -3, 0},
+      {kRefl3, 0, -0.1},             {kRefl3, -100, -6},
+      {kTimeStretch, 3.3, 3.3},      {kTimeT0Percent, 100, 99.9},
+      {kGain, std::numeric_limits<double>::infinity(), 60},
+      // A NaN in a stored state has no meaning for any parameter.
+      {kTimeStretch, kNaN, 1},       {kDimension1, kNaN, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClampToRange(ParamInfo(c.index), c.in), c.out)
+        << ParamInfo(c.index).mName << " " << c.in;
+  }
+}
+
+TEST(ParamTable, ValueTextForTheHost) {
+  const struct { int index; double u; const char* text; } cases[] = {
+      {kHighDecay, 0.9999, "719"},   // truncated, not rounded to 720
+      {kMix, 0.5, "0.50"},
+      {kDimension0, 1.0, "on"},
+      {kDimension0, 0.0, "off"},
+      {kDimension0, 0.7, "off"},     // 0.7 has integer part 0
+      {kTimeStretch, 0.2, "1.00"},
+      {kReversePercent, 0.5, "50.0"},
+      {kRefl2, 0.0, "-6.00"},
+      {kRefl2, 1.0, "-0.10"},
+      {kGain, 0.0, "-60"},
+      {kPan, 0.49, "0"},             // -0.6 truncates toward zero
+      {kPan, 0.51, "0"},
+      {kStereoHaas, 0.0, "-50"},
+      {kMaxFftPow, 0.5, "6"},
+      {kRenderMode, 1.0, "1"},       // an int, not a switch: no texts
+      {kLowCutFreq, 2.0, "1000"},    // out of contract: clamped
+      {kTimeStretch, kNaN, "1.00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ValueText(ParamInfo(c.index), c.u), c.text)
+        << ParamInfo(c.index).mName << " u=" << c.u;
+  }
+}
+
+}  // namespace
+}  // namespace olvenna
