@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "synth/voom.h"
+
 namespace olvenna {
 
 enum ParamIndex : int {
@@ -51,7 +53,7 @@ enum ParamIndex : int {
 };
 
 inline constexpr int kParamCount = 46;
-inline constexpr int kRoomCount = 5;
+
 inline constexpr int kParamsPerRoom = 4;
 
 // Position of a parameter inside its room's group of four.

@@ -11,6 +11,9 @@ using Args = std::vector<std::string>;
 
 int RunConvolve(const Args& args);
 int RunDemoSignals(const Args& args);
+int RunIr(const Args& args);
+int RunPresets(const Args& args);
+int RunParams(const Args& args);
 
 // Prints "olvenna: <message>" on stderr and returns the failure exit code.
 int Fail(const std::string& message);

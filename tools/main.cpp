@@ -24,6 +24,11 @@ struct Command {
 
 const Command kCommands[] = {
     {"convolve", RunConvolve, "convolve IR.wav IN.wav OUT.wav [--block N] [--max-fft-pow K]"},
+    {"ir", RunIr,
+     "ir [--preset NAME|INDEX] [--set INDEX=VALUE]... [--rate HZ] [--block N] [--stage raw|decayed|generator|final] "
+     "--out FILE.wav|FILE.f32"},
+    {"presets", RunPresets, "presets   (lists the factory presets)"},
+    {"params", RunParams, "params    (lists the parameters)"},
     {"demo-signals", RunDemoSignals, "demo-signals OUTDIR   (writes demo-dry.wav and demo-ir.wav)"},
 };
 

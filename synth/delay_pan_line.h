@@ -1,0 +1,73 @@
+#pragma once
+// Pre-delay, Haas offset and pan level of the wet signal, one ring per
+// channel. A changed delay is crossfaded at equal power from the old read
+// position to the new one over one block, a changed level is ramped linearly
+// over one block, so that automation never clicks.
+//
+// Threads: construction allocates; everything else runs on the audio thread
+// and allocates nothing.
+
+#include <cstdint>
+
+#include "engine/aligned_vector.h"
+
+namespace olvenna {
+
+class DelayPanLine {
+ public:
+  static constexpr int32_t kMaxDelayMs = 1050;
+
+  // sampleRate, blockSize >= 1. The given delays and levels become the
+  // current ones, so the first block after creation has no transition.
+  DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDelayMs, int32_t rightDelayMs,
+               float leftLevelDb, float rightLevelDb);
+  DelayPanLine(const DelayPanLine&) = delete;
+  DelayPanLine& operator=(const DelayPanLine&) = delete;
+
+  // One block of BlockSize() samples of one channel (0 left, 1 right). Delays
+  // count by magnitude and are clamped to kMaxDelayMs. `in` and `out` may be
+  // the same buffer.
+  void Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out);
+  void ProcessLeft(int32_t delayMs, float levelDb, const float* in, float* out) {
+    Process(0, delayMs, levelDb, in, out);
+  }
+  void ProcessRight(int32_t delayMs, float levelDb, const float* in, float* out) {
+    Process(1, delayMs, levelDb, in, out);
+  }
+
+  // Silences both rings. Delays, levels and write positions stay, so the
+  // next block has no transition.
+  void Reset();
+
+  int32_t SampleRate() const { return mSampleRate; }
+  int32_t BlockSize() const { return mBlockSize; }
+  int32_t MaxDelaySamples() const { return mMaxDelaySamples; }
+  int32_t RingLength() const { return mRingLength; }
+  // Current delay in samples and level in dB of a channel.
+  int32_t Delay(int channel) const { return mChannels[channel].delay; }
+  float LevelDb(int channel) const { return mChannels[channel].levelDb; }
+  int32_t WriteIndex(int channel) const { return mChannels[channel].writeIndex; }
+  const AlignedVector<float>& Ring(int channel) const { return mChannels[channel].ring; }
+  // n + 1 values falling from cos 0 = 1 to cos(π/2) ≈ 0.
+  const AlignedVector<float>& Window() const { return mWindow; }
+
+ private:
+  struct Channel {
+    AlignedVector<float> ring;
+    int32_t delay = 0;       // samples
+    float levelDb = 0.0f;
+    int32_t writeIndex = 0;  // a multiple of the block size
+  };
+
+  int32_t DelaySamples(int32_t delayMs) const;
+
+  int32_t mSampleRate = 0;
+  int32_t mMaxDelayMs = kMaxDelayMs;
+  int32_t mBlockSize = 0;
+  int32_t mMaxDelaySamples = 0;
+  int32_t mRingLength = 0;
+  Channel mChannels[2];
+  AlignedVector<float> mWindow;
+};
+
+}  // namespace olvenna

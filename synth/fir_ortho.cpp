@@ -1,0 +1,200 @@
+#include "synth/fir_ortho.h"
+
+#include <math.h>
+#include <time.h>
+
+#include <algorithm>
+#include <type_traits>
+
+#include "engine/decay_filter.h"
+
+namespace olvenna {
+
+namespace {
+
+constexpr double kSpeedOfSound = 340.29;  // m/s
+constexpr uint32_t kPolaritySeed = 345;
+constexpr double kTrimThreshold = 1e-6;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Runs `stage` and adds its thread CPU time to `seconds`.
+template <typename F>
+void Timed(double& seconds, F&& stage) {
+  const double start = ThreadSeconds();
+  stage();
+  seconds += ThreadSeconds() - start;
+}
+
+}  // namespace
+
+int NormalizeAndTrimSignal(AlignedVector<float>& x) {
+  float peak = 0.0f;
+  for (float v : x) peak = std::max(peak, fabsf(v));
+  if (peak > 1.0f) {
+    const float scale = 1.0f / peak;
+    for (float& v : x) v *= scale;
+  }
+
+  auto audible = [](float v) { return fabsf(v) > kTrimThreshold; };
+  const auto first = std::find_if(x.begin(), x.end(), audible);
+  if (first == x.end()) {
+    x.assign(1, 1.0f);
+    return 0;
+  }
+  const auto last = std::find_if(x.rbegin(), x.rend(), audible).base();
+  const int leading = static_cast<int>(first - x.begin());
+  x.erase(last, x.end());
+  x.erase(x.begin(), x.begin() + leading);
+  if (x[0] < 0.0f)
+    for (float& v : x) v = -v;
+  return leading;
+}
+
+template <typename T>
+FIROrtho<T>::FIROrtho(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
+                      float linearity, float attenuation, float lowDecayGain, float highDecayGain) {
+  static_assert(std::is_same_v<T, float>, "the generator's arithmetic is defined in float");
+  Update(images, range, sampleRate, stretch, linearity, attenuation, lowDecayGain, highDecayGain);
+}
+
+template <typename T>
+bool FIROrtho<T>::RoomsDiffer(const AlignedVector<VoomImage>& images, float range) const {
+  if (range != mRange || images.size() != mImages.size()) return true;
+  for (size_t j = 0; j < images.size(); ++j) {
+    const VoomImage& a = images[j];
+    const VoomImage& b = mImages[j];
+    if (a.size != b.size || a.depth != b.depth || a.gain != b.gain) return true;
+  }
+  return false;
+}
+
+template <typename T>
+void FIROrtho<T>::Update(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
+                         float linearity, float attenuation, float lowDecayGain, float highDecayGain) {
+  const bool rooms = !mCacheValid || RoomsDiffer(images, range);
+  const bool shape = !mCacheValid || sampleRate != mSampleRate || stretch != mStretch ||
+                     linearity != mLinearity || attenuation != mAttenuation;
+  const bool decay = !mCacheValid || lowDecayGain != mLowDecayGain || highDecayGain != mHighDecayGain;
+  mLastRun = {};
+  mLastTimes = {};
+
+  mRange = range;
+  mImages = images;
+  mK = static_cast<int>(images.size());
+  mSampleRate = sampleRate;
+  mStretch = stretch;
+  mLinearity = linearity;
+  mAttenuation = attenuation;
+  mLowDecayGain = lowDecayGain;
+  mHighDecayGain = highDecayGain;
+
+  // Per-sample amplitude factors at DC (low) and Nyquist (high).
+  const float wL = powf(10.0f, (lowDecayGain / static_cast<float>(sampleRate)) / 20.0f);
+  const float wH = powf(10.0f, (highDecayGain / static_cast<float>(sampleRate)) / 20.0f);
+  const float c0 = (wH + wL) * 0.5f;
+  mDecayTaps.assign({c0, wL - c0});
+
+  if (mK == 0) {
+    // No room at all: a unit impulse, as when every room is switched off. The
+    // cache is left invalid so that the next room list rebuilds everything.
+    mRoom.Clear();
+    mR = mN = 0;
+    mRaw.clear();
+    mDecayed.clear();
+    mOutput.assign(1, T(1));
+    mOutputLength = 1;
+    mLeadingTrim = 0;
+    mCacheValid = false;
+    return;
+  }
+
+  if (rooms) {
+    Timed(mLastTimes.roomTable, [&] { update_Gauss_volume(); });
+    mLastRun.roomTable = true;
+  }
+  if (rooms || shape) {
+    Timed(mLastTimes.envelope, [&] { UpdateEnvelope(); });
+    mLastRun.envelope = true;
+  }
+  if (!rooms && !shape && !decay) return;
+
+  Timed(mLastTimes.decay, [&] { ApplyDecayStage(); });
+  mLastRun.decay = true;
+  Timed(mLastTimes.trim, [&] { NormalizeAndTrim(); });
+  mLastRun.trim = true;
+  mCacheValid = true;
+}
+
+template <typename T>
+void FIROrtho<T>::update_Gauss_volume() {
+  std::vector<RoomAxis> axes;
+  axes.reserve(mImages.size());
+  for (const VoomImage& image : mImages) axes.push_back(MakeRoomAxis(image));
+  mR = RoomRadius(axes, mRange);
+  mRoom.Build(axes, mR);
+}
+
+template <typename T>
+void FIROrtho<T>::UpdateEnvelope() {
+  // The number types follow the reference chain exactly: N and the warp
+  // exponent are sensitive to float-versus-double evaluation.
+  mSpeed = static_cast<float>(kSpeedOfSound / static_cast<double>(mStretch));
+  mMetresPerSample = mSpeed / static_cast<float>(mSampleRate);
+  mN = static_cast<int>(ceilf(static_cast<float>(mR) / mSpeed * static_cast<float>(mSampleRate)));
+  mP = static_cast<double>(expf(mLinearity / static_cast<float>(mK)));
+  mNDouble = static_cast<double>(mN);
+  mNp = pow(mNDouble, mP);
+
+  mRaw.assign(size_t(mN), T(0));
+  const float g = static_cast<float>(exp(static_cast<double>(mAttenuation)));
+  const float spreading = static_cast<float>(mK - 1) * 0.5f * g;
+  const float* volume = mRoom.Volume().data();
+  const int lastIndex = mR * mR;
+  const double metres = static_cast<double>(mMetresPerSample);
+  const bool linear = mP == 1.0;  // pow(x, 1) is exact, so this shortcut changes no bit
+  float previous = 0.0f;
+  for (int i = 0; i < mN; ++i) {
+    const double t = static_cast<double>(i) + 1.0;
+    const double r = linear ? mNp - t : pow(mNp - pow(t, mP), 1.0 / mP);
+    const float u = static_cast<float>((mNDouble - r) * metres);
+    const int s = std::min(static_cast<int>(ceilf(u * u)), lastIndex);
+    const float count = volume[s];
+    mRaw[size_t(i)] = (count - previous) / (powf(u, spreading) + 1.0f);
+    previous = count;
+  }
+
+  PolarityRandom random(kPolaritySeed);
+  for (T& x : mRaw)
+    if (random.Next() % 2 == 0) x = -x;
+
+  mOutput = mRaw;
+}
+
+template <typename T>
+void FIROrtho<T>::ApplyDecayStage() {
+  if (mLowDecayGain <= 0.0f || mHighDecayGain <= 0.0f) {
+    ApplyDecay(mRaw, mDecayTaps[0], mDecayTaps[1], mDecayed);
+    const size_t n = std::min(mDecayed.size(), mRaw.size());
+    mOutput.assign(mDecayed.begin(), mDecayed.begin() + std::ptrdiff_t(n));
+  } else {
+    // Both gains growing: no decay stage. Start from the raw envelope all the
+    // same, never from an output that was already trimmed.
+    mDecayed.clear();
+    mOutput = mRaw;
+  }
+}
+
+template <typename T>
+void FIROrtho<T>::NormalizeAndTrim() {
+  mLeadingTrim = NormalizeAndTrimSignal(mOutput);
+  mOutputLength = static_cast<int>(mOutput.size());
+}
+
+template class FIROrtho<float>;
+
+}  // namespace olvenna

@@ -1,0 +1,106 @@
+#include "synth/ir_job.h"
+
+#include <time.h>
+
+#include "synth/ir_post.h"
+
+namespace olvenna {
+namespace {
+
+constexpr float kRoomRangeDb = 60.0f;
+
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Brings the generator up to date and returns a copy of its output. "Fast"
+// keeps the generator (and its caches) in the slot; "Low Mem" builds a fresh
+// one and frees it again.
+AlignedVector<float> GenerateRawIr(FIROrtho<float>*& slot, const IrJobInputs& in,
+                                   const AlignedVector<VoomImage>& images, IrJobCapture* capture,
+                                   IrJobTimes* times) {
+  // The decay rates go in negated: the generator takes them as gains in dB/s.
+  const float lowGain = -in.lowDecay, highGain = -in.highDecay;
+  if (!in.renderFast) {
+    delete slot;
+    slot = nullptr;
+  }
+  if (slot)
+    slot->Update(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity, in.attenuation, lowGain, highGain);
+  else
+    slot = new FIROrtho<float>(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity, in.attenuation,
+                               lowGain, highGain);
+  AlignedVector<float> ir = slot->Output();
+  if (capture) {
+    capture->raw = slot->RawEnvelope();
+    const auto& d = slot->DecayedEnvelope();
+    capture->decayed.assign(d.begin(), d.begin() + std::min<long>(long(d.size()), slot->N()));
+    capture->generator = ir;
+  }
+  if (times) times->generator = slot->LastTimes();
+  if (!in.renderFast) {
+    delete slot;
+    slot = nullptr;
+  }
+  return ir;
+}
+
+}  // namespace
+
+void DestroyEngines(EngineList& engines) {
+  for (Engine*& e : engines) {
+    delete e;  // the destructor disposes of stages, plans and buffers
+    e = nullptr;
+  }
+  engines.clear();
+}
+
+AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>& rooms) {
+  AlignedVector<VoomImage> images;
+  for (const OLVENNA_VOOM& room : rooms)
+    if (room.enabled) images.push_back(MakeVoomImage(room));
+  return images;
+}
+
+void RunIrJob(FIROrtho<float>*& generator, const IrJobInputs& in, EngineList& engines, IrDisplaySink* display,
+              IrJobCapture* capture, IrJobTimes* times) {
+  if (display && !display->IsComputing()) display->SetComputing(true);
+  DestroyEngines(engines);
+  if (times) *times = IrJobTimes{};
+
+  const AlignedVector<VoomImage> images = ActiveImages(in.rooms);
+  if (images.empty()) {
+    // No room: the audio path passes the signal through unconvolved.
+    engines.push_back(nullptr);
+    engines.push_back(nullptr);
+    const AlignedVector<float> unit(1, 1.0f);
+    if (capture) capture->final = unit;
+    if (display) display->UpdateImpulseResponse(in.sampleRate, unit);
+  } else {
+    AlignedVector<float> ir = GenerateRawIr(generator, in, images, capture, times);
+    const double t0 = ThreadSeconds();
+    const int generatorLength = int(ir.size());
+    ReverseIr(ir, in.reversePercent);
+    LowCutIr(ir, in.lowCutHz, in.lowCutTaps, in.sampleRate);
+    OnsetCutIr(ir, in.t0Percent, generatorLength);
+    if (in.normRms) NormalizeIrEnergy(ir);
+    const double t1 = ThreadSeconds();
+    engines.reserve(2);
+    for (int ch = 0; ch < 2; ++ch) {
+      engines.push_back(nullptr);  // the list owns the engine from here, even if Init throws
+      engines.back() = new Engine();
+      engines.back()->Init(in.blockSize, ir, in.maxFftPow);
+    }
+    if (times) {
+      times->post = t1 - t0;
+      times->engines = ThreadSeconds() - t1;
+    }
+    if (display) display->UpdateImpulseResponse(in.sampleRate, ir);
+    if (capture) capture->final = std::move(ir);
+  }
+  if (display && display->IsComputing()) display->SetComputing(false);
+}
+
+}  // namespace olvenna

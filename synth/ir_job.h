@@ -1,0 +1,72 @@
+#pragma once
+// The impulse-response job: one snapshot of the shaping parameters becomes a
+// finished mono impulse response and two convolution engines loaded with it
+// (entry 0 left, entry 1 right).
+//
+// Threads: runs on the worker thread, or synchronously while the caller holds
+// the plug-in mutex (or before any audio runs). Takes no plug-in lock, only
+// the display's own. Allocates; never call it on the audio thread.
+
+#include <array>
+
+#include "engine/aligned_vector.h"
+#include "engine/convolution.h"
+#include "synth/fir_ortho.h"
+#include "synth/ir_display_sink.h"
+#include "synth/voom.h"
+
+namespace olvenna {
+
+using Engine = ConvolutionPartitionedNonuniform<float>;
+using EngineList = AlignedVector<Engine*>;
+
+
+
+// Everything the job reads, captured by value when it is launched.
+struct IrJobInputs {
+  bool renderFast = true;  // keep the generator and its caches between jobs
+  bool normRms = true;     // energy normalisation
+  int sampleRate = 44100;
+  int blockSize = 512;
+  std::array<OLVENNA_VOOM, kRoomCount> rooms{};
+  float stretch = 1.0f;
+  float linearity = 0.0f;
+  float attenuation = 0.0f;
+  float lowDecay = 12.0f;   // dB per second
+  float highDecay = 120.0f; // dB per second
+  int lowCutHz = 0;
+  int lowCutTaps = 250;
+  float reversePercent = 0.0f;
+  float t0Percent = 0.0f;
+  int maxFftPow = 4;
+};
+
+// Intermediate results, for tools that show them.
+struct IrJobCapture {
+  AlignedVector<float> raw;        // room table differentiated into the raw envelope
+  AlignedVector<float> decayed;    // the envelope after the decay, first N samples
+  AlignedVector<float> generator;  // normalised and trimmed generator output
+  AlignedVector<float> final;      // what the engines were loaded with
+};
+
+// Thread CPU seconds of each stage of the last job.
+struct IrJobTimes {
+  GeneratorTimes generator;
+  double post = 0.0;
+  double engines = 0.0;
+};
+
+// Disposes of and deletes every engine in the list, then empties it.
+void DestroyEngines(EngineList& engines);
+
+// The enabled rooms as the generator sees them, in room order.
+AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>& rooms);
+
+// Runs the whole job. `generator` is the persistent generator slot (null or
+// owned by the caller); `engines` is emptied and refilled with two entries,
+// both null when no room is enabled. `display`, `capture` and `times` may be
+// null.
+void RunIrJob(FIROrtho<float>*& generator, const IrJobInputs& in, EngineList& engines,
+              IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr);
+
+}  // namespace olvenna

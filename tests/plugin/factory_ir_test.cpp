@@ -1,0 +1,38 @@
+// Every factory preset synthesises a usable impulse response at the common
+// rates: finite, starting positive, peak at most 1.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plugin/factory_presets.h"
+#include "plugin/ir_inputs.h"
+
+using namespace olvenna;
+
+class FactoryIr : public testing::TestWithParam<int> {};
+
+TEST_P(FactoryIr, FiniteStartsPositivePeakAtMostOne) {
+  const FactoryPreset& preset = FactoryPresetAt(GetParam());
+  for (int rate : {44100, 48000}) {
+    SCOPED_TRACE(testing::Message() << preset.mName << " at " << rate);
+    FIROrtho<float>* gen = nullptr;
+    EngineList engines;
+    IrJobCapture capture;
+    RunIrJob(gen, IrInputsFromParams(preset.mValues, rate, 512), engines, nullptr, &capture);
+    const auto& ir = capture.final;
+    ASSERT_FALSE(ir.empty());
+    EXPECT_GT(ir[0], 0.0f);
+    float peak = 0.0f;
+    for (float v : ir) {
+      ASSERT_TRUE(std::isfinite(v));
+      peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(ir.size(), size_t(rate) / 20);  // every preset is a room, not a click
+    DestroyEngines(engines);
+    delete gen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPresets, FactoryIr, testing::Range(0, kFactoryPresetCount));

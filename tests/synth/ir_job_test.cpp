@@ -1,0 +1,109 @@
+#include "synth/ir_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace olvenna;
+
+namespace {
+
+class RecordingDisplay : public IrDisplaySink {
+ public:
+  bool IsComputing() const override { return mComputing; }
+  void SetComputing(bool c) override {
+    mComputing = c;
+    mEvents.push_back(c ? "computing" : "ready");
+  }
+  void UpdateImpulseResponse(int rate, const AlignedVector<float>& ir) override {
+    mEvents.push_back("ir");
+    mRate = rate;
+    mIr.assign(ir.begin(), ir.end());
+  }
+  bool mComputing = false;
+  int mRate = 0;
+  std::vector<float> mIr;
+  std::vector<std::string> mEvents;
+};
+
+// A short room so the job runs quickly.
+IrJobInputs SmallRoom() {
+  IrJobInputs in;
+  in.sampleRate = 8000;
+  in.blockSize = 64;
+  in.rooms[0] = {true, 4, 10, -3.0f};
+  in.rooms[1] = {true, 5, 20, -4.0f};
+  in.rooms[2] = {false, 6, 0, -0.5f};
+  in.highDecay = 300.0f;
+  in.lowDecay = 60.0f;
+  return in;
+}
+
+}  // namespace
+
+TEST(IrJob, NoRoomGivesNullEnginesAndUnitImpulse) {
+  IrJobInputs in = SmallRoom();
+  for (auto& r : in.rooms) r.enabled = false;
+  FIROrtho<float>* gen = nullptr;
+  EngineList engines;
+  RecordingDisplay display;
+  RunIrJob(gen, in, engines, &display);
+  ASSERT_EQ(engines.size(), 2u);
+  EXPECT_EQ(engines[0], nullptr);
+  EXPECT_EQ(engines[1], nullptr);
+  EXPECT_EQ(display.mIr, std::vector<float>{1.0f});
+  EXPECT_EQ(display.mEvents, (std::vector<std::string>{"computing", "ir", "ready"}));
+  EXPECT_EQ(gen, nullptr);
+}
+
+// "Fast" keeps the generator; a decay-only change gives the same response as
+// a fresh "Low Mem" job, and both engine lists hold two engines loaded with it.
+TEST(IrJob, FastAndLowMemAgree) {
+  IrJobInputs in = SmallRoom();
+  FIROrtho<float>* gen = nullptr;
+  EngineList engines;
+  RunIrJob(gen, in, engines, nullptr);
+  ASSERT_NE(gen, nullptr);
+  in.highDecay = 500.0f;
+  IrJobCapture fast, lowMem;
+  RunIrJob(gen, in, engines, nullptr, &fast);
+  EXPECT_FALSE(gen->LastRun().roomTable);
+  EXPECT_FALSE(gen->LastRun().envelope);
+  EXPECT_TRUE(gen->LastRun().decay);
+
+  in.renderFast = false;
+  RunIrJob(gen, in, engines, nullptr, &lowMem);
+  EXPECT_EQ(gen, nullptr);  // "Low Mem" frees the generator
+  EXPECT_EQ(std::vector<float>(fast.final.begin(), fast.final.end()),
+            std::vector<float>(lowMem.final.begin(), lowMem.final.end()));
+  ASSERT_EQ(engines.size(), 2u);
+  EXPECT_EQ(engines[0]->IrLength(), int32_t(lowMem.final.size()));
+  EXPECT_EQ(engines[1]->IrLength(), int32_t(lowMem.final.size()));
+  DestroyEngines(engines);
+  EXPECT_TRUE(engines.empty());
+}
+
+// The post-processing runs in its order: reverse, low cut, onset cut (against
+// the generator's length), then energy normalisation.
+TEST(IrJob, PostProcessingOrder) {
+  IrJobInputs in = SmallRoom();
+  in.normRms = false;
+  FIROrtho<float>* gen = nullptr;
+  EngineList engines;
+  IrJobCapture plain;
+  RunIrJob(gen, in, engines, nullptr, &plain);
+  const size_t n = plain.generator.size();
+  ASSERT_GT(n, 100u);
+  EXPECT_EQ(plain.final.size(), n);
+
+  in.lowCutHz = 200;
+  in.lowCutTaps = 100;
+  in.t0Percent = 10.0f;
+  IrJobCapture cut;
+  RunIrJob(gen, in, engines, nullptr, &cut);
+  const size_t a = size_t(std::floor(10.0f / 100.0f * float(n)));
+  EXPECT_EQ(cut.final.size(), n + 99 - a);
+  delete gen;
+  DestroyEngines(engines);
+}
