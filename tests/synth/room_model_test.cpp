@@ -148,6 +148,8 @@ TEST(RoomModel, Radius) {
   EXPECT_EQ(RadiusOf({{true, 10, 5, -1.0f}}), 600);   // double: 601
   EXPECT_EQ(RadiusOf({{true, 6, 0, -1.5f}}), 240);    // double: 241
   EXPECT_EQ(RadiusOf({{true, 13, 14, -0.8f}}), 976);  // double: 975
+  // The default rooms: 120 bounces of 12 m, just past 1440 in float.
+  EXPECT_EQ(RadiusOf({{true, 10, 5, -0.5f}, {true, 11, 8, -0.5f}, {true, 12, 11, -0.5f}}), 1441);
 }
 
 TEST(RoomModel, VoomImageFromRecord) {
