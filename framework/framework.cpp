@@ -1,2 +1,0 @@
-// placeholder so the layer library has a translation unit
-namespace olvenna {}

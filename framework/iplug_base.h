@@ -1,0 +1,256 @@
+#pragma once
+// The plug-in object as the host binding sees it, without any host API: the
+// parameters, presets, stored state, bypass, latency, sample rate and block
+// size, the plug-in mutex and the hooks a plug-in overrides. A host binding
+// (VST3) derives from this class and forwards the host's calls to the public
+// operations below; the plug-in derives from the binding.
+//
+// Thread contract, given next to every public call:
+//   [main-thread]   called on the host's main (UI) thread only
+//   [audio-thread]  called on the host's audio thread, inside its process call
+//   [any-thread]    may be called from any thread
+//   [locks]         takes the plug-in mutex for the whole call; the mutex is
+//                   recursive, so a caller that already holds it may call
+//   [real-time]     allocates nothing and waits on nothing but the plug-in
+//                   mutex, provided the hooks it calls keep the same promise
+//
+// The hooks (HandleReset, HandleParamChange, ProcessAudio) are always called
+// with the plug-in mutex held. The On* notifications are called from the
+// thread of the call that caused them, also with the mutex held where that
+// call holds it.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "framework/channel_io.h"
+#include "framework/iparam.h"
+
+namespace olvenna {
+
+// What a plug-in tells the framework about itself at construction.
+struct IPlugConfig {
+  int mParamCount = 0;
+  std::string_view mChannelIO = "2-2";  // "in-out" pairs, e.g. "1-1 2-2"
+  int mPresetCount = 0;
+  std::string_view mEffectName;
+  std::string_view mProductName;
+  std::string_view mManufacturer;
+  int mVersion = 0;  // 0xMMMMmmbb: major in the upper 16 bits, minor, bug fix
+  std::uint32_t mUniqueId = 0;
+  std::uint32_t mManufacturerId = 0;
+  int mLatency = 0;  // samples
+};
+
+class IPlugBase {
+ public:
+  // [main-thread] Throws std::invalid_argument for a negative count or a
+  // channel configuration that does not parse or is empty. Every parameter
+  // starts as an unnamed double 0..1 until the plug-in initialises it; every
+  // preset slot starts empty.
+  explicit IPlugBase(const IPlugConfig& config);
+  // [main-thread] Hooks are not called from here.
+  virtual ~IPlugBase();
+  IPlugBase(const IPlugBase&) = delete;
+  IPlugBase& operator=(const IPlugBase&) = delete;
+
+  // ---- identity (fixed at construction) ----------------------------------
+  // [any-thread, real-time]
+  const std::string& GetEffectName() const { return mEffectName; }
+  const std::string& GetProductName() const { return mProductName; }
+  const std::string& GetManufacturer() const { return mManufacturer; }
+  int GetVersion() const { return mVersion; }
+  std::uint32_t GetUniqueId() const { return mUniqueId; }
+  std::uint32_t GetManufacturerId() const { return mManufacturerId; }
+  // [any-thread, allocates] "major.minor.bugfix", e.g. 0x00010000 → "1.0.0".
+  std::string GetVersionString() const;
+
+  // ---- channel configuration ---------------------------------------------
+  // [any-thread, real-time]
+  std::span<const ChannelIO> GetChannelIOs() const { return mChannelIOs; }
+  bool IsChannelIOAllowed(int nIn, int nOut) const;
+  // The largest counts of any configuration: ProcessAudio always receives
+  // this many valid input and output channels (the binding backs channels
+  // the host leaves unconnected with its own buffers).
+  int NInChannels() const { return mNInChannels; }
+  int NOutChannels() const { return mNOutChannels; }
+
+  // ---- parameters ----------------------------------------------------------
+  // [any-thread, real-time] Null outside 0..NParams()−1. Reading a value is
+  // safe anywhere; changing one from outside the plug-in should go through
+  // the Set* calls below so that the hook follows.
+  int NParams() const { return static_cast<int>(mParams.size()); }
+  IParam* GetParam(int index);
+  const IParam* GetParam(int index) const;
+
+  // [audio-thread or main-thread, locks, real-time] Host automation: u is
+  // limited to [0, 1] and mapped to the parameter's range, then
+  // OnParamRefreshed(index) and HandleParamChange(index) are called. A NaN or
+  // an index outside the range does nothing. Returns whether the value was
+  // set.
+  bool SetParameterFromNormalised(int index, double normalised);
+  // [main-thread, locks, real-time] Sets a real value, limited to the range,
+  // then calls OnParamRefreshed(index) and HandleParamChange(index). A NaN or
+  // infinite value or a bad index does nothing.
+  bool SetParameterValue(int index, double value);
+
+  // ---- presets ---------------------------------------------------------------
+  // [main-thread, locks, allocates] Makes the first slot not yet made into a
+  // preset with this name and one value per parameter in index order. The
+  // value for an int or bool parameter is read as an integer (a fraction is
+  // truncated toward zero), for a double parameter as a double; all are kept
+  // as doubles. Returns false when every slot is taken. Throws
+  // std::invalid_argument unless there is exactly one value per parameter.
+  template <typename... Values>
+    requires(std::is_arithmetic_v<Values> && ...)
+  bool MakePreset(std::string_view name, Values... values) {
+    const std::array<double, sizeof...(Values)> list{static_cast<double>(values)...};
+    return MakePreset(name, std::span<const double>(list));
+  }
+  bool MakePreset(std::string_view name, std::span<const double> values);
+  // [main-thread, locks, allocates] Every slot among the first `count` that
+  // is not yet made becomes a preset with this name holding the current
+  // values. Returns the number of presets made.
+  int MakeDefaultPresets(std::string_view name, int count);
+
+  // [main-thread or audio-thread, locks, real-time] Recalls a made preset
+  // with the rules of UnserializeState (values limited to their ranges, NaN
+  // or infinite values not applied), calls HandleParamChange for every index
+  // in order, remembers the preset as current and calls OnParamsRefreshed().
+  // An index outside the slots or a slot not made does nothing and returns
+  // false.
+  bool RestorePreset(int index);
+
+  // [any-thread] Presets are made while the plug-in is built and do not
+  // change afterwards.
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  bool IsPresetMade(int index) const;
+  // Empty for a bad index or a slot not made.
+  std::string_view GetPresetName(int index) const;
+  // [any-thread, real-time] The last preset recalled; 0 until then.
+  int GetCurrentPresetIdx() const { return mCurrentPreset.load(std::memory_order_relaxed); }
+
+  // ---- stored state ----------------------------------------------------------
+  // The state is NParams() little-endian doubles (the current values in real
+  // units, in index order) followed by a little-endian int32 bypass flag.
+  std::size_t StateSize() const { return mParams.size() * 8 + 4; }
+
+  // [main-thread, locks, allocates] Appends the parameter values only
+  // (NParams() · 8 bytes), the layout of a preset.
+  void SerializeParams(std::vector<std::uint8_t>& out) const;
+  // [main-thread, locks, allocates] Appends the whole state. Always succeeds.
+  bool SerializeState(std::vector<std::uint8_t>& out) const;
+  // [main-thread, locks, real-time] Restores a state written by
+  // SerializeState. Each parameter whose 8 bytes are completely present takes
+  // the stored value limited to its range; a stored NaN or infinity, or a
+  // value that is not completely present, leaves the parameter as it was.
+  // Then HandleParamChange is called for every index in order. If the 4
+  // bypass bytes follow the values, the bypass flag is set from them and the
+  // result is true; otherwise bypass is left alone and the result is false
+  // (the parameters stay applied). Bytes after the flag are ignored.
+  // OnParamsRefreshed() is called in both cases.
+  bool UnserializeState(const std::uint8_t* data, std::size_t size);
+
+  // ---- bypass and latency ------------------------------------------------------
+  // [any-thread, real-time]
+  bool IsBypassed() const { return mBypass.load(std::memory_order_relaxed); }
+  void SetBypass(bool bypass) { mBypass.store(bypass, std::memory_order_relaxed); }
+  int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
+  // [main-thread] A negative latency counts as 0. Calls OnLatencyChanged()
+  // when the value changes, so that the binding can tell the host.
+  void SetLatency(int samples);
+
+  // ---- processing set-up -------------------------------------------------------
+  // [any-thread, real-time] 0 until the host has announced its set-up.
+  double GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
+  int GetBlockSize() const { return mBlockSize.load(std::memory_order_relaxed); }
+  // [main-thread] For the binding; negative or NaN values count as 0.
+  void SetSampleRate(double sampleRate);
+  void SetBlockSize(int blockSize);
+  // [main-thread, locks] The host's processing set-up: stores the sample rate
+  // and the largest block size, switches bypass off and calls HandleReset().
+  void PrepareToProcess(double sampleRate, int blockSize);
+  // [audio-thread, locks, real-time] One block of audio, NInChannels() inputs
+  // and NOutChannels() outputs: while bypassed, the inputs are copied to the
+  // outputs (outputs without an input are zeroed) and the plug-in is not
+  // called; otherwise ProcessAudio runs. In and out may be the same buffers.
+  void ProcessBlock(double** inputs, double** outputs, int nFrames);
+
+  // ---- plug-in mutex -------------------------------------------------------------
+  // [any-thread] Recursive. Held around every hook, state and preset restore
+  // and the process call.
+  std::recursive_mutex& Mutex() const { return mMutex; }
+
+ protected:
+  // The three hooks a plug-in overrides; all are called with the mutex held.
+  // After the host announced sample rate and block size (PrepareToProcess).
+  virtual void HandleReset() {}
+  // After parameter `index` has been set, whatever the source.
+  virtual void HandleParamChange(int index) {}
+  // NInChannels() inputs, NOutChannels() outputs, nFrames ≤ GetBlockSize().
+  // The default passes the inputs through and zeroes outputs without input.
+  virtual void ProcessAudio(double** inputs, double** outputs, int nFrames);
+
+  // Notifications for the editor and the binding (default: nothing). The
+  // first two can arrive on the audio thread with the mutex held (host
+  // automation, host program change), so an override must only take note,
+  // e.g. mark controls for the next redraw.
+  // One parameter was set from outside the editor; its control should follow.
+  virtual void OnParamRefreshed(int index) {}
+  // Every parameter may have changed (state restore, preset recall).
+  virtual void OnParamsRefreshed() {}
+  // From SetLatency, on its caller's thread.
+  virtual void OnLatencyChanged() {}
+
+ private:
+  struct Preset {
+    bool mMade = false;
+    std::string mName;
+    std::vector<std::uint8_t> mChunk;  // the layout of SerializeParams
+  };
+
+  // Sets every parameter whose 8 bytes are complete, leaving the others.
+  void ApplyStoredValues(const std::uint8_t* data, std::size_t size);
+  void CallHookForAll();
+
+  std::string mEffectName;
+  std::string mProductName;
+  std::string mManufacturer;
+  int mVersion;
+  std::uint32_t mUniqueId;
+  std::uint32_t mManufacturerId;
+  std::vector<ChannelIO> mChannelIOs;
+  int mNInChannels = 0;
+  int mNOutChannels = 0;
+
+  std::vector<IParam> mParams;
+  std::vector<Preset> mPresets;
+  std::atomic<int> mCurrentPreset{0};
+
+  std::atomic<bool> mBypass{false};
+  std::atomic<int> mLatency{0};
+  std::atomic<double> mSampleRate{0.0};
+  std::atomic<int> mBlockSize{0};
+
+  mutable std::recursive_mutex mMutex;
+};
+
+// Holds the plug-in mutex for its lifetime.
+class IPlugLock {
+ public:
+  explicit IPlugLock(const IPlugBase& plug) : mLock(plug.Mutex()) {}
+  IPlugLock(const IPlugLock&) = delete;
+  IPlugLock& operator=(const IPlugLock&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> mLock;
+};
+
+}  // namespace olvenna

@@ -1,0 +1,44 @@
+#include "plugin/ir_worker.h"
+
+#include <utility>
+
+namespace olvenna {
+
+IrWorker::IrWorker(std::function<void()> job) : mJob(std::move(job)), mThread([this] { Run(); }) {}
+
+IrWorker::~IrWorker() {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mStop.store(true);
+  }
+  mChanged.notify_all();
+  mThread.join();
+}
+
+void IrWorker::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mMutex);
+  // A launch raised without a notification is picked up by the poll; the
+  // timeout covers it the same way.
+  while (mLaunch.load(std::memory_order_acquire) || mRunning.load(std::memory_order_acquire))
+    mChanged.wait_for(lock, kPollInterval);
+}
+
+void IrWorker::Run() {
+  std::unique_lock<std::mutex> lock(mMutex);
+  while (!mStop.load()) {
+    if (mLaunch.load(std::memory_order_acquire)) {
+      mRunning.store(true, std::memory_order_release);
+      mLaunch.store(false, std::memory_order_relaxed);
+      mJobsStarted.fetch_add(1, std::memory_order_acq_rel);
+      lock.unlock();
+      mJob();
+      lock.lock();
+      mRunning.store(false, std::memory_order_release);
+      mChanged.notify_all();
+      continue;
+    }
+    mChanged.wait_for(lock, kPollInterval);
+  }
+}
+
+}  // namespace olvenna

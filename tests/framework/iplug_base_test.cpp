@@ -1,0 +1,224 @@
+#include "framework/iplug_base.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "framework/channel_io.h"
+#include "support/alloc_counter.h"
+#include "tests/framework/test_plug.h"
+
+namespace olvenna {
+namespace {
+
+using test::RecordingPlug;
+using test::TestConfig;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool OtherThreadCanLock(std::recursive_mutex& mutex) {
+  bool got = false;
+  std::thread other([&] {
+    got = mutex.try_lock();
+    if (got) mutex.unlock();
+  });
+  other.join();
+  return got;
+}
+
+TEST(IPlugBase, KeepsItsIdentity) {
+  IPlugConfig config = TestConfig(3, 2);
+  config.mVersion = 0x00020304;
+  config.mLatency = 64;
+  RecordingPlug plug(config);
+  EXPECT_EQ(plug.GetEffectName(), "Tester");
+  EXPECT_EQ(plug.GetProductName(), "Test product");
+  EXPECT_EQ(plug.GetManufacturer(), "Test maker");
+  EXPECT_EQ(plug.GetVersion(), 0x00020304);
+  EXPECT_EQ(plug.GetVersionString(), "2.3.4");
+  EXPECT_EQ(RecordingPlug(TestConfig(1, 0)).GetVersionString(), "1.0.0");
+  EXPECT_EQ(plug.GetUniqueId(), 0x7A4F6C76u);
+  EXPECT_EQ(plug.GetManufacturerId(), 0x5477u);
+  EXPECT_EQ(plug.GetLatency(), 64);
+  EXPECT_EQ(plug.NParams(), 3);
+  EXPECT_EQ(plug.NPresets(), 2);
+  EXPECT_NE(plug.GetParam(2), nullptr);
+  EXPECT_EQ(plug.GetParam(3), nullptr);
+  EXPECT_EQ(plug.GetParam(-1), nullptr);
+  // Nothing happens to a plug-in before the host sets it up.
+  EXPECT_EQ(plug.GetSampleRate(), 0.0);
+  EXPECT_EQ(plug.GetBlockSize(), 0);
+  EXPECT_FALSE(plug.IsBypassed());
+  EXPECT_EQ(plug.mResets + plug.mProcessCalls + plug.mRefreshAll, 0);
+  EXPECT_TRUE(plug.mHookCalls.empty());
+}
+
+TEST(IPlugBase, ChannelConfigurationDecidesWhatIsAllowed) {
+  RecordingPlug plug(TestConfig(1, 0, "1-1 2-2"));
+  const struct { int in, out; bool allowed; } cases[] = {
+      {1, 1, true}, {2, 2, true}, {2, 1, false}, {1, 2, false}, {0, 0, false}, {3, 3, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plug.IsChannelIOAllowed(c.in, c.out), c.allowed) << c.in << "-" << c.out;
+  }
+  EXPECT_EQ(plug.NInChannels(), 2);
+  EXPECT_EQ(plug.NOutChannels(), 2);
+
+  const auto parsed = ParseChannelIO("  1-2\t0-2 ");
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(*parsed, (std::vector<ChannelIO>{{1, 2}, {0, 2}}));
+  for (const char* bad : {"1-", "-1", "a-b", "1-1,2-2", "1--1", "1-1-1", "+1-1", "99999999999-1"}) {
+    EXPECT_FALSE(ParseChannelIO(bad).has_value()) << bad;
+  }
+  EXPECT_THROW(RecordingPlug(TestConfig(1, 0, "")), std::invalid_argument);
+  EXPECT_THROW(RecordingPlug(TestConfig(1, 0, "2x2")), std::invalid_argument);
+  EXPECT_THROW(RecordingPlug(TestConfig(-1, 0)), std::invalid_argument);
+}
+
+class SetParamTest : public ::testing::Test {
+ protected:
+  SetParamTest() : plug(TestConfig(2, 0)) {
+    plug.GetParam(0)->InitInt("Max FFT Pow", 4, 0, 12);
+    plug.GetParam(1)->InitDouble("Time Stretch", 1, 0.25, 4, 0.01);
+  }
+  RecordingPlug plug;
+};
+
+TEST_F(SetParamTest, FromNormalisedSetsThenCallsTheHook) {
+  const struct { int index; double u; double value; } cases[] = {
+      {0, 0.5, 6}, {1, 0.5, 2.125}, {0, 1.7, 12}, {1, -3, 0.25},
+  };
+  for (const auto& c : cases) {
+    plug.ClearRecords();
+    double seenInHook = kNaN;
+    plug.mInHook = [&] { seenInHook = plug.GetParam(c.index)->Value(); };
+    EXPECT_TRUE(plug.SetParameterFromNormalised(c.index, c.u));
+    EXPECT_EQ(plug.GetParam(c.index)->Value(), c.value);
+    EXPECT_EQ(plug.mHookCalls, std::vector<int>{c.index});
+    EXPECT_EQ(plug.mRefreshedParams, std::vector<int>{c.index});
+    EXPECT_EQ(seenInHook, c.value);  // the hook sees the new value
+  }
+  plug.mInHook = nullptr;
+  plug.ClearRecords();
+  EXPECT_FALSE(plug.SetParameterFromNormalised(0, kNaN));
+  EXPECT_FALSE(plug.SetParameterFromNormalised(2, 0.5));
+  EXPECT_FALSE(plug.SetParameterFromNormalised(-1, 0.5));
+  EXPECT_EQ(plug.GetParam(0)->Value(), 12);  // as the cases left it
+  EXPECT_TRUE(plug.mHookCalls.empty());
+}
+
+TEST_F(SetParamTest, RealValueIsLimitedAndNonFiniteIgnored) {
+  EXPECT_TRUE(plug.SetParameterValue(0, 99));
+  EXPECT_EQ(plug.GetParam(0)->Value(), 12);
+  EXPECT_TRUE(plug.SetParameterValue(1, 3.3));
+  EXPECT_EQ(plug.GetParam(1)->Value(), 3.3);
+  EXPECT_EQ(plug.mHookCalls, (std::vector<int>{0, 1}));
+  for (double bad : {kNaN, std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(plug.SetParameterValue(1, bad));
+  }
+  EXPECT_FALSE(plug.SetParameterValue(5, 1.0));
+  EXPECT_EQ(plug.GetParam(1)->Value(), 3.3);
+  EXPECT_EQ(plug.mHookCalls.size(), 2u);
+}
+
+TEST_F(SetParamTest, AutomationAllocatesNothing) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  plug.mHookCalls.reserve(4);
+  plug.mRefreshedParams.reserve(4);
+  std::size_t allocations = 0;
+  {
+    test::AllocationScope scope;
+    plug.SetParameterFromNormalised(0, 0.25);
+    plug.SetParameterFromNormalised(1, 0.75);
+    allocations = scope.Count();
+  }
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(plug.GetParam(0)->Value(), 3);
+}
+
+// Every hook runs with the mutex held: another thread cannot take it, the
+// hook's own thread can take it again.
+TEST(IPlugBase, HooksRunUnderTheRecursiveMutex) {
+  RecordingPlug plug(TestConfig(3, 1));
+  ASSERT_TRUE(plug.MakePreset("P", 0.1, 0.2, 0.3));
+  int hooks = 0;
+  plug.mInHook = [&] {
+    ++hooks;
+    EXPECT_FALSE(OtherThreadCanLock(plug.Mutex()));
+    {
+      IPlugLock again(plug);
+      EXPECT_FALSE(OtherThreadCanLock(plug.Mutex()));
+    }
+  };
+  ASSERT_TRUE(OtherThreadCanLock(plug.Mutex()));  // not held outside the calls
+
+  plug.SetParameterFromNormalised(1, 0.5);
+  plug.SetParameterValue(2, 0.5);
+  plug.RestorePreset(0);
+  plug.PrepareToProcess(48000, 256);
+  std::vector<double> left(4, 1.0), right(4, 2.0);
+  double* channels[] = {left.data(), right.data()};
+  plug.ProcessBlock(channels, channels, 4);
+  EXPECT_EQ(hooks, 1 + 1 + 3 + 1 + 1);
+  EXPECT_TRUE(OtherThreadCanLock(plug.Mutex()));  // released afterwards
+}
+
+TEST(IPlugBase, PrepareToProcessStoresTheSetUpAndResets) {
+  RecordingPlug plug(TestConfig(1, 0));
+  plug.SetBypass(true);
+  plug.PrepareToProcess(96000, 128);
+  EXPECT_EQ(plug.GetSampleRate(), 96000.0);
+  EXPECT_EQ(plug.GetBlockSize(), 128);
+  EXPECT_FALSE(plug.IsBypassed());
+  EXPECT_EQ(plug.mResets, 1);
+  plug.SetSampleRate(kNaN);
+  plug.SetBlockSize(-5);
+  EXPECT_EQ(plug.GetSampleRate(), 0.0);
+  EXPECT_EQ(plug.GetBlockSize(), 0);
+}
+
+TEST(IPlugBase, BypassCopiesInputWithoutCallingThePlugin) {
+  RecordingPlug plug(TestConfig(1, 0, "1-1 1-2"));  // one input, two outputs
+  ASSERT_EQ(plug.NInChannels(), 1);
+  ASSERT_EQ(plug.NOutChannels(), 2);
+  const std::vector<double> input{0.5, -0.25, 1.0};
+  std::vector<double> in = input, outL(3, 9.0), outR(3, 9.0);
+  double* ins[] = {in.data()};
+  double* outs[] = {outL.data(), outR.data()};
+
+  plug.SetBypass(true);
+  plug.ProcessBlock(ins, outs, 3);
+  EXPECT_EQ(plug.mProcessCalls, 0);
+  EXPECT_EQ(outL, input);
+  EXPECT_EQ(outR, std::vector<double>(3, 0.0));  // no input to copy from
+
+  outL.assign(3, 9.0);
+  outR.assign(3, 9.0);
+  plug.SetBypass(false);
+  plug.ProcessBlock(ins, outs, 3);
+  EXPECT_EQ(plug.mProcessCalls, 1);  // the default process passes through too
+  EXPECT_EQ(outL, input);
+  EXPECT_EQ(outR, std::vector<double>(3, 0.0));
+
+  plug.ProcessBlock(ins, outs, 0);  // an empty call still reaches the plug-in
+  EXPECT_EQ(plug.mProcessCalls, 2);
+}
+
+TEST(IPlugBase, LatencyChangeIsAnnouncedOnce) {
+  RecordingPlug plug(TestConfig(1, 0));
+  plug.SetLatency(0);
+  EXPECT_EQ(plug.mLatencyChanges, 0);
+  plug.SetLatency(512);
+  plug.SetLatency(512);
+  EXPECT_EQ(plug.GetLatency(), 512);
+  EXPECT_EQ(plug.mLatencyChanges, 1);
+  plug.SetLatency(-3);
+  EXPECT_EQ(plug.GetLatency(), 0);
+  EXPECT_EQ(plug.mLatencyChanges, 2);
+}
+
+}  // namespace
+}  // namespace olvenna

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "framework/byte_order.h"
+#include "framework/iplug_base.h"
+#include "support/alloc_counter.h"
+#include "tests/framework/test_plug.h"
+
+namespace olvenna {
+namespace {
+
+using test::Iota;
+using test::RecordingPlug;
+
+constexpr int kN = 46;
+constexpr int kStretch = 1;
+constexpr int kSwitch = 11;
+constexpr int kFftPow = 39;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// 46 parameters of all kinds, each with its own default so that a value
+// landing at the wrong index shows.
+class StatePlug : public RecordingPlug {
+ public:
+  StatePlug() : RecordingPlug(test::TestConfig(kN, 2)) {
+    for (int i = 0; i < kN; ++i) {
+      IParam* p = GetParam(i);
+      if (i == kStretch) {
+        p->InitDouble("Time Stretch", 1, 0.25, 4, 0.01, "x");
+      } else if (i == kSwitch) {
+        p->InitBool("Dimension 0", true);
+      } else if (i == kFftPow) {
+        p->InitInt("Max FFT Pow", 4, 0, 12, "Power");
+      } else if (i % 2 == 0) {
+        p->InitInt("Int " + std::to_string(i), i, 0, 1000);
+      } else {
+        p->InitDouble("Double " + std::to_string(i), 0.5 * i, -100, 100, 0.01);
+      }
+    }
+  }
+
+  std::vector<double> Values() const {
+    std::vector<double> v;
+    for (int i = 0; i < kN; ++i) v.push_back(GetParam(i)->Value());
+    return v;
+  }
+  std::vector<double> Defaults() const {
+    std::vector<double> v;
+    for (int i = 0; i < kN; ++i) v.push_back(GetParam(i)->GetDefault());
+    return v;
+  }
+  // In range, on the step, and different from the default at every index.
+  std::vector<double> OtherValues() const {
+    std::vector<double> v;
+    for (int i = 0; i < kN; ++i) {
+      const IParam* p = GetParam(i);
+      double x = p->GetMin() + (p->GetMax() - p->GetMin()) * (0.25 + 0.01 * i);
+      if (p->IsInteger()) x = std::round(x);
+      v.push_back(x);
+    }
+    return v;
+  }
+};
+
+// The stored layout written out independently of the code under test.
+std::vector<std::uint8_t> StateBytes(const std::vector<double>& values, std::int32_t bypass) {
+  std::vector<std::uint8_t> bytes(values.size() * 8 + 4);
+  for (std::size_t i = 0; i < values.size(); ++i) WriteLeDouble(&bytes[8 * i], values[i]);
+  WriteLeInt32(&bytes[8 * values.size()], bypass);
+  return bytes;
+}
+
+TEST(IPlugState, SerialisedStateIsTheValuesThenTheBypassFlag) {
+  StatePlug plug;
+  std::vector<std::uint8_t> state;
+  EXPECT_TRUE(plug.SerializeState(state));
+  EXPECT_EQ(state.size(), 372u);
+  EXPECT_EQ(plug.StateSize(), 372u);
+  EXPECT_EQ(state, StateBytes(plug.Defaults(), 0));
+
+  const auto other = plug.OtherValues();
+  for (int i = 0; i < kN; ++i) plug.GetParam(i)->Set(other[i]);
+  plug.SetBypass(true);
+  state.clear();
+  plug.SerializeState(state);
+  EXPECT_EQ(state, StateBytes(other, 1));
+
+  // Round trip into a fresh instance.
+  StatePlug copy;
+  EXPECT_TRUE(copy.UnserializeState(state.data(), state.size()));
+  EXPECT_EQ(copy.Values(), other);
+  EXPECT_TRUE(copy.IsBypassed());
+}
+
+TEST(IPlugState, RestoreAppliesWhatIsCompletelyPresent) {
+  StatePlug reference;
+  const auto defaults = reference.Defaults();
+  const auto other = reference.OtherValues();
+  for (int i = 0; i < kN; ++i) ASSERT_NE(defaults[i], other[i]) << i;
+  // Flag 0 while the plug-in starts bypassed: a flag that is read shows.
+  auto stored = StateBytes(other, 0);
+  stored.insert(stored.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00});  // never read
+
+  const struct {
+    std::size_t size;
+    int applied;  // parameters 0..applied−1 take the stored value
+    bool result;
+    bool bypass;  // after the restore; the plug-in starts with bypass on
+  } cases[] = {
+      {0, 0, false, true},
+      {7, 0, false, true},
+      {43, 5, false, true},      // parameter 5 has 3 of its 8 bytes: kept
+      {368, kN, false, true},    // all values, no flag
+      {371, kN, false, true},
+      {372, kN, true, false},
+      {378, kN, true, false},    // extra bytes ignored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    StatePlug plug;
+    plug.SetBypass(true);
+    plug.ClearRecords();
+    EXPECT_EQ(plug.UnserializeState(stored.data(), c.size), c.result);
+    std::vector<double> expected = defaults;
+    std::copy_n(other.begin(), c.applied, expected.begin());
+    EXPECT_EQ(plug.Values(), expected);
+    EXPECT_EQ(plug.IsBypassed(), c.bypass);
+    // The hook runs for every index in order, whatever was applied.
+    EXPECT_EQ(plug.mHookCalls, Iota(kN));
+    EXPECT_EQ(plug.mRefreshAll, 1);
+  }
+}
+
+TEST(IPlugState, BypassFlagIsAnyNonZeroInteger) {
+  StatePlug plug;
+  const auto values = plug.Defaults();
+  for (const auto& [flag, bypass] : {std::pair{0, false}, {1, true}, {2, true}, {-1, true}}) {
+    plug.SetBypass(!bypass);
+    const auto bytes = StateBytes(values, flag);
+    EXPECT_TRUE(plug.UnserializeState(bytes.data(), bytes.size()));
+    EXPECT_EQ(plug.IsBypassed(), bypass) << flag;
+  }
+}
+
+TEST(IPlugState, StoredValuesAreLimitedAndNonFiniteOnesRefused) {
+  StatePlug plug;
+  const int kNanAt = 3, kInfAt = 5, kMinusInfAt = 7;
+  plug.GetParam(kNanAt)->Set(12.5);
+  plug.GetParam(kInfAt)->Set(-42.25);
+  auto values = plug.Values();
+  values[kFftPow] = 99;           // → 12
+  values[kStretch] = -5;          // → 0.25
+  values[kSwitch] = 3;            // → 1
+  values[2] = 12.75;              // an int parameter keeps a stored fraction
+  values[kNanAt] = kNaN;
+  values[kInfAt] = kInf;
+  values[kMinusInfAt] = -kInf;
+  const auto bytes = StateBytes(values, 0);
+  EXPECT_TRUE(plug.UnserializeState(bytes.data(), bytes.size()));
+  EXPECT_EQ(plug.GetParam(kFftPow)->Value(), 12);
+  EXPECT_EQ(plug.GetParam(kStretch)->Value(), 0.25);
+  EXPECT_EQ(plug.GetParam(kSwitch)->Value(), 1);
+  EXPECT_EQ(plug.GetParam(2)->Value(), 12.75);
+  EXPECT_EQ(plug.GetParam(kNanAt)->Value(), 12.5);
+  EXPECT_EQ(plug.GetParam(kInfAt)->Value(), -42.25);
+  EXPECT_EQ(plug.GetParam(kMinusInfAt)->Value(), plug.GetParam(kMinusInfAt)->GetDefault());
+  EXPECT_EQ(plug.mHookCalls, Iota(kN));
+}
+
+TEST(IPlugState, RestoreHoldsTheMutexDuringTheHook) {
+  StatePlug plug;
+  int checked = 0;
+  plug.mInHook = [&] {
+    // Recursive: the hook may lock again on its own thread.
+    ASSERT_TRUE(plug.Mutex().try_lock());
+    plug.Mutex().unlock();
+    bool otherGot = true;
+    std::thread other([&] {
+      otherGot = plug.Mutex().try_lock();
+      if (otherGot) plug.Mutex().unlock();
+    });
+    other.join();
+    EXPECT_FALSE(otherGot);
+    ++checked;
+  };
+  const auto bytes = StateBytes(plug.OtherValues(), 0);
+  plug.UnserializeState(bytes.data(), bytes.size());
+  EXPECT_EQ(checked, kN);
+}
+
+TEST(IPlugState, RestoreAllocatesNothing) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  StatePlug plug;
+  plug.mHookCalls.reserve(kN);
+  const auto bytes = StateBytes(plug.OtherValues(), 1);
+  std::size_t allocations = 0;
+  {
+    test::AllocationScope scope;
+    plug.UnserializeState(bytes.data(), bytes.size());
+    allocations = scope.Count();
+  }
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(plug.mHookCalls.size(), static_cast<std::size_t>(kN));
+}
+
+}  // namespace
+}  // namespace olvenna
