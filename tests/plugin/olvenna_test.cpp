@@ -1,0 +1,269 @@
+#include "plugin/olvenna.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cmath>
+#include <random>
+
+#include "plugin/factory_presets.h"
+#include "plugin/ir_inputs.h"
+#include "plugin_host.h"
+#include "support/alloc_counter.h"
+
+using namespace olvenna;
+using test::Poll;
+using test::RunCalls;
+using test::SettleIr;
+using test::StereoSignal;
+
+namespace {
+
+StereoSignal Noise(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-0.5, 0.5);
+  StereoSignal s{std::vector<double>(n), std::vector<double>(n)};
+  for (size_t i = 0; i < n; ++i) {
+    s.left[i] = u(rng);
+    s.right[i] = u(rng);
+  }
+  return s;
+}
+
+void AllRoomsOff(Olvenna& plug) {
+  for (int k = 0; k < kRoomCount; ++k) plug.SetParameterValue(RoomEnableIndex(k), 0);
+}
+
+// The impulse response the job makes for these values, in double.
+std::vector<double> ExpectedIr(const ParamValues& values, int rate, int block) {
+  FIROrtho<float>* gen = nullptr;
+  EngineList engines;
+  IrJobCapture capture;
+  RunIrJob(gen, IrInputsFromParams(values, rate, block), engines, nullptr, &capture);
+  DestroyEngines(engines);
+  delete gen;
+  return {capture.final.begin(), capture.final.end()};
+}
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(Olvenna, ConstructionUsesDefaultRateAndBlock) {
+  Olvenna plug;
+  EXPECT_EQ(plug.InternalSampleRate(), 44100);
+  EXPECT_EQ(plug.InternalBlockSize(), 512);
+  EXPECT_EQ(plug.GetLatency(), 512);
+  EXPECT_EQ(plug.ActiveIrLength(), int(ExpectedIr(DefaultParamValues(), 44100, 512).size()));
+  EXPECT_FALSE(plug.IrDirty());
+  EXPECT_EQ(plug.IrComputationsStarted(), 0);
+}
+
+// With no room the wet path is the dry signal: the output is the input one
+// internal block late, for any pattern of call sizes.
+TEST(Olvenna, OneBlockDelayForAnyCallPattern) {
+  const std::vector<std::vector<int>> patterns = {{64}, {1}, {3}, {0, 5, 64, 17, 0, 200, 1, 63, 130}};
+  for (const auto& pattern : patterns) {
+    Olvenna plug;
+    AllRoomsOff(plug);
+    plug.PrepareToProcess(48000, 64);
+    SettleIr(plug);
+    const StereoSignal in = Noise(1000, 7);
+    const StereoSignal out = RunCalls(plug, in, pattern);
+    for (size_t i = 0; i < in.size(); ++i) {
+      const double wantL = i < 64 ? 0.0 : in.left[i - 64], wantR = i < 64 ? 0.0 : in.right[i - 64];
+      ASSERT_NEAR(out.left[i], wantL, 1e-6) << "pattern[0]=" << pattern[0] << " i=" << i;
+      ASSERT_NEAR(out.right[i], wantR, 1e-6) << "pattern[0]=" << pattern[0] << " i=" << i;
+    }
+  }
+}
+
+// The whole plug-in's response to a unit impulse is the synthesised IR, one
+// block late (Mix 1, no delay, default output stage).
+TEST(Olvenna, ImpulseResponseIsTheSynthesisedIr) {
+  Olvenna plug;
+  plug.PrepareToProcess(48000, 256);
+  SettleIr(plug);
+  const auto ir = ExpectedIr(DefaultParamValues(), 48000, 256);
+  StereoSignal in{std::vector<double>(ir.size() + 512), std::vector<double>(ir.size() + 512)};
+  in.left[0] = in.right[0] = 1.0;
+  const StereoSignal out = RunCalls(plug, in, {256});
+  for (size_t i = 0; i < 256; ++i) ASSERT_EQ(out.left[i], 0.0);
+  for (size_t i = 0; i < ir.size(); ++i) {
+    ASSERT_NEAR(out.left[i + 256], ir[i], 2e-6) << i;
+    ASSERT_NEAR(out.right[i + 256], ir[i], 2e-6) << i;
+  }
+}
+
+TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
+  Olvenna plug;
+  for (int index : {int(kTimeDelay), int(kPan), int(kStereoHaas), int(kMix), int(kGain), int(kStereoMidSide),
+                    int(kStereoLrPhase), int(kRenderMode), int(kDummyVar), int(kFuturParam3)}) {
+    const IParam* p = plug.GetParam(index);
+    plug.SetParameterValue(index, p->GetMax());
+    plug.SetParameterValue(index, p->GetMin());
+  }
+  // A disabled room's values are stored without a computation.
+  plug.SetParameterValue(RoomSizeIndex(3), 5);
+  plug.SetParameterValue(RoomReflIndex(4), -3);
+  plug.SetParameterValue(kTimeStretch, 1.0);  // unchanged value
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), 0);
+
+  plug.SetParameterValue(RoomEnableIndex(3), 1);  // now room 3 counts, with its new size
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+  ParamValues want = DefaultParamValues();
+  want[size_t(RoomSizeIndex(3))] = 5;
+  want[size_t(RoomReflIndex(4))] = -3;
+  want[size_t(RoomEnableIndex(3))] = 1;
+  for (int index : {int(kTimeDelay), int(kPan), int(kStereoHaas), int(kMix), int(kGain), int(kStereoMidSide),
+                    int(kStereoLrPhase), int(kRenderMode), int(kDummyVar), int(kFuturParam3)})
+    want[size_t(index)] = plug.GetParam(index)->GetMin();
+  EXPECT_EQ(plug.ActiveIrLength(), int(ExpectedIr(want, 44100, 512).size()));
+}
+
+// A change while a computation runs leads to exactly one more computation,
+// with the newest values, and the superseded result is never swapped in.
+TEST(Olvenna, ChangeDuringComputationComputesOnceMore) {
+  Olvenna plug;
+  plug.SetParameterValue(kTimeStretch, 0.5);
+  Poll(plug);  // launches
+  plug.SetParameterValue(kTimeStretch, 0.3);
+  ParamValues first = DefaultParamValues(), last = DefaultParamValues();
+  first[kTimeStretch] = 0.5;
+  last[kTimeStretch] = 0.3;
+  const int firstLength = int(ExpectedIr(first, 44100, 512).size());
+  const int lastLength = int(ExpectedIr(last, 44100, 512).size());
+  ASSERT_NE(firstLength, lastLength);
+  for (int i = 0; i < 6; ++i) {
+    Poll(plug);
+    EXPECT_NE(plug.ActiveIrLength(), firstLength);
+    plug.WaitForIrWorker();
+  }
+  EXPECT_EQ(plug.IrComputationsStarted(), 2);
+  EXPECT_EQ(plug.ActiveIrLength(), lastLength);
+}
+
+TEST(Olvenna, RestoreAndPresetRecallStartAtMostOneComputation) {
+  Olvenna plug;
+  ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Hall")));
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+  ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Hall")));  // same values again
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+
+  std::vector<uint8_t> state;
+  Olvenna other;
+  other.SetParameterValue(kHighDecay, 300);
+  other.SetParameterValue(kTimeLinearity, 0.5);
+  other.SetParameterValue(RoomEnableIndex(4), 1);
+  other.SerializeState(state);
+  state.resize(368);  // no bypass flag: reported as failure, values applied
+  EXPECT_FALSE(plug.UnserializeState(state.data(), state.size()));
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), 2);
+  EXPECT_EQ(plug.GetParam(kHighDecay)->Value(), 300);
+}
+
+// Preset recall edge cases: "Default" undoes edits, "Echo" keeps the stored
+// values of its switched-off rooms.
+TEST(Olvenna, PresetRecall) {
+  Olvenna plug;
+  plug.SetParameterValue(kGain, 12);
+  plug.SetParameterValue(RoomSizeIndex(1), 3);
+  ASSERT_TRUE(plug.RestorePreset(0));
+  for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(plug.GetParam(i)->Value(), ParamInfo(i).mDefault) << i;
+
+  ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Echo")));
+  for (int k = 1; k < kRoomCount; ++k) EXPECT_EQ(plug.GetParam(RoomEnableIndex(k))->Value(), 0.0);
+  EXPECT_EQ(plug.GetParam(RoomSizeIndex(1))->Value(), 11);
+  EXPECT_EQ(plug.GetParam(RoomDepthIndex(3))->Value(), 14);
+  EXPECT_EQ(plug.GetParam(RoomReflIndex(4))->Value(), -0.5);
+  ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Plate-bright")));
+  EXPECT_EQ(plug.GetParam(kHighDecay)->Value(), 0.0);
+  EXPECT_FALSE(plug.RestorePreset(28));
+}
+
+// A new block size while a computation runs: the reset waits for it, computes
+// the current values synchronously, and the late worker result never sounds.
+TEST(Olvenna, ResetWithNewBlockSizeWaitsAndRecomputes) {
+  Olvenna plug;
+  plug.SetParameterValue(kTimeStretch, 0.5);
+  Poll(plug);  // launches with stretch 0.5
+  plug.SetParameterValue(kTimeStretch, 0.3);
+  plug.PrepareToProcess(48000, 128);
+  ParamValues want = DefaultParamValues();
+  want[kTimeStretch] = 0.3;
+  const int length = int(ExpectedIr(want, 48000, 128).size());
+  EXPECT_EQ(plug.ActiveIrLength(), length);
+  EXPECT_FALSE(plug.IrDirty());
+  EXPECT_FALSE(plug.BackReady());
+  const int started = plug.IrComputationsStarted();
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), started);
+  EXPECT_EQ(plug.ActiveIrLength(), length);
+  EXPECT_EQ(plug.GetLatency(), 128);
+
+  // The same set-up again keeps the response and computes nothing.
+  plug.PrepareToProcess(48000, 128);
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), started);
+}
+
+// The reverb of the first blocks after set-up is not cut: the response the
+// reset computed is used from the first callback on.
+TEST(Olvenna, FirstBlocksAfterSetupAreExact) {
+  Olvenna plug;
+  plug.SetParameterValue(kHighDecay, 200);
+  plug.PrepareToProcess(48000, 256);
+  Poll(plug);
+  plug.WaitForIrWorker();
+  EXPECT_EQ(plug.IrComputationsStarted(), 0);
+}
+
+// The audio callback allocates nothing and starts no thread, also in the
+// calls that launch a computation and swap its result in.
+TEST(Olvenna, ProcessDoesNotAllocateOrStartThreads) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  Olvenna plug;
+  plug.PrepareToProcess(48000, 64);
+  const StereoSignal in = Noise(64 * 4, 3);
+  std::vector<double> ol(64), orr(64), il(64), irr(64);
+  double* ins[2] = {il.data(), irr.data()};
+  double* outs[2] = {ol.data(), orr.data()};
+  plug.SetParameterValue(kHighDecay, 300);
+  const int threads = ThreadCount();
+  size_t allocations = 0;
+  for (int round = 0; round < 40; ++round) {
+    {
+      test::AllocationScope scope;
+      for (int c = 0; c < 4; ++c) plug.ProcessBlock(ins, outs, c == 3 ? 64 : 17);
+      allocations += scope.Count();
+    }
+    if (round == 5) plug.WaitForIrWorker();
+  }
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+  EXPECT_FALSE(plug.BackReady());  // swapped in during the counted calls
+}
+
+// Destroying the plug-in while a computation runs waits for it.
+TEST(Olvenna, DestroyWhileComputing) {
+  for (int i = 0; i < 3; ++i) {
+    Olvenna plug;
+    plug.SetParameterValue(kTimeStretch, 2.0);
+    Poll(plug);
+  }
+}
