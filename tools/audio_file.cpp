@@ -74,22 +74,44 @@ bool WriteFloatWav(const std::string& path, const Audio& audio, std::string& err
 }
 
 bool WriteRawFloat(const std::string& path, const std::vector<float>& samples, std::string& error) {
+  // x86-64 is little-endian, which is what the raw format promises.
   static_assert(sizeof(float) == 4);
+  return WriteBytes(path, samples.data(), samples.size() * sizeof(float), error);
+}
+
+bool WriteBytes(const std::string& path, const void* data, size_t size, std::string& error) {
   const std::string tmp = TempNameFor(path);
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
     error = "cannot write '" + path + "': " + std::strerror(errno);
     return false;
   }
-  // x86-64 is little-endian, which is what the raw format promises.
-  const size_t wrote = std::fwrite(samples.data(), sizeof(float), samples.size(), f);
-  const bool ok = wrote == samples.size() && std::fclose(f) == 0;
+  const size_t wrote = size ? std::fwrite(data, 1, size, f) : 0;
+  const bool ok = wrote == size && std::fclose(f) == 0;
   if (!ok) {
     error = "cannot write '" + path + "': disk full or write error";
     std::remove(tmp.c_str());
     return false;
   }
   return Publish(tmp, path, error);
+}
+
+bool ReadBytes(const std::string& path, std::vector<unsigned char>& data, size_t limit, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  data.assign(limit + 1, 0);
+  const size_t got = std::fread(data.data(), 1, data.size(), f);
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (failed) {
+    error = "cannot read '" + path + "'";
+    return false;
+  }
+  data.resize(got);
+  return true;
 }
 
 }  // namespace olvenna::cli

@@ -22,5 +22,9 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error);
 bool WriteFloatWav(const std::string& path, const Audio& audio, std::string& error);
 // Raw little-endian float32 samples, one channel.
 bool WriteRawFloat(const std::string& path, const std::vector<float>& samples, std::string& error);
+// Any bytes, with the same all-or-nothing promise.
+bool WriteBytes(const std::string& path, const void* data, size_t size, std::string& error);
+// Reads a whole small file; false with `error` set when it cannot.
+bool ReadBytes(const std::string& path, std::vector<unsigned char>& data, size_t limit, std::string& error);
 
 }  // namespace olvenna::cli

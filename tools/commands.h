@@ -14,6 +14,8 @@ int RunDemoSignals(const Args& args);
 int RunIr(const Args& args);
 int RunPresets(const Args& args);
 int RunParams(const Args& args);
+int RunRender(const Args& args);
+int RunState(const Args& args);
 
 // Prints "olvenna: <message>" on stderr and returns the failure exit code.
 int Fail(const std::string& message);

@@ -27,6 +27,10 @@ const Command kCommands[] = {
     {"ir", RunIr,
      "ir [--preset NAME|INDEX] [--set INDEX=VALUE]... [--rate HZ] [--block N] [--stage raw|decayed|generator|final] "
      "--out FILE.wav|FILE.f32"},
+    {"render", RunRender,
+     "render IN.wav OUT.wav [--preset NAME|INDEX] [--set INDEX=VALUE]... [--state FILE] [--block N] "
+     "[--tail SECONDS]"},
+    {"state", RunState, "state [--preset NAME|INDEX] [--set INDEX=VALUE]... --out FILE"},
     {"presets", RunPresets, "presets   (lists the factory presets)"},
     {"params", RunParams, "params    (lists the parameters)"},
     {"demo-signals", RunDemoSignals, "demo-signals OUTDIR   (writes demo-dry.wav and demo-ir.wav)"},

@@ -24,15 +24,15 @@ bool ParamOptions::Take(const std::vector<std::string>& args, size_t& i, bool& t
   return true;
 }
 
-bool ParamOptions::Resolve(ParamValues& values, std::string& error) const {
-  values = DefaultParamValues();
+bool ParamOptions::Parse(int& preset, std::vector<std::pair<int, double>>& sets, std::string& error) const {
+  preset = -1;
+  sets.clear();
   if (!mPreset.empty()) {
-    const int p = ParsePresetName(mPreset);
-    if (p < 0) {
+    preset = ParsePresetName(mPreset);
+    if (preset < 0) {
       error = "unknown preset '" + mPreset + "'; 'olvenna presets' lists them";
       return false;
     }
-    values = FactoryPresetAt(p).mValues;
   }
   for (const std::string& s : mSets) {
     const size_t eq = s.find('=');
@@ -47,19 +47,29 @@ bool ParamOptions::Resolve(ParamValues& values, std::string& error) const {
       return false;
     }
     const ParamSpec& spec = ParamInfo(int(index));
-    if (!ParseDouble(s.substr(eq + 1), value)) {
-      error = "'" + s.substr(eq + 1) + "' is not a number (parameter " + std::to_string(index) + ", " + spec.mName + ")";
+    const std::string text = s.substr(eq + 1);
+    if (!ParseDouble(text, value)) {
+      error = "'" + text + "' is not a number (parameter " + std::to_string(index) + ", " + spec.mName + ")";
       return false;
     }
     if (value < spec.mMin || value > spec.mMax) {
       char range[96];
       std::snprintf(range, sizeof range, "%g to %g", spec.mMin, spec.mMax);
-      error = "value " + s.substr(eq + 1) + " is outside the range of parameter " + std::to_string(index) + " (" +
-              spec.mName + "): " + range;
+      error = "value " + text + " is outside the range of parameter " + std::to_string(index) + " (" + spec.mName +
+              "): " + range;
       return false;
     }
-    values[size_t(index)] = value;
+    sets.emplace_back(int(index), value);
   }
+  return true;
+}
+
+bool ParamOptions::Resolve(ParamValues& values, std::string& error) const {
+  int preset = -1;
+  std::vector<std::pair<int, double>> sets;
+  if (!Parse(preset, sets, error)) return false;
+  values = preset >= 0 ? FactoryPresetAt(preset).mValues : DefaultParamValues();
+  for (auto [index, value] : sets) values[size_t(index)] = value;
   return true;
 }
 

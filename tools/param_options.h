@@ -17,6 +17,8 @@ class ParamOptions {
   bool Take(const std::vector<std::string>& args, size_t& i, bool& taken, std::string& error);
   // The resulting values; false with `error` set if a preset or value is bad.
   bool Resolve(ParamValues& values, std::string& error) const;
+  // The checked pieces: the preset (−1 for none) and the (index, value) pairs.
+  bool Parse(int& preset, std::vector<std::pair<int, double>>& sets, std::string& error) const;
 
  private:
   std::string mPreset;
