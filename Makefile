@@ -4,7 +4,7 @@ LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
 CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build test run bench clean
+.PHONY: all deps build test test-tsan run bench clean
 
 all: build
 
@@ -19,6 +19,16 @@ build: deps $(BUILD)/build.ninja
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-tsan
+
+# The plug-in's threads (audio, worker, main) under ThreadSanitizer.
+TSAN_BUILD := build-tsan
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
+	  --gtest_filter='Olvenna.*' --gtest_brief=1
 
 run: build
 	@./scripts/run-demo $(BUILD)
