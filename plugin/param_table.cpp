@@ -19,14 +19,11 @@ ParamSpec MakeSpec(std::string name, ParamKind kind, double min, double max,
   spec.mName = std::move(name);
   spec.mKind = kind;
   spec.mMin = min;
-  // A range narrower than one step could not be moved at all.
-  spec.mMax = (max > min + step) ? max : min + step;
+  spec.mMax = max;
   spec.mDefault = def;
   spec.mStep = step;
   spec.mLabel = label;
-  spec.mPrecision = DisplayPrecision(step);
   spec.mEffect = effect;
-  if (kind == ParamKind::kBool) spec.mDisplayTexts = {"off", "on"};
   return spec;
 }
 
@@ -97,72 +94,10 @@ const std::array<ParamSpec, kParamCount>& Table() {
 }
 
 // Hosts must send [0, 1]; anything else is pulled back rather than trusted.
-double LimitNormalised(const ParamSpec& spec, double u) {
-  if (std::isnan(u)) return RealToNormalised(spec, spec.mDefault);
-  return std::clamp(u, 0.0, 1.0);
-}
-
-bool IsWhole(double x) {
-  // Relative tolerance: decimal steps are inexact in binary, and 0.07 · 100
-  // must count as whole.
-  return std::fabs(x - std::round(x)) <= 1e-9 * std::fabs(x);
-}
-
 }  // namespace
-
-std::string_view ParamSpec::DisplayText(int value) const {
-  if (value < 0 || value >= static_cast<int>(mDisplayTexts.size())) return {};
-  return mDisplayTexts[value];
-}
 
 const ParamSpec& ParamInfo(int index) { return Table().at(index); }
 
 std::span<const ParamSpec> AllParams() { return Table(); }
-
-int DisplayPrecision(double step) {
-  double scaled = std::fabs(step);
-  int digits = 0;
-  while (digits < 6 && !IsWhole(scaled)) {
-    scaled *= 10.0;
-    ++digits;
-  }
-  return digits;
-}
-
-double NormalisedToReal(const ParamSpec& spec, double normalised) {
-  const double u = LimitNormalised(spec, normalised);
-  double value = spec.mMin + u * (spec.mMax - spec.mMin);
-  if (spec.mKind != ParamKind::kDouble) {
-    value = spec.mMin + std::round((value - spec.mMin) / spec.mStep) * spec.mStep;
-  }
-  // The clamp only catches the last bit of rounding at u = 1.
-  return ClampToRange(spec, value);
-}
-
-double RealToNormalised(const ParamSpec& spec, double value) {
-  const double v = ClampToRange(spec, value);
-  return (v - spec.mMin) / (spec.mMax - spec.mMin);
-}
-
-double ClampToRange(const ParamSpec& spec, double value) {
-  if (std::isnan(value)) return spec.mDefault;
-  return std::clamp(value, spec.mMin, spec.mMax);
-}
-
-std::string ValueText(const ParamSpec& spec, double normalised) {
-  const double u = LimitNormalised(spec, normalised);
-  // Not rounded to the step: the host shows where the knob really is.
-  const double value = spec.mMin + u * (spec.mMax - spec.mMin);
-  const int whole = static_cast<int>(value);  // truncation toward zero
-  const std::string_view text = spec.DisplayText(whole);
-  if (!text.empty()) return std::string(text);
-  char buf[64];
-  if (spec.mPrecision > 0) {
-    std::snprintf(buf, sizeof buf, "%.*f", spec.mPrecision, value);
-  } else {
-    std::snprintf(buf, sizeof buf, "%d", whole);
-  }
-  return buf;
-}
 
 }  // namespace olvenna

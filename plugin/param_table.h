@@ -4,9 +4,9 @@
 // parameter-change hook), so this order must never change: stored projects
 // and presets depend on it.
 //
-// Values are always real units (not normalised). The host speaks normalised
-// values in [0, 1]; the conversions and the host's value text live here so that
-// the plug-in object and the command line agree on them.
+// Values are always real units (not normalised). This is data only: the
+// plug-in registers each entry as a framework parameter, which owns the
+// normalised mapping, clamping and the host's value text.
 
 #include <array>
 #include <span>
@@ -93,31 +93,10 @@ struct ParamSpec {
   double mDefault = 0.0;
   double mStep = 0.0;
   std::string_view mLabel;  // unit label, at most 31 characters
-  int mPrecision = 0;       // decimal digits of mStep
   ParamEffect mEffect = ParamEffect::kNone;
-  // Texts shown for the values 0 and 1; only switches have them.
-  std::array<std::string_view, 2> mDisplayTexts{};
-
-  // Display text for an integer value, empty when there is none.
-  std::string_view DisplayText(int value) const;
 };
 
 const ParamSpec& ParamInfo(int index);  // throws std::out_of_range outside 0..45
 std::span<const ParamSpec> AllParams();
-
-// Decimal digits of a step: multiply by 10 until whole, at most 6 times.
-int DisplayPrecision(double step);
-
-// min + u·(max − min); int and bool parameters land on the nearest step.
-// u outside [0, 1] is treated as the nearest end, a NaN as the default.
-double NormalisedToReal(const ParamSpec& spec, double normalised);
-// Inverse of the linear mapping, limited to [0, 1].
-double RealToNormalised(const ParamSpec& spec, double value);
-// Limits a stored or preset value to the range; NaN becomes the default,
-// since no parameter has a meaning for it.
-double ClampToRange(const ParamSpec& spec, double value);
-// The text the host shows for a normalised value (without the unit label);
-// u is limited like in NormalisedToReal.
-std::string ValueText(const ParamSpec& spec, double normalised);
 
 }  // namespace olvenna

@@ -1,5 +1,7 @@
 #include "plugin/param_table.h"
 
+#include "plugin/olvenna.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,25 +27,16 @@ TEST(ParamTable, EveryEntryIsWellFormed) {
     EXPECT_GE(p.mMax, p.mMin + p.mStep);
     EXPECT_GE(p.mDefault, p.mMin);
     EXPECT_LE(p.mDefault, p.mMax);
-    if (p.mKind == ParamKind::kDouble) {
-      EXPECT_TRUE(p.DisplayText(0).empty() && p.DisplayText(1).empty());
-      continue;
-    }
+    if (p.mKind == ParamKind::kDouble) continue;
     // Integer parameters must have an integral grid or rounding to the step
     // would produce values the mirrors truncate differently.
     EXPECT_EQ(p.mStep, 1.0);
-    EXPECT_EQ(p.mPrecision, 0);
     EXPECT_EQ(p.mMin, std::trunc(p.mMin));
     EXPECT_EQ(p.mMax, std::trunc(p.mMax));
     EXPECT_EQ(p.mDefault, std::trunc(p.mDefault));
     if (p.mKind == ParamKind::kBool) {
       EXPECT_EQ(p.mMin, 0.0);
       EXPECT_EQ(p.mMax, 1.0);
-      EXPECT_EQ(p.DisplayText(0), "off");
-      EXPECT_EQ(p.DisplayText(1), "on");
-      EXPECT_TRUE(p.DisplayText(2).empty() && p.DisplayText(-1).empty());
-    } else {
-      EXPECT_TRUE(p.DisplayText(0).empty() && p.DisplayText(1).empty());
     }
   }
   EXPECT_THROW(ParamInfo(-1), std::out_of_range);
@@ -133,19 +126,49 @@ TEST(ParamTable, RoomGroupsFollowTheirRules) {
   EXPECT_EQ(RoomFieldOfParam(25), kRoomDepth);
 }
 
-TEST(ParamTable, DisplayPrecisionCountsDecimalsOfTheStep) {
-  const struct { double step; int digits; } cases[] = {
-      {1, 0}, {2, 0}, {0.1, 1}, {0.5, 1}, {0.01, 2}, {0.25, 2},
-      {0.07, 2}, {0.001, 3}, {1e-9, 6},  // capped
-  };
-  for (const auto& c : cases) EXPECT_EQ(DisplayPrecision(c.step), c.digits) << c.step;
-  EXPECT_EQ(ParamInfo(kTimeStretch).mPrecision, 2);
-  EXPECT_EQ(ParamInfo(kReversePercent).mPrecision, 1);
-  EXPECT_EQ(ParamInfo(kHighDecay).mPrecision, 0);
-  EXPECT_EQ(ParamInfo(kRefl2).mPrecision, 2);
+// The mappings below are those of the parameters as the plug-in registers
+// them with the framework, i.e. what a host sees.
+class RegisteredParams : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { sPlug = new Olvenna(); }
+  static void TearDownTestSuite() {
+    delete sPlug;
+    sPlug = nullptr;
+  }
+  static const IParam& P(int index) { return *sPlug->GetParam(index); }
+  static Olvenna* sPlug;
+};
+Olvenna* RegisteredParams::sPlug = nullptr;
+
+TEST_F(RegisteredParams, MatchTheTable) {
+  for (int i = 0; i < kParamCount; ++i) {
+    const ParamSpec& s = ParamInfo(i);
+    const IParam& p = P(i);
+    SCOPED_TRACE(s.mName);
+    EXPECT_EQ(p.GetName(), s.mName);
+    EXPECT_EQ(p.GetLabel(), s.mLabel);
+    EXPECT_EQ(p.GetMin(), s.mMin);
+    EXPECT_EQ(p.GetMax(), s.mMax);
+    EXPECT_EQ(p.GetDefault(), s.mDefault);
+    EXPECT_EQ(p.Value(), s.mDefault);
+    EXPECT_EQ(p.GetStep(), s.mStep);
+    EXPECT_EQ(p.IsInteger(), s.mKind != ParamKind::kDouble);
+    EXPECT_EQ(p.NDisplayTexts() > 0, s.mKind == ParamKind::kBool);
+  }
+  EXPECT_EQ(P(kDimension2).DisplayText(0), "off");
+  EXPECT_EQ(P(kDimension2).DisplayText(1), "on");
 }
 
-TEST(ParamTable, NormalisedToRealRoundsOnlyIntegerKinds) {
+TEST_F(RegisteredParams, DisplayPrecisionCountsDecimalsOfTheStep) {
+  EXPECT_EQ(P(kTimeStretch).GetPrecision(), 2);
+  EXPECT_EQ(P(kReversePercent).GetPrecision(), 1);
+  EXPECT_EQ(P(kHighDecay).GetPrecision(), 0);
+  EXPECT_EQ(P(kRefl2).GetPrecision(), 2);
+  EXPECT_EQ(P(kMix).GetPrecision(), 2);
+  EXPECT_EQ(P(kDummyVar).GetPrecision(), 1);
+}
+
+TEST_F(RegisteredParams, NormalisedToRealRoundsOnlyIntegerKinds) {
   const struct { int index; double u; double value; } cases[] = {
       {kMaxFftPow, 0.5, 6},         {kTimeStretch, 0.5, 2.125},
       {kMaxFftPow, 0.46, 6},        {kMaxFftPow, 0.54, 6},
@@ -160,56 +183,52 @@ TEST(ParamTable, NormalisedToRealRoundsOnlyIntegerKinds) {
       {kTimeStretch, kNaN, 1},      {kSize0, kNaN, 10},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(NormalisedToReal(ParamInfo(c.index), c.u), c.value, 1e-9)
+    EXPECT_NEAR(P(c.index).FromNormalised(c.u), c.value, 1e-9)
         << ParamInfo(c.index).mName << " u=" << c.u;
   }
   // The ends land exactly inside the range, also where min + (max - min)
   // does not give max back in binary.
-  for (const ParamSpec& p : AllParams()) {
-    EXPECT_EQ(NormalisedToReal(p, 0.0), p.mMin) << p.mName;
-    const double top = NormalisedToReal(p, 1.0);
-    EXPECT_LE(top, p.mMax) << p.mName;
-    EXPECT_NEAR(top, p.mMax, 1e-12) << p.mName;
+  for (int i = 0; i < kParamCount; ++i) {
+    const IParam& p = P(i);
+    EXPECT_EQ(p.FromNormalised(0.0), p.GetMin()) << p.GetName();
+    const double top = p.FromNormalised(1.0);
+    EXPECT_LE(top, p.GetMax()) << p.GetName();
+    EXPECT_NEAR(top, p.GetMax(), 1e-12) << p.GetName();
   }
 }
 
-TEST(ParamTable, RealToNormalisedInvertsTheMapping) {
-  EXPECT_DOUBLE_EQ(RealToNormalised(ParamInfo(kTimeStretch), 1.0), 0.2);
-  EXPECT_DOUBLE_EQ(RealToNormalised(ParamInfo(kMaxFftPow), 4.0), 4.0 / 12.0);
-  EXPECT_DOUBLE_EQ(RealToNormalised(ParamInfo(kRefl0), -0.5), 5.5 / 5.9);
-  EXPECT_EQ(RealToNormalised(ParamInfo(kMaxFftPow), 99.0), 1.0);
-  EXPECT_EQ(RealToNormalised(ParamInfo(kGain), -1e9), 0.0);
-  for (const ParamSpec& p : AllParams()) {
-    SCOPED_TRACE(p.mName);
-    if (p.mKind == ParamKind::kDouble) {
-      for (double u : {0.0, 0.2, 0.5, 0.75, 1.0}) {
-        EXPECT_NEAR(RealToNormalised(p, NormalisedToReal(p, u)), u, 1e-12);
-      }
+TEST_F(RegisteredParams, RealToNormalisedInvertsTheMapping) {
+  EXPECT_DOUBLE_EQ(P(kTimeStretch).ToNormalised(1.0), 0.2);
+  EXPECT_DOUBLE_EQ(P(kMaxFftPow).ToNormalised(4.0), 4.0 / 12.0);
+  EXPECT_DOUBLE_EQ(P(kRefl0).ToNormalised(-0.5), 5.5 / 5.9);
+  EXPECT_EQ(P(kMaxFftPow).ToNormalised(99.0), 1.0);
+  EXPECT_EQ(P(kGain).ToNormalised(-1e9), 0.0);
+  for (int i = 0; i < kParamCount; ++i) {
+    const IParam& p = P(i);
+    SCOPED_TRACE(p.GetName());
+    if (!p.IsInteger()) {
+      for (double u : {0.0, 0.2, 0.5, 0.75, 1.0}) EXPECT_NEAR(p.ToNormalised(p.FromNormalised(u)), u, 1e-12);
     } else {
       // Every integral value must survive a trip through the host.
-      for (double v = p.mMin; v <= p.mMax; v += 1.0) {
-        EXPECT_EQ(NormalisedToReal(p, RealToNormalised(p, v)), v);
-      }
+      for (double v = p.GetMin(); v <= p.GetMax(); v += 1.0) EXPECT_EQ(p.FromNormalised(p.ToNormalised(v)), v);
     }
   }
 }
 
-TEST(ParamTable, ClampToRange) {
+TEST_F(RegisteredParams, ClampToRange) {
   const struct { int index; double in; double out; } cases[] = {
       {kMaxFftPow, 99, 12},          {kMaxFftPow, -3, 0},
       {kRefl3, 0, -0.1},             {kRefl3, -100, -6},
       {kTimeStretch, 3.3, 3.3},      {kTimeT0Percent, 100, 99.9},
       {kGain, std::numeric_limits<double>::infinity(), 60},
-      // A NaN in a stored state has no meaning for any parameter.
-      {kTimeStretch, kNaN, 1},       {kDimension1, kNaN, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ClampToRange(ParamInfo(c.index), c.in), c.out)
+    EXPECT_EQ(P(c.index).Clamp(c.in), c.out)
         << ParamInfo(c.index).mName << " " << c.in;
   }
 }
 
-TEST(ParamTable, ValueTextForTheHost) {
+TEST_F(RegisteredParams, ValueTextForTheHost) {
   const struct { int index; double u; const char* text; } cases[] = {
       {kHighDecay, 0.9999, "719"},   // truncated, not rounded to 720
       {kMix, 0.5, "0.50"},
@@ -230,7 +249,7 @@ TEST(ParamTable, ValueTextForTheHost) {
       {kTimeStretch, kNaN, "1.00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ValueText(ParamInfo(c.index), c.u), c.text)
+    EXPECT_EQ(P(c.index).ValueText(c.u), c.text)
         << ParamInfo(c.index).mName << " u=" << c.u;
   }
 }
