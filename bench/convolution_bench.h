@@ -1,19 +1,24 @@
 #pragma once
+// Convolution benchmark: our engine against zita-convolver and a textbook
+// uniformly partitioned convolver, stereo, 48 kHz, CPU time.
 
-#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/aligned_vector.h"
 
 namespace olvenna::bench {
 
-struct ConvResult {
-  double cpuSeconds = 0;
-  double msPerSecond = 0;       // CPU ms per second of audio
-  std::vector<double> perCall;  // CPU seconds of each host call (both channels)
+struct ConvolutionOptions {
+  double seconds = 60.0;   // input per timed run
+  int repetitions = 3;
 };
 
+// Decaying noise (−60 dB at the end), fixed seed.
 AlignedVector<float> DecayingNoise(int rate, double seconds, uint32_t seed);
-ConvResult RunOurs(const AlignedVector<float>& ir, int block, int cap, int rate, double seconds);
+
+// Runs every case, appends markdown to `report`, returns false when a target
+// is missed or a reference is wrong.
+bool RunConvolutionBench(const ConvolutionOptions& options, std::string& report);
 
 }  // namespace olvenna::bench

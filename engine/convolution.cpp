@@ -133,9 +133,17 @@ void ConvolutionStage<T>::Init(int32_t blockSize, const T* segment, int32_t segm
   mOffset = offset;
   mBins = mConv->Bins();
   mPartitions = mConv->Partitions();
-  mPhase = 0;
   mHostBlocksPerBlock = int32_t(std::ceil(float(blockSize) / float(hostBlockSize)));
   mChunk = int32_t(std::floor(float(mBins) / float(mHostBlocksPerBlock)));
+  // A stage of M host blocks starts its blocks in calls M/2, M/2 + M, … and
+  // finishes them in calls M/2 − 1 + kM. Those sets are disjoint for the
+  // different M (powers of two), so the forward and inverse transforms of
+  // the large stages never fall into the same call. Exactness is unaffected:
+  // a block started in call c gathers the input that begins mOffset before
+  // it and is due mOffset after it, and mOffset ≥ g − B; the input before
+  // the first start is the silence before the stream began.
+  const int32_t first = mHostBlocksPerBlock / 2;
+  mPhase = (mHostBlocksPerBlock - first) % mHostBlocksPerBlock;
 }
 
 template <typename T>

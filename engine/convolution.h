@@ -7,7 +7,9 @@
 // uniformly partitioned frequency-domain convolver at its own block rate. A
 // stage of block g = M·B does its forward transform in the first of its M host
 // blocks, 1/M of its multiply-accumulate bins in each, and its inverse
-// transform in the last, so the spectral work is spread evenly over calls.
+// transform in the last, so the spectral work is spread evenly over calls;
+// the stages start their blocks in staggered calls so that no two large
+// transforms coincide.
 //
 // Threads: Init (and construction) plans FFTs and allocates, so it runs off
 // the audio thread. Process and Reset allocate nothing, take no lock and make

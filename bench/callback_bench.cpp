@@ -1,0 +1,195 @@
+#include "bench/callback_bench.h"
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "bench/cpu_timer.h"
+#include "plugin/factory_presets.h"
+#include "plugin/ir_inputs.h"
+#include "plugin/olvenna.h"
+
+extern char** environ;
+
+namespace olvenna::bench {
+namespace {
+
+constexpr int kRate = 48000;
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Settle(Olvenna& plug) {
+  double l = 0, r = 0;
+  double* io[2] = {&l, &r};
+  for (int i = 0; i < 3; ++i) {
+    plug.ProcessBlock(io, io, 0);
+    plug.WaitForIrWorker();
+  }
+  plug.ProcessBlock(io, io, 0);
+}
+
+// CPU ms per second of audio of the callback on `seconds` of signal (noise
+// bursts) or of silence.
+double CallbackMs(Olvenna& plug, int block, double seconds, bool silence) {
+  const size_t nb = static_cast<size_t>(block);
+  std::vector<double> il(nb), ir(nb), ol(nb), orr(nb);
+  double* ins[2] = {il.data(), ir.data()};
+  double* outs[2] = {ol.data(), orr.data()};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-0.3, 0.3);
+  const long calls = long(seconds * kRate / block);
+  const double t0 = ThreadCpuSeconds();
+  for (long c = 0; c < calls; ++c) {
+    for (int i = 0; i < block; ++i) il[size_t(i)] = ir[size_t(i)] = silence ? 0.0 : u(rng);
+    plug.ProcessBlock(ins, outs, block);
+  }
+  return (ThreadCpuSeconds() - t0) * 1e3 / seconds;
+}
+
+}  // namespace
+
+bool RunCallbackBench(int reps, std::string& report) {
+  char line[256];
+  report += "## Plug-in callback (default preset, stereo, 48 kHz, CPU ms per second of audio)\n\n"
+            "| block | signal | silence after the tail | silence / signal |\n|---|---|---|---|\n";
+  bool met = true;
+  for (int block : {64, 512}) {
+    std::vector<double> sig, sil;
+    for (int r = 0; r < reps; ++r) {
+      Olvenna plug;
+      plug.PrepareToProcess(kRate, block);
+      Settle(plug);
+      sig.push_back(CallbackMs(plug, block, 10.0, false));
+      CallbackMs(plug, block, 5.0, true);  // let the tail die away completely
+      sil.push_back(CallbackMs(plug, block, 10.0, true));
+    }
+    const double a = Median(sig), b = Median(sil);
+    std::snprintf(line, sizeof line, "| %d | %.2f | %.2f | %.2f |\n", block, a, b, b / a);
+    report += line;
+    std::fputs(line, stdout);
+    if (b > 1.1 * a) met = false;  // denormals would make silence dearer
+  }
+  report += "\n";
+  return met;
+}
+
+int MemoryProbe(int preset) {
+  {
+    Olvenna plug;
+    plug.PrepareToProcess(kRate, 512);
+    plug.RestorePreset(preset);
+    Settle(plug);
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("%ld\n", ru.ru_maxrss);
+  }
+  return 0;
+}
+
+namespace {
+
+long PeakMemoryKb(const char* self, int preset) {
+  const std::string arg = std::to_string(preset);
+  char* argv[] = {const_cast<char*>(self), const_cast<char*>("--memory-probe"), const_cast<char*>(arg.c_str()),
+                  nullptr};
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  long kb = -1;
+  if (rc == 0) {
+    char buf[64] = {};
+    const ssize_t got = read(fds[0], buf, sizeof buf - 1);
+    if (got > 0) kb = std::atol(buf);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  return kb;
+}
+
+struct StageTimes {
+  double room = 0, envelope = 0, decay = 0, trim = 0, post = 0, engines = 0, wall = 0;
+};
+
+}  // namespace
+
+bool RunSynthesisBench(int reps, const char* self, std::string& report) {
+  char line[512];
+  report +=
+      "## Impulse-response synthesis per factory preset (48 kHz, ms, median of " + std::to_string(reps) +
+      "; stage times are worker-thread CPU, totals are wall time)\n\n"
+      "| # | preset | N | IR length | room table | envelope | decay | trim | post | engines | full (wall) | "
+      "decay-only change, Fast (wall) | peak memory (MB) |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+  bool met = true;
+  double heaviest = 0, longestDecayOnly = 0;
+  long longestIr = 0;
+  for (int p = 0; p < kFactoryPresetCount; ++p) {
+    const FactoryPreset& preset = FactoryPresetAt(p);
+    IrJobInputs in = IrInputsFromParams(preset.mValues, kRate, 512);
+    std::vector<double> full, decayOnly, room, env, dec, trim, post, eng;
+    int n = 0;
+    long irLength = 0;
+    for (int r = 0; r < reps; ++r) {
+      FIROrtho<float>* gen = nullptr;
+      EngineList engines;
+      IrJobTimes times;
+      IrJobCapture capture;
+      double t0 = WallSeconds();
+      RunIrJob(gen, in, engines, nullptr, &capture, &times);
+      full.push_back(WallSeconds() - t0);
+      room.push_back(times.generator.roomTable);
+      env.push_back(times.generator.envelope);
+      dec.push_back(times.generator.decay);
+      trim.push_back(times.generator.trim);
+      post.push_back(times.post);
+      eng.push_back(times.engines);
+      n = gen ? gen->N() : 0;
+      irLength = long(capture.final.size());
+      IrJobInputs changed = in;
+      changed.highDecay = in.highDecay + 1.0f;  // a decay-only change
+      t0 = WallSeconds();
+      RunIrJob(gen, changed, engines, nullptr);
+      decayOnly.push_back(WallSeconds() - t0);
+      DestroyEngines(engines);
+      delete gen;
+    }
+    const long kb = PeakMemoryKb(self, p);
+    const double fullMs = Median(full) * 1e3, decayMs = Median(decayOnly) * 1e3;
+    std::snprintf(line, sizeof line,
+                  "| %d | %.*s | %d | %.2f s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", p,
+                  int(preset.mName.size()), preset.mName.data(), n, double(irLength) / kRate, Median(room) * 1e3,
+                  Median(env) * 1e3, Median(dec) * 1e3, Median(trim) * 1e3, Median(post) * 1e3, Median(eng) * 1e3,
+                  fullMs, decayMs, double(kb) / 1024.0);
+    report += line;
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+    if (irLength < 5 * kRate && decayMs > 100.0) met = false;
+    if (kb > 200 * 1024) met = false;
+    heaviest = std::max(heaviest, fullMs);
+    if (irLength > longestIr) longestIr = irLength, longestDecayOnly = decayMs;
+  }
+  if (heaviest > 500.0 || longestDecayOnly > 300.0) met = false;
+  std::snprintf(line, sizeof line,
+                "\nHeaviest full recompute %.1f ms (target 500); decay-only change of the longest IR %.1f ms "
+                "(target 300).\n\n",
+                heaviest, longestDecayOnly);
+  report += line;
+  return met;
+}
+
+}  // namespace olvenna::bench

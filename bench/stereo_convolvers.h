@@ -1,0 +1,29 @@
+#pragma once
+// The stereo convolvers the benchmark compares, behind one small interface
+// (benchmark code only: the product's engine has no virtual calls).
+
+#include <memory>
+#include <string>
+
+#include "engine/aligned_vector.h"
+
+namespace olvenna::bench {
+
+class StereoConvolver {
+ public:
+  virtual ~StereoConvolver() = default;
+  // One host block of `block` samples per channel.
+  virtual void Process(const float* inL, const float* inR, float* outL, float* outR) = 0;
+  // Samples by which the output lags the exact convolution.
+  virtual int Latency() const { return 0; }
+};
+
+// Our engine: one per channel, the same IR.
+std::unique_ptr<StereoConvolver> MakeOurs(const AlignedVector<float>& ir, int block, int cap);
+// zita-convolver: min partition = block, max partition 8192, synchronous
+// processing so that its worker threads finish every block.
+std::unique_ptr<StereoConvolver> MakeZita(const AlignedVector<float>& ir, int block);
+// Textbook uniformly partitioned overlap-save on FFTW, partition = block.
+std::unique_ptr<StereoConvolver> MakeUniform(const AlignedVector<float>& ir, int block);
+
+}  // namespace olvenna::bench
