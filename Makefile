@@ -4,7 +4,7 @@ LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
 CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build test test-tsan run bench clean
+.PHONY: all deps build test test-tsan test-asan install run bench clean
 
 all: build
 
@@ -20,6 +20,7 @@ build: deps $(BUILD)/build.ninja
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
+	@$(MAKE) --no-print-directory test-asan
 
 # The plug-in's threads (audio, worker, main) under ThreadSanitizer.
 TSAN_BUILD := build-tsan
@@ -30,6 +31,21 @@ test-tsan: deps
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
 	  --gtest_filter='Olvenna.*' --gtest_brief=1
 
+# The VST3 module loaded and driven as a host does, under AddressSanitizer.
+ASAN_BUILD := build-asan
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host
+	@ASAN_OPTIONS="detect_leaks=1" $(ASAN_BUILD)/tests/test_vst3_host --gtest_brief=1
+
+# The bundle where Linux hosts look for VST3 plug-ins.
+install: build
+	@mkdir -p $(HOME)/.vst3
+	@rm -rf $(HOME)/.vst3/Olvenna.vst3
+	@cp -r $(BUILD)/Olvenna.vst3 $(HOME)/.vst3/
+	@echo "installed $(HOME)/.vst3/Olvenna.vst3"
+
 run: build
 	@./scripts/run-demo $(BUILD)
 
@@ -37,4 +53,4 @@ bench: build
 	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD)

@@ -212,7 +212,9 @@ bool IPlugBase::UnserializeState(const std::uint8_t* data, std::size_t size) {
 
 void IPlugBase::SetLatency(int samples) {
   const int latency = std::max(samples, 0);
-  if (mLatency.exchange(latency, std::memory_order_relaxed) != latency) OnLatencyChanged();
+  if (mLatency.exchange(latency, std::memory_order_relaxed) == latency) return;
+  OnLatencyChanged();
+  if (IPlugHostNotifier* host = mHostNotifier.load(std::memory_order_acquire)) host->LatencyChanged();
 }
 
 void IPlugBase::SetSampleRate(double sampleRate) {
@@ -240,6 +242,12 @@ void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   } else {
     ProcessAudio(inputs, outputs, nFrames);
   }
+}
+
+void IPlugBase::ProcessUnbypassed(double** inputs, double** outputs, int nFrames) {
+  if (nFrames < 0) return;
+  IPlugLock lock(*this);
+  ProcessAudio(inputs, outputs, nFrames);
 }
 
 void IPlugBase::ProcessAudio(double** inputs, double** outputs, int nFrames) {

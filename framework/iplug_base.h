@@ -35,6 +35,18 @@
 
 namespace olvenna {
 
+// What a host binding wants to hear from the plug-in as it happens. Called
+// on the thread of the call that caused it, possibly with the plug-in mutex
+// held, so an implementation must only take note and tell the host later.
+class IPlugHostNotifier {
+ public:
+  // GetLatency() has a new value.
+  virtual void LatencyChanged() = 0;
+
+ protected:
+  ~IPlugHostNotifier() = default;
+};
+
 // What a plug-in tells the framework about itself at construction.
 struct IPlugConfig {
   int mParamCount = 0;
@@ -183,6 +195,19 @@ class IPlugBase {
   // called; otherwise ProcessAudio runs. In and out may be the same buffers.
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
 
+  // ---- host binding ------------------------------------------------------------
+  // [main-thread] The binding that relays latency changes to the host; null
+  // detaches it. Not owned; it must outlive its registration.
+  void SetHostNotifier(IPlugHostNotifier* notifier) {
+    mHostNotifier.store(notifier, std::memory_order_release);
+  }
+  // [audio-thread, locks, real-time] Runs ProcessAudio whatever the bypass
+  // flag says, for a binding that bypasses by itself (keeping the latency).
+  void ProcessUnbypassed(double** inputs, double** outputs, int nFrames);
+  // [any-thread] Samples of output that still follow once the input has
+  // fallen silent, at the current set-up; 0 unless the plug-in says more.
+  virtual std::int64_t GetTailSamples() const { return 0; }
+
   // ---- plug-in mutex -------------------------------------------------------------
   // [any-thread] Recursive. Held around every hook, state and preset restore
   // and the process call.
@@ -238,6 +263,7 @@ class IPlugBase {
   std::atomic<int> mLatency{0};
   std::atomic<double> mSampleRate{0.0};
   std::atomic<int> mBlockSize{0};
+  std::atomic<IPlugHostNotifier*> mHostNotifier{nullptr};
 
   mutable std::recursive_mutex mMutex;
 };

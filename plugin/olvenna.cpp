@@ -208,4 +208,11 @@ int Olvenna::ActiveIrLength() const {
   return mActiveIrLength;
 }
 
+std::int64_t Olvenna::GetTailSamples() const {
+  IPlugLock lock(*this);
+  const double delayMs = double(mDelayMs) + std::fabs(double(mHaasMs));
+  const auto delay = static_cast<std::int64_t>(std::ceil(delayMs * mSampleRate / 1000.0));
+  return std::int64_t{mActiveIrLength} + delay + mBlockSize;
+}
+
 }  // namespace olvenna

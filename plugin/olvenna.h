@@ -52,6 +52,10 @@ class Olvenna : public IPlugBase {
   int InternalBlockSize() const { return mBlockSize; }
   int InternalSampleRate() const { return mSampleRate; }
 
+  // [any-thread, locks] The response in use, the longest pre-delay plus Haas
+  // offset, and the block the output lags behind.
+  std::int64_t GetTailSamples() const override;
+
  protected:
   void HandleReset() override;
   void HandleParamChange(int index) override;

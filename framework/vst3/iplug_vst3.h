@@ -1,0 +1,177 @@
+#pragma once
+// The VST3 single-component object: audio processor, edit controller and
+// unit information in one, around one plug-in object (an IPlugBase) that it
+// owns. Every host call is translated into the framework's operations; the
+// plug-in never sees a VST3 type.
+//
+// What the host sees beyond the plug-in's own parameters: a "Preset" program
+// change parameter with the program list "Factory Presets" in the "Root
+// Unit", a "Bypass" parameter, one main audio input and output bus, and the
+// stored state of IPlugBase::SerializeState on both the component and the
+// controller side.
+//
+// Latency and bypass: the reported latency is the plug-in's GetLatency(); a
+// change after the host has read it is announced with restartComponent. The
+// bypassed signal is the input delayed by that latency (Vst3BypassDelay), so
+// toggling bypass never moves the audio in time.
+//
+// Threads, as VST3 hosts call: process and the processing state on the audio
+// thread, everything else on the main thread. process, setupProcessing,
+// setState and the bus calls take the plug-in mutex.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "framework/iplug_base.h"
+#include "framework/vst3/vst3_bypass_delay.h"
+#include "framework/vst3/vst3_channel_bridge.h"
+#include "framework/vst3/vst3_host_params.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+namespace olvenna {
+
+class IPlugVST3 final : public Steinberg::Vst::IComponent,
+                        public Steinberg::Vst::IAudioProcessor,
+                        public Steinberg::Vst::IEditController,
+                        public Steinberg::Vst::IUnitInfo,
+                        private IPlugHostNotifier {
+ public:
+  using tresult = Steinberg::tresult;
+  using int32 = Steinberg::int32;
+  using uint32 = Steinberg::uint32;
+  using TUID = Steinberg::TUID;
+  using FUnknown = Steinberg::FUnknown;
+  using IBStream = Steinberg::IBStream;
+  using TBool = Steinberg::TBool;
+  using ParamID = Steinberg::Vst::ParamID;
+  using ParamValue = Steinberg::Vst::ParamValue;
+  using String128 = Steinberg::Vst::String128;
+  using UnitID = Steinberg::Vst::UnitID;
+  using ProgramListID = Steinberg::Vst::ProgramListID;
+  using SpeakerArrangement = Steinberg::Vst::SpeakerArrangement;
+
+  // Takes the plug-in; the reference count starts at 1, owned by the caller.
+  // Throws std::invalid_argument for a null plug-in.
+  explicit IPlugVST3(std::unique_ptr<IPlugBase> plug);
+  IPlugVST3(const IPlugVST3&) = delete;
+  IPlugVST3& operator=(const IPlugVST3&) = delete;
+
+  IPlugBase& Plug() { return *mPlug; }
+
+  // ---- FUnknown ----------------------------------------------------------
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override;
+  uint32 PLUGIN_API release() override;
+
+  // ---- IPluginBase (component and controller alike) ------------------------
+  tresult PLUGIN_API initialize(FUnknown* context) override;
+  tresult PLUGIN_API terminate() override;
+
+  // ---- IComponent -----------------------------------------------------------
+  tresult PLUGIN_API getControllerClassId(TUID classId) override;
+  tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
+  int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+  tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, int32 index,
+                                Steinberg::Vst::BusInfo& bus) override;
+  tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo,
+                                    Steinberg::Vst::RoutingInfo& outInfo) override;
+  tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, int32 index,
+                                 TBool state) override;
+  tresult PLUGIN_API setActive(TBool state) override;
+  // Shared with IEditController: both sides store the same chunk.
+  tresult PLUGIN_API setState(IBStream* state) override;
+  tresult PLUGIN_API getState(IBStream* state) override;
+
+  // ---- IAudioProcessor --------------------------------------------------------
+  tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                        int32 numOuts) override;
+  tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, int32 index,
+                                       SpeakerArrangement& arr) override;
+  tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;
+  uint32 PLUGIN_API getLatencySamples() override;
+  tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+  tresult PLUGIN_API setProcessing(TBool state) override;
+  tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  uint32 PLUGIN_API getTailSamples() override;
+
+  // ---- IEditController ----------------------------------------------------------
+  tresult PLUGIN_API setComponentState(IBStream* state) override;
+  int32 PLUGIN_API getParameterCount() override;
+  tresult PLUGIN_API getParameterInfo(int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+  tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
+  tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
+                                           ParamValue& valueNormalized) override;
+  ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+  ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+  ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
+  tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
+  tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+  // ---- IUnitInfo ------------------------------------------------------------------
+  int32 PLUGIN_API getUnitCount() override;
+  tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+  int32 PLUGIN_API getProgramListCount() override;
+  tresult PLUGIN_API getProgramListInfo(int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+  tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex, String128 name) override;
+  tresult PLUGIN_API getProgramInfo(ProgramListID listId, int32 programIndex, Steinberg::Vst::CString attributeId,
+                                    String128 attributeValue) override;
+  tresult PLUGIN_API hasProgramPitchNames(ProgramListID listId, int32 programIndex) override;
+  tresult PLUGIN_API getProgramPitchName(ProgramListID listId, int32 programIndex, Steinberg::int16 midiPitch,
+                                         String128 name) override;
+  UnitID PLUGIN_API getSelectedUnit() override;
+  tresult PLUGIN_API selectUnit(UnitID unitId) override;
+  tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, int32 busIndex,
+                                  int32 channel, UnitID& unitId) override;
+  tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) override;
+
+ private:
+  // Only release() destroys the object.
+  ~IPlugVST3();
+
+  // ---- parameters (iplug_vst3_params.cpp) ----
+  bool HasPresetParam() const { return mPlug->NPresets() > 0; }
+  Vst3HostParam Lookup(ParamID id) const;
+  // Host-side value of "Preset", "Bypass" or a parameter, from the process
+  // call; NaN and out-of-range values are refused or limited.
+  void ApplyHostValue(ParamID id, ParamValue value);
+  void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+
+  // ---- audio (iplug_vst3_process.cpp) ----
+  template <typename Sample>
+  void ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut);
+
+  // ---- host notices ----
+  void LatencyChanged() override;
+  void NotifyHostIfLatencyStale();
+
+  int BusChannels(Steinberg::Vst::BusDirection dir) const;
+
+  std::unique_ptr<IPlugBase> mPlug;
+  std::atomic<uint32> mRefCount{1};
+  int mInitCount = 0;
+
+  // Current bus layout: channels of the input and output bus.
+  int mInChannels = 0;
+  int mOutChannels = 0;
+  bool mActive = false;
+  // setupProcessing succeeded: buffers, plug-in and bypass line agree.
+  bool mPrepared = false;
+
+  Vst3ChannelBridge mBridge;
+  Vst3BypassDelay mBypassDelay;
+
+  std::mutex mHandlerMutex;  // never taken on the audio thread
+  Steinberg::Vst::IComponentHandler* mHandler = nullptr;
+  // The latency the host was last given; -1 before it asked.
+  std::atomic<std::int64_t> mLatencyToldHost{-1};
+  std::atomic<bool> mInSetup{false};
+  std::atomic<bool> mLatencyNoticePending{false};
+};
+
+}  // namespace olvenna

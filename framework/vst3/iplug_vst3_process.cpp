@@ -1,0 +1,114 @@
+// Processing set-up and the process call: parameter changes first, then the
+// audio, either through the plug-in or, while bypassed, through the delay
+// line that keeps the plug-in's latency.
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "framework/vst3/iplug_vst3.h"
+
+namespace olvenna {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+template <typename Sample>
+bool AnyChannel(Sample* const* channels, int count) {
+  if (!channels) return false;
+  for (int c = 0; c < count; ++c)
+    if (channels[c]) return true;
+  return false;
+}
+
+bool HasAudio(const AudioBusBuffers& bus, bool is64) {
+  return bus.numChannels > 0 &&
+         (is64 ? AnyChannel(bus.channelBuffers64, bus.numChannels) : AnyChannel(bus.channelBuffers32, bus.numChannels));
+}
+
+template <typename Sample>
+void ZeroChannels(Sample* const* channels, int count, int nFrames) {
+  for (int c = 0; c < count; ++c)
+    if (channels[c]) std::fill_n(channels[c], nFrames, Sample(0));
+}
+
+}  // namespace
+
+tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
+  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
+  if (!(std::isfinite(setup.sampleRate) && setup.sampleRate > 0.0) || setup.maxSamplesPerBlock <= 0)
+    return kInvalidArgument;
+  tresult result = kResultOk;
+  mInSetup.store(true, std::memory_order_relaxed);
+  {
+    IPlugLock lock(*mPlug);
+    // A failure part-way leaves the component unprepared: process then
+    // outputs silence instead of running on buffers of the wrong size.
+    mPrepared = false;
+    try {
+      mBridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), setup.maxSamplesPerBlock);
+      mPlug->PrepareToProcess(setup.sampleRate, setup.maxSamplesPerBlock);
+      // The latency is the plug-in's after its reset.
+      mBypassDelay.Resize(mPlug->NOutChannels(), mPlug->GetLatency());
+      mPrepared = true;
+    } catch (const std::bad_alloc&) {
+      result = kOutOfMemory;
+    } catch (...) {
+      result = kInternalError;
+    }
+  }
+  mInSetup.store(false, std::memory_order_relaxed);
+  if (mLatencyNoticePending.exchange(false, std::memory_order_relaxed)) NotifyHostIfLatencyStale();
+  return result;
+}
+
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool /*state*/) { return kNotImplemented; }
+
+tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
+  IPlugLock lock(*mPlug);
+  ApplyParameterChanges(data.inputParameterChanges);
+  // A call without samples or without output buffers only delivers
+  // parameter changes ("flush"): no audio is touched.
+  if (data.numSamples <= 0 || data.numOutputs <= 0 || !data.outputs) return kResultOk;
+  const bool is64 = data.symbolicSampleSize == kSample64;
+  if (!is64 && data.symbolicSampleSize != kSample32) return kInvalidArgument;
+  if (!HasAudio(data.outputs[0], is64)) return kResultOk;
+  AudioBusBuffers& out = data.outputs[0];
+  AudioBusBuffers* in = (data.numInputs > 0 && data.inputs && HasAudio(data.inputs[0], is64)) ? data.inputs : nullptr;
+  const int nIn = in ? in->numChannels : 0;
+  if (is64) {
+    ProcessBuses<double>(data.numSamples, in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64,
+                         out.numChannels);
+  } else {
+    ProcessBuses<float>(data.numSamples, in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32,
+                        out.numChannels);
+  }
+  return kResultOk;
+}
+
+template <typename Sample>
+void IPlugVST3::ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut) {
+  if (!mPrepared) {
+    ZeroChannels(out, nOut, nFrames);
+    return;
+  }
+  // A host that exceeds its announced block size is served in slices.
+  for (int offset = 0; offset < nFrames;) {
+    const int n = std::min(nFrames - offset, mBridge.MaxFrames());
+    mBridge.Gather(in, nIn, out, nOut, offset, n);
+    if (mPlug->IsBypassed()) {
+      mBypassDelay.Process(mBridge.ThroughInputs(), mBridge.Outputs(), n);
+    } else {
+      // The line keeps listening, so that a bypass starting later continues
+      // seamlessly from the audio it has heard.
+      mBypassDelay.Push(mBridge.ThroughInputs(), n);
+      mPlug->ProcessUnbypassed(mBridge.InputArray(), mBridge.OutputArray(), n);
+    }
+    mBridge.Scatter(out, nOut, offset, n);
+    offset += n;
+  }
+}
+
+}  // namespace olvenna

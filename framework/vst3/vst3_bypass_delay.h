@@ -1,0 +1,33 @@
+#pragma once
+// The bypassed signal path: the input delayed by the plug-in's reported
+// latency, so that switching bypass on or off never moves the audio in time.
+// It is fed on every processed block, bypassed or not, so the moment bypass
+// switches on it already holds the last `latency` input samples.
+//
+// Threads: Resize allocates ([main-thread], under the plug-in mutex); the
+// rest is [audio-thread, real-time].
+
+#include <vector>
+
+namespace olvenna {
+
+class Vst3BypassDelay {
+ public:
+  // `channels` delay lines of `delay` samples each, silent.
+  void Resize(int channels, int delay);
+  void Clear();
+  int Delay() const { return mDelay; }
+
+  // Takes n samples per channel without producing output.
+  void Push(double* const* inputs, int nFrames);
+  // outputs[c] = inputs[c] delayed; in and out may be the same buffers.
+  void Process(double* const* inputs, double* const* outputs, int nFrames);
+
+ private:
+  int mChannels = 0;
+  int mDelay = 0;
+  int mPos = 0;  // the oldest sample, where the next one is written
+  std::vector<std::vector<double>> mLines;
+};
+
+}  // namespace olvenna

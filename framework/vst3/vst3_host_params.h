@@ -1,0 +1,41 @@
+#pragma once
+// The parameters a VST3 host sees: the program change "Preset" (when the
+// plug-in has presets), the host bypass "Bypass", then every plug-in
+// parameter with its index as ID. The IDs of the first two are four-letter
+// codes, far above any parameter index; hosts store them in projects, so
+// they must never change.
+
+#include <cstdint>
+#include <string_view>
+
+namespace olvenna {
+
+inline constexpr std::uint32_t kVst3PresetParamId = 0x70727374;  // "prst"
+inline constexpr std::uint32_t kVst3BypassParamId = 0x62706173;  // "bpas"
+inline constexpr std::int32_t kVst3ProgramListId = 0x70727374;   // "prst"
+inline constexpr std::int32_t kVst3RootUnitId = 0;
+
+inline constexpr std::string_view kVst3PresetTitle = "Preset";
+inline constexpr std::string_view kVst3BypassTitle = "Bypass";
+inline constexpr std::string_view kVst3RootUnitName = "Root Unit";
+inline constexpr std::string_view kVst3ProgramListName = "Factory Presets";
+inline constexpr std::string_view kVst3Off = "off";
+inline constexpr std::string_view kVst3On = "on";
+
+// What a host parameter ID stands for.
+struct Vst3HostParam {
+  enum class Kind { kPreset, kBypass, kPlugin, kUnknown };
+  Kind mKind = Kind::kUnknown;
+  int mIndex = -1;  // the plug-in parameter index for kPlugin
+};
+
+// Program change value → preset index: int(value × count). A host that
+// keeps automation in single precision sends k/count a few ulps low, which
+// must still mean preset k, hence the small allowance.
+inline int Vst3PresetFromNormalised(double value, int count) {
+  constexpr double kAllowance = 1e-4;  // in presets; float noise is ~2e-6
+  if (!(value >= 0.0 && value <= 1.0)) return -1;  // also refuses NaN
+  return static_cast<int>(value * count + kAllowance);
+}
+
+}  // namespace olvenna

@@ -1,0 +1,349 @@
+// Buses, processing set-up and the process call: parameter changes, audio
+// in 32 and 64 bits, bypass with the reported latency, and the impulse
+// response a host measures.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "plugin/ir_inputs.h"
+#include "plugin/param_table.h"
+#include "support/alloc_counter.h"
+#include "synth/ir_job.h"
+#include "vst3/hosted_plugin.h"
+
+namespace olvenna::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr ParamID kPresetId = 0x70727374;
+constexpr ParamID kBypassId = 0x62706173;
+
+using Buffers = std::vector<std::vector<double>>;
+
+// Noise whose samples are floats, so 32- and 64-bit hosts feed the same.
+Buffers Noise(int channels, int frames, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  Buffers b(std::size_t(channels), std::vector<double>(std::size_t(frames), 0.0));
+  for (auto& ch : b)
+    for (auto& x : ch) x = dist(rng);
+  return b;
+}
+
+// Runs `frames` frames through the plug-in in host calls of `callSize`;
+// `before(offset, changes)` may queue parameter changes for each call.
+void RunInCalls(HostedPlugin& plugin, Buffers& in, Buffers& out, int callSize,
+                const std::function<void(int, ParamChanges&)>& before = {}) {
+  const int frames = int(in[0].size());
+  for (int at = 0; at < frames; at += callSize) {
+    ParamChanges changes;
+    if (before) before(at, changes);
+    ASSERT_EQ(plugin.Process(in, out, std::min(callSize, frames - at), &changes, at), kResultOk);
+  }
+}
+
+// The impulse response `olvenna ir` writes for the default parameters.
+std::vector<float> DefaultIr(int rate, int block) {
+  FIROrtho<float>* generator = nullptr;
+  EngineList engines;
+  IrJobCapture capture;
+  RunIrJob(generator, IrInputsFromParams(DefaultParamValues(), rate, block), engines, nullptr, &capture);
+  DestroyEngines(engines);
+  delete generator;
+  return {capture.final.begin(), capture.final.end()};
+}
+
+TEST(Vst3Process, BusesAndArrangements) {
+  HostedPlugin plugin;
+  IComponent* c = plugin.Component();
+  IAudioProcessor* p = plugin.Processor();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(c->getBusCount(kAudio, kInput), 1);
+  EXPECT_EQ(c->getBusCount(kAudio, kOutput), 1);
+  EXPECT_EQ(c->getBusCount(kEvent, kInput), 0);
+  EXPECT_EQ(c->getBusCount(kEvent, kOutput), 0);
+  BusInfo bus;
+  ASSERT_EQ(c->getBusInfo(kAudio, kInput, 0, bus), kResultOk);
+  EXPECT_EQ(bus.channelCount, 2);
+  EXPECT_EQ(bus.busType, kMain);
+  EXPECT_EQ(bus.flags, uint32(BusInfo::kDefaultActive));
+  EXPECT_EQ(bus.name[0], 'M');
+  ASSERT_EQ(c->getBusInfo(kAudio, kOutput, 0, bus), kResultOk);
+  EXPECT_EQ(bus.channelCount, 2);
+  EXPECT_EQ(bus.name[0], 'O');
+  EXPECT_NE(c->getBusInfo(kAudio, kInput, 1, bus), kResultOk);
+  EXPECT_NE(c->getBusInfo(kEvent, kInput, 0, bus), kResultOk);
+
+  struct Request {
+    SpeakerArrangement in, out;
+    tresult result;
+  };
+  const Request requests[] = {
+      {SpeakerArr::kStereo, SpeakerArr::kMono, kResultFalse},   // stereo in, mono out
+      {SpeakerArr::kMono, SpeakerArr::kStereo, kResultFalse},
+      {SpeakerArr::k51, SpeakerArr::k51, kResultFalse},
+      {SpeakerArr::kStereoSurround, SpeakerArr::kStereoSurround, kResultFalse},
+      {SpeakerArr::kMono, SpeakerArr::kMono, kResultTrue},
+      {SpeakerArr::kStereo, SpeakerArr::kMono, kResultFalse},  // refused: mono stays
+      {SpeakerArr::kStereo, SpeakerArr::kStereo, kResultTrue},
+  };
+  SpeakerArrangement current = SpeakerArr::kStereo;
+  for (const Request& r : requests) {
+    SpeakerArrangement in = r.in, out = r.out;
+    EXPECT_EQ(p->setBusArrangements(&in, 1, &out, 1), r.result);
+    if (r.result == kResultTrue) current = r.in;
+    SpeakerArrangement got = 0;
+    ASSERT_EQ(p->getBusArrangement(kInput, 0, got), kResultOk);
+    EXPECT_EQ(got, current);
+    ASSERT_EQ(p->getBusArrangement(kOutput, 0, got), kResultOk);
+    EXPECT_EQ(got, current);
+  }
+  SpeakerArrangement two[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
+  EXPECT_EQ(p->setBusArrangements(two, 2, two, 1), kResultFalse);
+
+  EXPECT_EQ(p->canProcessSampleSize(kSample32), kResultTrue);
+  EXPECT_EQ(p->canProcessSampleSize(kSample64), kResultTrue);
+  EXPECT_EQ(p->canProcessSampleSize(2), kResultFalse);
+  EXPECT_EQ(plugin.Prepare(48000, 256, 2), kResultFalse);
+}
+
+TEST(Vst3Process, LatencyIsOneInternalBlockAndTheHostHearsOfChanges) {
+  HostedPlugin plugin;
+  IAudioProcessor* p = plugin.Processor();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->getLatencySamples(), 512u);  // before set-up: the default block
+  ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
+  EXPECT_EQ(p->getLatencySamples(), 256u);
+  ASSERT_EQ(plugin.Handler().mRestarts.size(), 1u);
+  EXPECT_EQ(plugin.Handler().mRestarts[0], kLatencyChanged);
+  ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
+  EXPECT_EQ(plugin.Handler().mRestarts.size(), 1u);  // unchanged: no notice
+
+  // A host that has not asked yet needs no notice.
+  HostedPlugin quiet;
+  ASSERT_EQ(quiet.Prepare(44100, 128), kResultOk);
+  EXPECT_TRUE(quiet.Handler().mRestarts.empty());
+  EXPECT_EQ(quiet.Processor()->getLatencySamples(), 128u);
+}
+
+TEST(Vst3Process, TailIsResponsePlusDelaysPlusOneBlock) {
+  const std::size_t irLength = DefaultIr(48000, 256).size();
+  HostedPlugin plugin;
+  ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
+  EXPECT_EQ(plugin.Processor()->getTailSamples(), irLength + 256);
+  plugin.SetNormalised(kTimeDelay, 0.1);   // 100 ms
+  plugin.SetNormalised(kStereoHaas, 0.3);  // -20 ms
+  EXPECT_EQ(plugin.Processor()->getTailSamples(), irLength + 120 * 48 + 256);
+}
+
+TEST(Vst3Process, ImpulseGivesTheResponseAfterTheLatency) {
+  constexpr int kRate = 48000, kBlock = 256;
+  const std::vector<float> ir = DefaultIr(kRate, kBlock);
+  ASSERT_GT(ir.size(), 1000u);
+  HostedPlugin plugin;
+  ASSERT_EQ(plugin.Prepare(kRate, kBlock), kResultOk);
+  const int latency = int(plugin.Processor()->getLatencySamples());
+  ASSERT_EQ(latency, kBlock);
+
+  const int frames = int(ir.size()) + latency + 2 * kBlock;
+  Buffers in(2, std::vector<double>(std::size_t(frames), 0.0)), out = in;
+  in[0][0] = in[1][0] = 1.0;
+  // Host calls of 100 frames: the plug-in re-blocks them itself.
+  RunInCalls(plugin, in, out, 100);
+
+  float peak = 0.0f;
+  for (float x : ir) peak = std::max(peak, std::fabs(x));
+  for (int ch = 0; ch < 2; ++ch) {
+    SCOPED_TRACE(ch);
+    const auto& y = out[std::size_t(ch)];
+    for (int n = 0; n < latency; ++n) ASSERT_EQ(y[std::size_t(n)], 0.0) << n;
+    double worst = 0.0;
+    for (int n = latency; n < frames; ++n) {
+      const std::size_t k = std::size_t(n - latency);
+      const double expected = k < ir.size() ? double(ir[k]) : 0.0;
+      worst = std::max(worst, std::fabs(y[std::size_t(n)] - expected));
+    }
+    EXPECT_LT(worst, 2e-5 * peak);
+  }
+}
+
+TEST(Vst3Process, ThirtyTwoAndSixtyFourBitGiveTheSameAudio) {
+  constexpr int kFrames = 6000;
+  const Buffers noise = Noise(2, kFrames, 3);
+
+  HostedPlugin p64;
+  ASSERT_EQ(p64.Prepare(44100, 300, kSample64), kResultOk);
+  Buffers in64 = noise, out64(2, std::vector<double>(kFrames));
+  RunInCalls(p64, in64, out64, 300);
+
+  HostedPlugin p32;
+  ASSERT_EQ(p32.Prepare(44100, 300, kSample32), kResultOk);
+  std::vector<std::vector<float>> in32(2), out32(2, std::vector<float>(kFrames));
+  for (int ch = 0; ch < 2; ++ch) in32[std::size_t(ch)].assign(noise[std::size_t(ch)].begin(), noise[std::size_t(ch)].end());
+  for (int at = 0; at < kFrames; at += 300) ASSERT_EQ(p32.Process32(in32, out32, 300, nullptr, at), kResultOk);
+
+  double energy = 0.0;
+  for (int ch = 0; ch < 2; ++ch) {
+    for (int n = 0; n < kFrames; ++n) {
+      const double a = out64[std::size_t(ch)][std::size_t(n)];
+      ASSERT_NEAR(double(out32[std::size_t(ch)][std::size_t(n)]), a, 1e-6 * (1.0 + std::fabs(a))) << ch << " " << n;
+      energy += a * a;
+    }
+  }
+  EXPECT_GT(energy, 1.0);  // the comparison was not between two silences
+}
+
+TEST(Vst3Process, BypassPassesTheInputDelayedByTheLatency) {
+  constexpr int kFrames = 4000, kCall = 100;
+  for (const bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "mono" : "stereo");
+    HostedPlugin plugin;
+    if (mono) {
+      SpeakerArrangement arr = SpeakerArr::kMono;
+      ASSERT_EQ(plugin.Processor()->setBusArrangements(&arr, 1, &arr, 1), kResultTrue);
+    }
+    ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
+    const int latency = int(plugin.Processor()->getLatencySamples());
+    Buffers in = Noise(mono ? 1 : 2, kFrames, 5), out(in.size(), std::vector<double>(kFrames));
+    // Bypassed, then processing, then bypassed again.
+    RunInCalls(plugin, in, out, kCall, [](int at, ParamChanges& changes) {
+      if (at == 0) changes.Add(kBypassId, 1.0);
+      if (at == 1000) changes.Add(kBypassId, 0.0);
+      if (at == 2000) changes.Add(kBypassId, 1.0);
+    });
+    for (std::size_t ch = 0; ch < in.size(); ++ch) {
+      for (int n = 0; n < kFrames; ++n) {
+        if (n >= 1000 && n < 2000) continue;  // the plug-in's own output
+        const double expected = n >= latency ? in[ch][std::size_t(n - latency)] : 0.0;
+        ASSERT_EQ(out[ch][std::size_t(n)], expected) << ch << " " << n;
+      }
+    }
+  }
+}
+
+TEST(Vst3Process, FlushAppliesChangesAndTouchesNoAudio) {
+  HostedPlugin plugin;
+  ASSERT_EQ(plugin.Prepare(44100, 128), kResultOk);
+  Buffers in(2, std::vector<double>(128, 0.5)), out(2, std::vector<double>(128, 7.0));
+  ParamChanges changes;
+  changes.Add(kGain, 1.0);
+  ASSERT_EQ(plugin.Process(in, out, 0, &changes), kResultOk);  // zero samples
+  EXPECT_EQ(plugin.Controller()->getParamNormalized(kGain), 1.0);
+  for (const auto& ch : out)
+    for (double x : ch) ASSERT_EQ(x, 7.0);
+
+  // No buses at all, and an output bus without buffers.
+  ProcessData data;
+  data.symbolicSampleSize = kSample64;
+  data.numSamples = 128;
+  ParamChanges more;
+  more.Add(kGain, 0.0);
+  data.inputParameterChanges = &more;
+  EXPECT_EQ(plugin.Processor()->process(data), kResultOk);
+  EXPECT_EQ(plugin.Controller()->getParamNormalized(kGain), 0.0);
+  double* none[2] = {nullptr, nullptr};
+  AudioBusBuffers outBus;
+  outBus.numChannels = 2;
+  outBus.channelBuffers64 = none;
+  data.numOutputs = 1;
+  data.outputs = &outBus;
+  EXPECT_EQ(plugin.Processor()->process(data), kResultOk);
+}
+
+TEST(Vst3Process, HostValuesLastPointWinsAndNonsenseIsContained) {
+  HostedPlugin plugin;
+  struct Case {
+    const char* name;
+    std::vector<double> points;
+    double gainDb;  // afterwards
+  };
+  const Case cases[] = {
+      {"last point counts", {0.1, 0.9, 0.3}, -24.0},
+      {"not a number is ignored", {std::nan("")}, -24.0},
+      {"above 1 is 1", {1.5}, 60.0},
+      {"below 0 is 0", {-3.0}, -60.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParamChanges changes;
+    for (std::size_t i = 0; i < c.points.size(); ++i) changes.Add(kGain, c.points[i], int32(i));
+    ASSERT_EQ(plugin.Flush(changes), kResultOk);
+    EXPECT_EQ(StateValues(plugin.GetState())[kGain], c.gainDb);
+  }
+  plugin.SetNormalised(kBypassId, 1.0);
+  plugin.SetNormalised(kBypassId, std::nan(""));
+  EXPECT_EQ(plugin.Controller()->getParamNormalized(kBypassId), 1.0);
+  plugin.SetNormalised(12345, 0.5);  // unknown IDs are ignored
+}
+
+TEST(Vst3Process, ProgramChangesRecallFactoryPresets) {
+  HostedPlugin plugin;
+  plugin.SetNormalised(kGain, 1.0);
+  const std::vector<std::uint8_t> before = plugin.GetState();
+  plugin.SetNormalised(kPresetId, 1.0);  // preset 28 does not exist
+  EXPECT_EQ(plugin.GetState(), before);
+
+  plugin.SetNormalised(kPresetId, 3.0 / 28.0);  // "Hall"
+  std::vector<double> v = StateValues(plugin.GetState());
+  EXPECT_EQ(v[kTimeStretch], 2.5);
+  EXPECT_EQ(v[kHighDecay], 83.0);
+  EXPECT_EQ(v[kGain], 0.0);
+  EXPECT_EQ(plugin.Controller()->getParamNormalized(kPresetId), 3.0 / 28.0);
+
+  // A host that keeps automation in single precision still reaches preset 9.
+  plugin.SetNormalised(kPresetId, double(float(9.0 / 28.0)));  // "Plate-long"
+  v = StateValues(plugin.GetState());
+  EXPECT_EQ(v[kSize0], 15.0);
+  EXPECT_EQ(v[kRefl1], -0.1);
+  EXPECT_EQ(plugin.Controller()->getParamNormalized(kPresetId), 9.0 / 28.0);
+}
+
+TEST(Vst3Process, ProcessAllocatesNothing) {
+  if (!AllocationCountingAvailable()) GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+  HostedPlugin plugin;
+  ASSERT_EQ(plugin.Prepare(44100, 256, kSample32), kResultOk);
+  Buffers in = Noise(2, 1024, 9), out(2, std::vector<double>(1024));
+  std::vector<std::vector<float>> in32(2, std::vector<float>(1024, 0.1f)), out32 = in32;
+  ParamChanges changes[4];
+  changes[0].Add(kHighDecay, 0.3);  // launches a computation
+  changes[1].Add(kBypassId, 1.0);
+  changes[1].Add(kPresetId, 5.0 / 28.0);
+  changes[2].Add(kBypassId, 0.0);
+  changes[3].Add(kMix, 0.5);
+  AllocationScope scope;
+  for (int i = 0; i < 4; ++i) {
+    plugin.Process32(in32, out32, 256, &changes[i], 256 * i);
+    plugin.Process(in, out, 256, &changes[i], 256 * i);
+  }
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST(Vst3Process, OddHostsAreServedSafely) {
+  HostedPlugin plugin;
+  // Before any set-up: silence, not a crash.
+  Buffers in = Noise(2, 600, 11), out(2, std::vector<double>(600, 3.0));
+  ASSERT_EQ(plugin.Process(in, out, 64), kResultOk);
+  for (const auto& ch : out)
+    for (int n = 0; n < 64; ++n) ASSERT_EQ(ch[std::size_t(n)], 0.0);
+  // A nonsensical set-up is refused.
+  EXPECT_NE(plugin.Prepare(0.0, 64), kResultOk);
+  EXPECT_NE(plugin.Prepare(44100, 0), kResultOk);
+  // More frames than announced, bypassed: still the input delayed exactly.
+  ASSERT_EQ(plugin.Prepare(44100, 64), kResultOk);
+  ParamChanges bypass;
+  bypass.Add(kBypassId, 1.0);
+  ASSERT_EQ(plugin.Process(in, out, 600, &bypass), kResultOk);
+  for (std::size_t ch = 0; ch < 2; ++ch)
+    for (int n = 64; n < 600; ++n) ASSERT_EQ(out[ch][std::size_t(n)], in[ch][std::size_t(n - 64)]);
+  // Only one channel connected on each side of a stereo layout.
+  Buffers one = Noise(1, 600, 12), oneOut(1, std::vector<double>(600));
+  EXPECT_EQ(plugin.Process(one, oneOut, 600), kResultOk);
+}
+
+}  // namespace
+}  // namespace olvenna::test
