@@ -49,7 +49,12 @@ install: build
 run: build
 	@./scripts/run-demo $(BUILD)
 
-bench: build
+# zita-convolver, the reference engine, is a benchmark-only dependency.
+bench: deps
+	@EXTRA_PKGS=libzita-convolver-dev ./scripts/install-deps
+	@$(CONFIG) >/dev/null
+	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
+	@mkdir -p out
 	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md
 
 clean:

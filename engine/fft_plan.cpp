@@ -8,10 +8,14 @@
 namespace olvenna {
 namespace {
 
-// FFTW's planner and plan destruction share global state: one lock for the
-// whole process, so several instances can build engines at the same time.
+// FFTW's planner and plan destruction share global state. Our own lock
+// serialises our plug-in instances; FFTW's thread-safe planner mode also
+// covers other code in the host process that plans through the same shared
+// library at the same moment.
 std::mutex& PlannerMutex() {
   static std::mutex m;
+  static std::once_flag once;
+  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
   return m;
 }
 
