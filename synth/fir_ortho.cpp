@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include "engine/decay_filter.h"
@@ -15,19 +17,24 @@ namespace {
 constexpr double kSpeedOfSound = 340.29;  // m/s
 constexpr uint32_t kPolaritySeed = 345;
 constexpr double kTrimThreshold = 1e-6;
+// Below this many samples the envelope is quicker than starting a thread.
+constexpr int kEnvelopeThreadMinLength = 32768;
 
-double ThreadSeconds() {
+double ClockSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// Runs `stage` and adds its thread CPU time to `seconds`.
+// Runs `stage` and adds its process CPU time to `cpu` and its elapsed time to
+// `wall`.
 template <typename F>
-void Timed(double& seconds, F&& stage) {
-  const double start = ThreadSeconds();
+void Timed(double& cpu, double& wall, F&& stage) {
+  const double cpuStart = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double wallStart = ClockSeconds(CLOCK_MONOTONIC);
   stage();
-  seconds += ThreadSeconds() - start;
+  wall += ClockSeconds(CLOCK_MONOTONIC) - wallStart;
+  cpu += ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
 }
 
 }  // namespace
@@ -114,18 +121,18 @@ void FIROrtho<T>::Update(const AlignedVector<VoomImage>& images, float range, in
   }
 
   if (rooms) {
-    Timed(mLastTimes.roomTable, [&] { update_Gauss_volume(); });
+    Timed(mLastTimes.roomTable, mLastTimes.roomTableWall, [&] { update_Gauss_volume(); });
     mLastRun.roomTable = true;
   }
   if (rooms || shape) {
-    Timed(mLastTimes.envelope, [&] { UpdateEnvelope(); });
+    Timed(mLastTimes.envelope, mLastTimes.envelopeWall, [&] { UpdateEnvelope(); });
     mLastRun.envelope = true;
   }
   if (!rooms && !shape && !decay) return;
 
-  Timed(mLastTimes.decay, [&] { ApplyDecayStage(); });
+  Timed(mLastTimes.decay, mLastTimes.decayWall, [&] { ApplyDecayStage(); });
   mLastRun.decay = true;
-  Timed(mLastTimes.trim, [&] { NormalizeAndTrim(); });
+  Timed(mLastTimes.trim, mLastTimes.trimWall, [&] { NormalizeAndTrim(); });
   mLastRun.trim = true;
   mCacheValid = true;
 }
@@ -157,16 +164,37 @@ void FIROrtho<T>::UpdateEnvelope() {
   const int lastIndex = mR * mR;
   const double metres = static_cast<double>(mMetresPerSample);
   const bool linear = mP == 1.0;  // pow(x, 1) is exact, so this shortcut changes no bit
-  float previous = 0.0f;
-  for (int i = 0; i < mN; ++i) {
+  // Distance travelled by sample i and the count within it.
+  auto countAt = [&](int i, float& u) {
     const double t = static_cast<double>(i) + 1.0;
     const double r = linear ? mNp - t : pow(mNp - pow(t, mP), 1.0 / mP);
-    const float u = static_cast<float>((mNDouble - r) * metres);
+    u = static_cast<float>((mNDouble - r) * metres);
     const int s = std::min(static_cast<int>(ceilf(u * u)), lastIndex);
-    const float count = volume[s];
-    mRaw[size_t(i)] = (count - previous) / (powf(u, spreading) + 1.0f);
-    previous = count;
+    return volume[s];
+  };
+  auto fill = [&](int begin, int end) {
+    float u = 0.0f;
+    float previous = begin > 0 ? countAt(begin - 1, u) : 0.0f;
+    for (int i = begin; i < end; ++i) {
+      const float count = countAt(i, u);
+      mRaw[size_t(i)] = (count - previous) / (powf(u, spreading) + 1.0f);
+      previous = count;
+    }
+  };
+  // Every sample depends on its index alone (the count before a range's
+  // first sample is looked up again), so two threads can share the samples
+  // without changing a bit.
+  std::thread helper;
+  const int split = mN >= kEnvelopeThreadMinLength && SynthesisThreads() > 1 ? mN / 2 : mN;
+  if (split < mN) {
+    try {
+      helper = std::thread(fill, split, mN);
+    } catch (const std::system_error&) {
+      fill(split, mN);
+    }
   }
+  fill(0, split);
+  if (helper.joinable()) helper.join();
 
   PolarityRandom random(kPolaritySeed);
   for (T& x : mRaw)

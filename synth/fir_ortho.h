@@ -40,13 +40,20 @@ struct GeneratorStages {
   bool trim = false;
 };
 
-// Thread CPU seconds spent per stage in the last Update (0 for stages that
-// did not run).
+// Time spent per stage in the last Update (0 for stages that did not run).
+// Stages may split their work over helper threads, which a clock of the
+// calling thread would not see: the plain fields are CPU seconds of the whole
+// process while the stage ran (so another busy thread of the process, an
+// audio thread for one, is counted too), the *Wall fields elapsed seconds.
 struct GeneratorTimes {
   double roomTable = 0.0;
   double envelope = 0.0;
   double decay = 0.0;
   double trim = 0.0;
+  double roomTableWall = 0.0;
+  double envelopeWall = 0.0;
+  double decayWall = 0.0;
+  double trimWall = 0.0;
 };
 
 template <typename T>

@@ -4,8 +4,11 @@
 #include <math.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 namespace olvenna {
 
@@ -143,8 +146,13 @@ bool Avx2Available() {
   return available;
 }
 
-void AccumulateShifted(float* dst, const float* src, int end, const int* shifts, const float* weights,
-                       int count, SimdPath path) {
+int SynthesisThreads() {
+  static const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
+  return threads;
+}
+
+void AccumulateShifted(float* dst, const float* src, int end, const int* shifts, const float* weights, int count,
+                       SimdPath path, int threads) {
   if (path == SimdPath::kAuto || (path == SimdPath::kAvx2 && !Avx2Available()))
     path = Avx2Available() ? SimdPath::kAvx2 : SimdPath::kSse;
   const Kernels& kernels = path == SimdPath::kAvx2 ? kAvx2 : kSse;
@@ -154,21 +162,38 @@ void AccumulateShifted(float* dst, const float* src, int end, const int* shifts,
   for (int k = 0; k < count; ++k)
     if (weights[k] != 0.0f && shifts[k] >= 0 && shifts[k] < end) passes.push_back({shifts[k], weights[k]});
 
-  Pass group[kGroup];
-  for (int blockBegin = 0; blockBegin < end; blockBegin += kBlock) {
-    const int blockEnd = std::min(blockBegin + kBlock, end);
-    const bool overrun = blockEnd == end;
-    int filled = 0;
-    for (const Pass& pass : passes) {
-      if (pass.shift >= blockEnd) continue;
-      group[filled++] = pass;
-      if (filled == kGroup) {
-        RunGroup(kernels, dst, src, group, filled, blockBegin, blockEnd, overrun);
-        filled = 0;
+  // Blocks are independent; the last ones receive the most passes, so they
+  // are handed out first, one at a time, to whichever thread is free.
+  const int blocks = end <= 0 ? 0 : (end - 1) / kBlock + 1;
+  std::atomic<int> remaining(blocks);
+  auto work = [&] {
+    Pass group[kGroup];
+    for (int b; (b = remaining.fetch_sub(1, std::memory_order_relaxed) - 1) >= 0;) {
+      const int blockBegin = b * kBlock;
+      const int blockEnd = std::min(blockBegin + kBlock, end);
+      const bool overrun = blockEnd == end;
+      int filled = 0;
+      for (const Pass& pass : passes) {
+        if (pass.shift >= blockEnd) continue;
+        group[filled++] = pass;
+        if (filled == kGroup) {
+          RunGroup(kernels, dst, src, group, filled, blockBegin, blockEnd, overrun);
+          filled = 0;
+        }
       }
+      if (filled > 0) RunGroup(kernels, dst, src, group, filled, blockBegin, blockEnd, overrun);
     }
-    if (filled > 0) RunGroup(kernels, dst, src, group, filled, blockBegin, blockEnd, overrun);
+  };
+  std::thread helper;
+  if (threads > 1 && blocks > 1) {
+    try {
+      helper = std::thread(work);
+    } catch (const std::system_error&) {
+      // No second thread: this one takes every block.
+    }
   }
+  work();
+  if (helper.joinable()) helper.join();
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +294,8 @@ void GaussVolume::AccumulateAxis(int j) {
       weights.push_back(p[size_t(k)]);
     }
   }
-  AccumulateShifted(table, prev, mR2 + 1, shifts.data(), weights.data(), static_cast<int>(shifts.size()));
+  AccumulateShifted(table, prev, mR2 + 1, shifts.data(), weights.data(), static_cast<int>(shifts.size()),
+                    SimdPath::kAuto, SynthesisThreads());
   if (o == 0)
     for (int s = 0; s <= mR2; ++s) table[s] = 2.0f * table[s] + prev[s];
 }

@@ -36,11 +36,17 @@ bool Avx2Available();
 // Adds shifted, weighted copies of src into dst, pass by pass:
 //   for k in [0, count): for s in [shifts[k], end): dst[s] += weights[k] · src[s − shifts[k]]
 // Every s receives its terms in ascending k (plain multiply, then add), so the
-// result is bit-identical to that loop whatever path runs. Passes with a zero
-// weight are skipped. dst and src must hold end + kTableSpare entries; the
-// spare entries of dst receive unspecified finite values.
+// result is bit-identical to that loop whatever path runs and however many
+// threads share the destination range (up to `threads`, each taking whole
+// cache blocks). Passes with a zero weight are skipped. dst and src must hold
+// end + kTableSpare entries; the spare entries of dst receive unspecified
+// finite values.
 void AccumulateShifted(float* dst, const float* src, int end, const int* shifts,
-                       const float* weights, int count, SimdPath path = SimdPath::kAuto);
+                       const float* weights, int count, SimdPath path = SimdPath::kAuto, int threads = 1);
+
+// Threads a synthesis stage splits its work over: 2 where the machine has more
+// than one core (the plug-in runs one computation at a time).
+int SynthesisThreads();
 
 class GaussVolume {
  public:

@@ -1,6 +1,7 @@
 #include "engine/decay_filter.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,13 @@
 #include "support/reference.h"
 
 namespace olvenna {
+
+// The routine with every path pinned (defined next to ApplyDecay): blocks up
+// to directMaxLength run pass by pass, threads lets a second thread take
+// independent work, avx2 picks the 8-wide kernels where the CPU has them.
+void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
+                         int directMaxLength, bool threads, bool avx2);
+
 namespace {
 
 AlignedVector<float> ToAligned(const std::vector<float>& v) {
@@ -237,6 +245,75 @@ TEST(DecayFilter, LongInputMatchesDefinitionOnSampledOutputs) {
     for (size_t i = 0; i < picks.size(); ++i)
       EXPECT_NEAR(y[picks[i]], ref[i], 2e-6 * peak) << "k=" << picks[i];
   }
+}
+
+struct DecayPath {
+  int directMax;
+  bool threads;
+  bool avx2;
+};
+
+std::string Describe(const DecayPath& p) {
+  return "direct<=" + std::to_string(p.directMax) + (p.threads ? " threads" : "") + (p.avx2 ? " avx2" : " sse");
+}
+
+TEST(DecayFilter, EveryPathMatchesDefinition) {
+  // Direct blocks from the plain passes (below 8) through the fused 4- and
+  // 8-wide sweeps up to a whole 1024-sample input, and recursions that reach
+  // down to blocks of 1, 8 and 128 samples.
+  const std::vector<DecayPath> paths = {{1, false, true},   {8, false, false}, {8, false, true},
+                                        {128, false, false}, {128, false, true}, {1024, false, false},
+                                        {1024, false, true}};
+  const std::vector<Taps> taps = {TapTable()[3], TapTable()[4], FromRates("low -12 high -120 dB/s", -12.0f, -120.0f)};
+  for (size_t n : {1u, 7u, 8u, 9u, 100u, 129u, 256u, 1000u}) {
+    const std::vector<float> x = test::Noise(n, 41u + uint32_t(n));
+    for (const Taps& t : taps) {
+      const std::vector<double> ref = DecayByDefinition(x, t.a, t.b);
+      for (const DecayPath& path : paths) {
+        SCOPED_TRACE("n=" + std::to_string(n) + " " + t.name + " " + Describe(path));
+        // A block of 1024 passes rounds about as often as the definition run
+        // in float does (which is off by up to 4e-6 of the scale here).
+        const double tol = (path.directMax > 256 ? 1e-5 : 3e-6) * TermScale(x, t.a, t.b);
+        AlignedVector<float> y;
+        ApplyDecayWithPaths(ToAligned(x), t.a, t.b, y, path.directMax, path.threads, path.avx2);
+        ASSERT_EQ(y.size(), 2 * n);
+        for (size_t k = 0; k < 2 * n; ++k) ASSERT_NEAR(y[k], ref[k], tol) << "k=" << k;
+      }
+    }
+  }
+}
+
+TEST(DecayFilter, HelperThreadChangesNoBit) {
+  // Long enough for the helper thread and for transforms it may take over;
+  // whichever thread runs a piece, the arithmetic is the same, so the output
+  // is the same to the last bit, run after run.
+  const Taps taps = FromRates("low -12 high -120 dB/s", -12.0f, -120.0f);
+  for (size_t n : {16384u, 50000u}) {
+    const AlignedVector<float> x = ToAligned(test::Noise(n, 23u));
+    for (bool avx2 : {false, true}) {
+      SCOPED_TRACE("n=" + std::to_string(n) + (avx2 ? " avx2" : " sse"));
+      AlignedVector<float> alone, helped, again;
+      ApplyDecayWithPaths(x, taps.a, taps.b, alone, 128, false, avx2);
+      ApplyDecayWithPaths(x, taps.a, taps.b, helped, 128, true, avx2);
+      ApplyDecayWithPaths(x, taps.a, taps.b, again, 128, true, avx2);
+      ASSERT_EQ(alone.size(), 2 * n);
+      EXPECT_TRUE(alone == helped);
+      EXPECT_TRUE(helped == again);
+    }
+  }
+}
+
+TEST(DecayFilter, LeavesTheCallersFloatingPointModeAlone) {
+  // The routine flushes denormals while it runs; the caller's mode must be
+  // what it was, whichever mode that is.
+  const unsigned saved = _mm_getcsr();
+  for (unsigned mode : {saved & ~0x8040u, saved | 0x8040u}) {
+    _mm_setcsr(mode);
+    AlignedVector<float> y;
+    ApplyDecay(ToAligned(test::Noise(20000, 3)), 0.9f, 0.05f, y);
+    EXPECT_EQ(_mm_getcsr(), mode);
+  }
+  _mm_setcsr(saved);
 }
 
 TEST(DecayFilter, EmptyInputGivesEmptyOutput) {

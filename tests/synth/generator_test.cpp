@@ -106,6 +106,11 @@ TEST(Generator, EnvelopeMatchesDirectEvaluation) {
   cases.back().in.images.push_back({5.0f, 2.0f, 30.0f});
   cases.back().in.attenuation = 1.0f;
   cases.back().in.sampleRate = 3000;
+  // Long enough for two threads to share the samples.
+  cases.push_back({"two rooms, late-heavy time, long envelope", SmallRoom()});
+  cases.back().in.linearity = 0.6f;
+  cases.back().in.stretch = 2.0f;
+  cases.back().in.sampleRate = 384000;
 
   for (const EnvelopeCase& c : cases) {
     SCOPED_TRACE(c.name);

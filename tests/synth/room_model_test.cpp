@@ -175,9 +175,10 @@ TEST(RoomModel, VectorAccumulationEqualsPlainLoop) {
   std::uniform_real_distribution<float> value(0.0f, 100.0f);
   std::vector<SimdPath> paths = {SimdPath::kSse, SimdPath::kAuto};
   if (Avx2Available()) paths.push_back(SimdPath::kAvx2);
-  // Lengths below, at and across cache-block boundaries; shifts unsorted,
-  // repeated, at zero, at the end, with zero weights among them.
-  for (const int end : {1, 3, 9, 64, 1001, 40000, 70001}) {
+  // Lengths below, at and across cache-block boundaries (several blocks for
+  // two threads to share); shifts unsorted, repeated, at zero, at the end,
+  // with zero weights among them.
+  for (const int end : {1, 3, 9, 64, 1001, 40000, 70001, 200003}) {
     std::vector<int> shifts;
     std::vector<float> weights;
     for (int k = 0; k < 37; ++k) {
@@ -198,15 +199,18 @@ TEST(RoomModel, VectorAccumulationEqualsPlainLoop) {
       std::vector<float> expected(start.begin() + misalign, start.begin() + misalign + end);
       PlainAccumulate(expected, src, end, shifts, weights);
       for (const SimdPath path : paths) {
-        std::vector<float> dst = start;
-        AccumulateShifted(dst.data() + misalign, src.data(), end, shifts.data(), weights.data(), int(shifts.size()),
-                          path);
-        if (misalign) {
-          EXPECT_EQ(dst[0], start[0]);
+        for (const int threads : {1, 2}) {
+          std::vector<float> dst = start;
+          AccumulateShifted(dst.data() + misalign, src.data(), end, shifts.data(), weights.data(),
+                            int(shifts.size()), path, threads);
+          if (misalign) {
+            EXPECT_EQ(dst[0], start[0]);
+          }
+          for (int s = 0; s < end; ++s)
+            ASSERT_EQ(dst[size_t(s + misalign)], expected[size_t(s)])
+                << "end " << end << " path " << int(path) << " threads " << threads << " misalign " << misalign
+                << " s " << s;
         }
-        for (int s = 0; s < end; ++s)
-          ASSERT_EQ(dst[size_t(s + misalign)], expected[size_t(s)])
-              << "end " << end << " path " << int(path) << " misalign " << misalign << " s " << s;
       }
     }
   }
