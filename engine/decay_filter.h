@@ -11,4 +11,10 @@ namespace olvenna {
 // rounded up to a power of two.
 void ApplyDecay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y);
 
+// ApplyDecay with its internal choices pinned, for tests: blocks up to
+// `directMaxLength` run pass by pass, `threads` lets a second thread take
+// independent work, `avx2` picks the 8-wide kernels where the CPU has them.
+void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
+                         int directMaxLength, bool threads, bool avx2);
+
 }  // namespace olvenna

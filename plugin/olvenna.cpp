@@ -45,10 +45,7 @@ Olvenna::Olvenna() : IPlugBase(Config()), mRooms(kRoomCount) {
   mBackReady.store(false);
   // The audio path hands its output over one internal block late.
   SetLatency(mBlockSize);
-  mWorker = std::make_unique<IrWorker>([this] {
-    const IrJobInputs inputs = mLaunchInputs;
-    ComputeIR(mIrGenerator, inputs, mEnginesBack);
-  });
+  mWorker = std::make_unique<IrWorker>([this] { RunWorkerJob(); });
 }
 
 Olvenna::~Olvenna() {
@@ -120,6 +117,23 @@ void Olvenna::ComputeIR(FIROrtho<float>*& generator, const IrJobInputs& inputs, 
   // the engines they announce.
   mWorkerIdle.store(true, std::memory_order_release);
   mBackReady.store(true, std::memory_order_release);
+}
+
+void Olvenna::RunWorkerJob() {
+  const IrJobInputs inputs = mLaunchInputs;
+  try {
+    ComputeIR(mIrGenerator, inputs, mEnginesBack);
+  } catch (...) {
+    // Out of memory (or threads) for this response: keep playing the one in
+    // use. The generator's caches may be half updated, so it starts afresh
+    // next time; a later change launches a new attempt.
+    DestroyEngines(mEnginesBack);
+    delete mIrGenerator;
+    mIrGenerator = nullptr;
+    if (mDisplay && mDisplay->IsComputing()) mDisplay->SetComputing(false);
+    mBackReady.store(false, std::memory_order_release);
+    mWorkerIdle.store(true, std::memory_order_release);
+  }
 }
 
 void Olvenna::PollIrWorker() {

@@ -81,6 +81,8 @@ class Olvenna : public IPlugBase {
 
   // The job: fills `engines` and raises mWorkerIdle and mBackReady last.
   void ComputeIR(FIROrtho<float>*& generator, const IrJobInputs& inputs, EngineList& engines);
+  // The worker's side of a launch: the job, and what a failed job leaves.
+  void RunWorkerJob();
   void PollIrWorker();
   void AllocateBuffers(int blockSize);
   void RebuildDelayPanStage(int sampleRate, int blockSize, int delayMs, int haasMs, float panDb);

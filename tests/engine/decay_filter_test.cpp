@@ -13,11 +13,6 @@
 
 namespace olvenna {
 
-// The routine with every path pinned (defined next to ApplyDecay): blocks up
-// to directMaxLength run pass by pass, threads lets a second thread take
-// independent work, avx2 picks the 8-wide kernels where the CPU has them.
-void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                         int directMaxLength, bool threads, bool avx2);
 
 namespace {
 
@@ -311,7 +306,9 @@ TEST(DecayFilter, LeavesTheCallersFloatingPointModeAlone) {
     _mm_setcsr(mode);
     AlignedVector<float> y;
     ApplyDecay(ToAligned(test::Noise(20000, 3)), 0.9f, 0.05f, y);
-    EXPECT_EQ(_mm_getcsr(), mode);
+    // Control bits only: the low six bits are sticky exception flags that
+    // any float arithmetic after the call may raise.
+    EXPECT_EQ(_mm_getcsr() & ~0x3Fu, mode & ~0x3Fu);
   }
   _mm_setcsr(saved);
 }

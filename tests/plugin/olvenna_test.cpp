@@ -267,3 +267,28 @@ TEST(Olvenna, DestroyWhileComputing) {
     Poll(plug);
   }
 }
+
+// A computation that runs out of memory leaves the response in use sounding
+// and the plug-in working; the next change computes normally.
+TEST(Olvenna, FailedComputationKeepsTheCurrentResponse) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  Olvenna plug;
+  const int before = plug.ActiveIrLength();
+  plug.SetParameterValue(kRefl0, -0.6);  // new room tables, several MB
+  test::FailAllocationsAbove(4u << 20);
+  Poll(plug);
+  plug.WaitForIrWorker();
+  test::FailAllocationsAbove(SIZE_MAX);
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+  EXPECT_EQ(plug.ActiveIrLength(), before);
+  const StereoSignal out = RunCalls(plug, Noise(4096, 1), {512});
+  EXPECT_NE(out.left[3000], 0.0);
+
+  plug.SetParameterValue(kRefl0, -0.7);
+  SettleIr(plug);
+  EXPECT_EQ(plug.IrComputationsStarted(), 2);
+  ParamValues want = DefaultParamValues();
+  want[kRefl0] = -0.7;
+  EXPECT_EQ(plug.ActiveIrLength(), int(ExpectedIr(want, 44100, 512).size()));
+}

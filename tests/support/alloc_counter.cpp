@@ -1,5 +1,7 @@
 #include "support/alloc_counter.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -12,9 +14,11 @@
 namespace {
 thread_local bool tCounting = false;
 thread_local std::size_t tCount = 0;
+std::atomic<std::size_t> gFailAbove{SIZE_MAX};
 inline void Note() {
   if (tCounting) ++tCount;
 }
+inline bool Refused(std::size_t n) { return n > gFailAbove.load(std::memory_order_relaxed); }
 }  // namespace
 
 namespace olvenna::test {
@@ -25,6 +29,7 @@ AllocationScope::AllocationScope() {
 AllocationScope::~AllocationScope() { tCounting = false; }
 std::size_t AllocationScope::Count() const { return tCount; }
 bool AllocationCountingAvailable() { return OLVENNA_COUNT_ALLOCATIONS != 0; }
+void FailAllocationsAbove(std::size_t bytes) { gFailAbove.store(bytes); }
 }  // namespace olvenna::test
 
 #if OLVENNA_COUNT_ALLOCATIONS
@@ -36,27 +41,27 @@ void* __libc_memalign(std::size_t, std::size_t);
 
 void* malloc(std::size_t n) {
   Note();
-  return __libc_malloc(n);
+  return Refused(n) ? nullptr : __libc_malloc(n);
 }
 void* calloc(std::size_t n, std::size_t s) {
   Note();
-  return __libc_calloc(n, s);
+  return Refused(n * s) ? nullptr : __libc_calloc(n, s);
 }
 void* realloc(void* p, std::size_t n) {
   Note();
-  return __libc_realloc(p, n);
+  return Refused(n) ? nullptr : __libc_realloc(p, n);
 }
 void* aligned_alloc(std::size_t a, std::size_t n) {
   Note();
-  return __libc_memalign(a, n);
+  return Refused(n) ? nullptr : __libc_memalign(a, n);
 }
 void* memalign(std::size_t a, std::size_t n) {
   Note();
-  return __libc_memalign(a, n);
+  return Refused(n) ? nullptr : __libc_memalign(a, n);
 }
 int posix_memalign(void** out, std::size_t a, std::size_t n) {
   Note();
-  void* p = __libc_memalign(a, n);
+  void* p = Refused(n) ? nullptr : __libc_memalign(a, n);
   if (!p) return 12;  // ENOMEM
   *out = p;
   return 0;

@@ -15,4 +15,8 @@ struct AllocationScope {
 // False in sanitizer builds, where the sanitizer owns malloc.
 bool AllocationCountingAvailable();
 
+// While set, every heap request above `bytes`, on any thread, fails as if
+// memory had run out (SIZE_MAX turns it off).
+void FailAllocationsAbove(std::size_t bytes);
+
 }  // namespace olvenna::test
