@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kRate = 48000;
 
-double WallSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void Settle(Olvenna& plug) {
   double l = 0, r = 0;
   double* io[2] = {&l, &r};
@@ -122,73 +118,21 @@ long PeakMemoryKb(const char* self, int preset) {
   return kb;
 }
 
-struct StageTimes {
-  double room = 0, envelope = 0, decay = 0, trim = 0, post = 0, engines = 0, wall = 0;
-};
-
 }  // namespace
 
-bool RunSynthesisBench(int reps, const char* self, std::string& report) {
-  char line[512];
-  report +=
-      "## Impulse-response synthesis per factory preset (48 kHz, ms, median of " + std::to_string(reps) +
-      "; stage times are worker-thread CPU, totals are wall time)\n\n"
-      "| # | preset | N | IR length | room table | envelope | decay | trim | post | engines | full (wall) | "
-      "decay-only change, Fast (wall) | peak memory (MB) |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+bool RunMemoryBench(const char* self, std::string& report) {
+  report += "## Peak resident memory of one plug-in instance holding a preset (48 kHz, block 512, "
+            "\"Fast\" mode, MB; whole process incl. code)\n\n| # | preset | peak MB |\n|---|---|---|\n";
   bool met = true;
-  double heaviest = 0, longestDecayOnly = 0;
-  long longestIr = 0;
+  char line[160];
   for (int p = 0; p < kFactoryPresetCount; ++p) {
-    const FactoryPreset& preset = FactoryPresetAt(p);
-    IrJobInputs in = IrInputsFromParams(preset.mValues, kRate, 512);
-    std::vector<double> full, decayOnly, room, env, dec, trim, post, eng;
-    int n = 0;
-    long irLength = 0;
-    for (int r = 0; r < reps; ++r) {
-      FIROrtho<float>* gen = nullptr;
-      EngineList engines;
-      IrJobTimes times;
-      IrJobCapture capture;
-      double t0 = WallSeconds();
-      RunIrJob(gen, in, engines, nullptr, &capture, &times);
-      full.push_back(WallSeconds() - t0);
-      room.push_back(times.generator.roomTable);
-      env.push_back(times.generator.envelope);
-      dec.push_back(times.generator.decay);
-      trim.push_back(times.generator.trim);
-      post.push_back(times.post);
-      eng.push_back(times.engines);
-      n = gen ? gen->N() : 0;
-      irLength = long(capture.final.size());
-      IrJobInputs changed = in;
-      changed.highDecay = in.highDecay + 1.0f;  // a decay-only change
-      t0 = WallSeconds();
-      RunIrJob(gen, changed, engines, nullptr);
-      decayOnly.push_back(WallSeconds() - t0);
-      DestroyEngines(engines);
-      delete gen;
-    }
     const long kb = PeakMemoryKb(self, p);
-    const double fullMs = Median(full) * 1e3, decayMs = Median(decayOnly) * 1e3;
-    std::snprintf(line, sizeof line,
-                  "| %d | %.*s | %d | %.2f s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", p,
-                  int(preset.mName.size()), preset.mName.data(), n, double(irLength) / kRate, Median(room) * 1e3,
-                  Median(env) * 1e3, Median(dec) * 1e3, Median(trim) * 1e3, Median(post) * 1e3, Median(eng) * 1e3,
-                  fullMs, decayMs, double(kb) / 1024.0);
+    const std::string_view name = FactoryPresetAt(p).mName;
+    std::snprintf(line, sizeof line, "| %d | %.*s | %.1f |\n", p, int(name.size()), name.data(), double(kb) / 1024.0);
     report += line;
-    std::fputs(line, stdout);
-    std::fflush(stdout);
-    if (irLength < 5 * kRate && decayMs > 100.0) met = false;
-    if (kb > 200 * 1024) met = false;
-    heaviest = std::max(heaviest, fullMs);
-    if (irLength > longestIr) longestIr = irLength, longestDecayOnly = decayMs;
+    if (kb < 0 || kb > 200 * 1024) met = false;
   }
-  if (heaviest > 500.0 || longestDecayOnly > 300.0) met = false;
-  std::snprintf(line, sizeof line,
-                "\nHeaviest full recompute %.1f ms (target 500); decay-only change of the longest IR %.1f ms "
-                "(target 300).\n\n",
-                heaviest, longestDecayOnly);
-  report += line;
+  report += "\n";
   return met;
 }
 

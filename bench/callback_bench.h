@@ -7,7 +7,7 @@
 namespace olvenna::bench {
 
 bool RunCallbackBench(int repetitions, std::string& report);
-bool RunSynthesisBench(int repetitions, const char* self, std::string& report);
+bool RunMemoryBench(const char* self, std::string& report);
 // Child-process entry: builds one instance holding `preset` and prints its
 // peak resident memory in kB.
 int MemoryProbe(int preset);

@@ -2,14 +2,41 @@
 // callback; prints one report and writes it to --out (default out/bench.md).
 // All timings are CPU time unless a column says otherwise.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "bench/callback_bench.h"
 #include "bench/convolution_bench.h"
+#include "bench/synth_bench.h"
 
 using namespace olvenna::bench;
+
+namespace {
+
+// The synthesis targets, judged on elapsed time: what the user waits for
+// after turning a knob.
+std::string SynthTargets(const std::vector<SynthPresetResult>& results, bool& met) {
+  double worstShort = 0, heaviest = 0, longestDecayOnly = 0;
+  long longest = 0;
+  for (const SynthPresetResult& r : results) {
+    if (r.irLength < 5L * 48000) worstShort = std::max(worstShort, r.decayOnlyWall);
+    heaviest = std::max(heaviest, r.fullWall);
+    if (r.irLength > longest) longest = r.irLength, longestDecayOnly = r.decayOnlyWall;
+  }
+  const bool a = worstShort <= 0.100, b = longestDecayOnly <= 0.300, c = heaviest <= 0.500;
+  met = met && a && b && c;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "Targets (elapsed): decay-only change, IR under 5 s: worst %.1f ms (<= 100: %s); decay-only change "
+                "of the longest IR: %.1f ms (<= 300: %s); heaviest full recompute: %.1f ms (<= 500: %s).\n",
+                worstShort * 1e3, a ? "met" : "NOT met", longestDecayOnly * 1e3, b ? "met" : "NOT met",
+                heaviest * 1e3, c ? "met" : "NOT met");
+  return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string outPath = "out/bench.md";
@@ -32,7 +59,14 @@ int main(int argc, char** argv) {
   std::string report = "# Olvenna benchmarks\n\n";
   bool met = true;
   if (runConv) met = RunConvolutionBench(conv, report) && met;
-  if (runSynth) met = RunSynthesisBench(reps, "/proc/self/exe", report) && met;
+  if (runSynth) {
+    SynthBenchOptions options;
+    options.repeats = reps;
+    const auto results = RunSynthBench(options, stdout);
+    report += "## Impulse-response synthesis per factory preset (48 kHz)\n\n" +
+              SynthBenchTable(results, options.sampleRate) + "\n" + SynthTargets(results, met) + "\n";
+    met = RunMemoryBench("/proc/self/exe", report) && met;
+  }
   if (runCallback) met = RunCallbackBench(reps, report) && met;
   report += met ? "All targets met.\n" : "Some targets are NOT met (see the tables).\n";
   std::fputs("\n", stdout);

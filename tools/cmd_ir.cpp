@@ -87,10 +87,11 @@ int RunIr(const Args& args) {
                                                         : capture.final;
   if (ir.empty()) return Fail("stage '" + stage + "' does not exist when no room is enabled; use --stage final");
   PrintSummary(stage.c_str(), ir, int(rate));
-  std::printf("time (CPU ms): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
+  std::printf("time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
               "engines %.1f\n",
-              times.generator.roomTable * 1e3, times.generator.envelope * 1e3, times.generator.decay * 1e3,
-              times.generator.trim * 1e3, times.post * 1e3, times.engines * 1e3);
+              times.generator.roomTableWall * 1e3, times.generator.envelopeWall * 1e3,
+              times.generator.decayWall * 1e3, times.generator.trimWall * 1e3, times.post * 1e3,
+              times.engines * 1e3);
 
   bool ok;
   if (EndsWith(out, ".wav")) {
