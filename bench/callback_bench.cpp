@@ -83,9 +83,16 @@ int MemoryProbe(int preset) {
     plug.PrepareToProcess(kRate, 512);
     plug.RestorePreset(preset);
     Settle(plug);
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("%ld\n", ru.ru_maxrss);
+    // VmHWM belongs to this program's own address space; getrusage's
+    // maximum would carry over the parent's peak across exec.
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+      std::fclose(f);
+    }
+    std::printf("%ld\n", kb);
   }
   return 0;
 }
