@@ -34,6 +34,8 @@ AlignedVector<float> GenerateRawIr(FIROrtho<float>*& slot, const IrJobInputs& in
                                lowGain, highGain);
   AlignedVector<float> ir = slot->Output();
   if (capture) {
+    capture->radius = slot->R();
+    capture->rawLength = slot->N();
     capture->raw = slot->RawEnvelope();
     const auto& d = slot->DecayedEnvelope();
     capture->decayed.assign(d.begin(), d.begin() + std::min<long>(long(d.size()), slot->N()));

@@ -43,6 +43,8 @@ struct IrJobInputs {
 
 // Intermediate results, for tools that show them.
 struct IrJobCapture {
+  int radius = 0;                  // room radius R in metres
+  int rawLength = 0;               // N, samples of the raw envelope
   AlignedVector<float> raw;        // room table differentiated into the raw envelope
   AlignedVector<float> decayed;    // the envelope after the decay, first N samples
   AlignedVector<float> generator;  // normalised and trimmed generator output

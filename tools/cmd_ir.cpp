@@ -87,6 +87,7 @@ int RunIr(const Args& args) {
                                                         : capture.final;
   if (ir.empty()) return Fail("stage '" + stage + "' does not exist when no room is enabled; use --stage final");
   PrintSummary(stage.c_str(), ir, int(rate));
+  if (capture.radius > 0) std::printf("room radius R %d m, raw envelope N %d samples\n", capture.radius, capture.rawLength);
   std::printf("time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
               "engines %.1f\n",
               times.generator.roomTableWall * 1e3, times.generator.envelopeWall * 1e3,
