@@ -1,0 +1,36 @@
+#pragma once
+// The decay passes run one by one, for the blocks too short to be worth
+// transforms. Threads: the kernels write only their output, allocate
+// nothing, and may run on any thread.
+
+namespace olvenna::decay {
+
+// Direct blocks. Eight passes starting at index i act on everything from
+// i + 8 on as the 9-tap filter h_8, and freeze indices i … i + 7 at
+//   v[i + q] = a · Σ_t h_q[t] · v[i + q − t],  t = 0 … q,
+// both from the values before the eight passes, so that a block costs one
+// sweep per eight passes.
+
+// Passes fused into one sweep of the direct blocks.
+constexpr int kFusedPasses = 8;
+
+struct FusedTaps {
+  float bulk[kFusedPasses + 1];              // h_8
+  float frozen[kFusedPasses][kFusedPasses];  // [column j][row q] = a·h_q[q − j] for q ≥ j, else 0
+};
+
+FusedTaps MakeFusedTaps(float a, float b);
+
+// The pass procedure as defined, for blocks too short to fuse passes: m
+// passes over u[0..m) into w[0..end), end = m (frozen samples only) or 2m.
+void DirectPassesScalar(const float* u, int m, int end, float a, float b, float* w);
+
+// The same for m a multiple of 8. A sweep descends so that every value it
+// reads is still from before the sweep: a chunk reads up to 8 below itself,
+// which only the next chunk down writes. Only indices below i + m + 8 can be
+// nonzero after the sweep at i.
+void DirectPassesSse(const float* u, int m, int end, const FusedTaps& taps, float* w);
+__attribute__((target("avx2,fma"))) void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
+                                                          float* w);
+
+}  // namespace olvenna::decay

@@ -1,0 +1,46 @@
+#include "engine/decay_levels.h"
+
+#include <cstddef>
+
+#include "engine/decay_powers.h"
+
+namespace olvenna::decay {
+
+void DecayLevels::Allocate(int length, int directMax) {
+  mLength = length;
+  for (int m = length; m > directMax; m /= 2) {
+    mPlans.push_back(nullptr);
+    mPowers.push_back(nullptr);
+    mPowers.back() = new Spectrum(static_cast<size_t>(m / 2 + 1));
+  }
+}
+
+DecayLevels::~DecayLevels() {
+  for (FFTPlan* plan : mPlans) {
+    if (!plan) continue;
+    plan->Release();
+    delete plan;
+  }
+  for (Spectrum* power : mPowers) delete power;
+}
+
+void DecayLevels::BuildPlan(int level) {
+  FFTPlan*& plan = mPlans[static_cast<size_t>(level)];
+  plan = new FFTPlan();
+  plan->Init(mLength >> level);
+}
+
+void DecayLevels::BuildPowers(float a, float b, bool avx2) {
+  int log2Length = 0;
+  while ((1 << log2Length) < mLength) ++log2Length;
+  AlignedVector<Complex*> targets;
+  AlignedVector<double> scales;
+  for (size_t d = 0; d < mPowers.size(); ++d) {
+    targets.push_back(mPowers[d]->data());
+    scales.push_back(1.0 / double(mLength >> d));
+  }
+  const PowerTargets to{log2Length, Count(), targets.data(), scales.data()};
+  ComputePowers(to, a, b, avx2);
+}
+
+}  // namespace olvenna::decay

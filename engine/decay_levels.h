@@ -1,0 +1,49 @@
+#pragma once
+// The per-level data of one decay computation: a transform plan and a power
+// spectrum for each block length that does not run pass by pass.
+// Threads: Allocate and destruction on the thread that owns the object.
+// BuildPlan of different levels and BuildPowers may run on different threads
+// at once (the caller runs BuildPowers once); a level's plan serves one
+// thread at a time.
+
+#include "engine/aligned_vector.h"
+#include "engine/fft_plan.h"
+
+namespace olvenna::decay {
+
+// Per level d (length L = T >> d, for the blocks of that length): the plan
+// and the spectrum of (a + b·z⁻¹)^(L/2) at length L, divided by L so that the
+// unscaled inverse transform yields the filtered signal. Built once per call
+// and freed when the call ends, also when it ends by throwing (hence Allocate
+// outside the constructor, so that the destructor always runs).
+class DecayLevels {
+ public:
+  DecayLevels() = default;
+  ~DecayLevels();
+  DecayLevels(const DecayLevels&) = delete;
+  DecayLevels& operator=(const DecayLevels&) = delete;
+
+  // One level for each block length from `length` (a power of two) down to
+  // the shortest above directMax; shorter blocks run pass by pass.
+  void Allocate(int length, int directMax);
+
+  int Count() const { return static_cast<int>(mPlans.size()); }
+  void BuildPlan(int level);
+
+  // Raising to a power multiplies the relative error of a bin by the
+  // exponent. Float bins (a + b alone rounds by half an ulp) left errors of
+  // 1e-3 of the signal at T = 131072 where the filter barely decays, and the
+  // exponent reaches 2^19 for the longest inputs, so the bins are evaluated
+  // and squared in double and only the result is rounded.
+  void BuildPowers(float a, float b, bool avx2);
+
+  FFTPlan& Plan(int level) { return *mPlans[static_cast<size_t>(level)]; }
+  const Complex* Power(int level) const { return mPowers[static_cast<size_t>(level)]->data(); }
+
+ private:
+  int mLength = 0;
+  AlignedVector<FFTPlan*> mPlans;
+  AlignedVector<Spectrum*> mPowers;
+};
+
+}  // namespace olvenna::decay
