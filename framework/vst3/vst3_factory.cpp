@@ -76,24 +76,26 @@ tresult PLUGIN_API Vst3Factory::getFactoryInfo(PFactoryInfo* info) {
 
 int32 PLUGIN_API Vst3Factory::countClasses() { return 1; }
 
-tresult PLUGIN_API Vst3Factory::getClassInfo(int32 index, PClassInfo* info) {
-  if (!info) return kInvalidArgument;
-  if (index != 0) return kInvalidArgument;
-  *info = std::remove_pointer_t<decltype(info)>{};
+// The fields every version of the class information shares; the name,
+// vendor and version strings differ in character width between versions.
+template <typename Info>
+bool Vst3Factory::FillCommon(int32 index, Info* info) const {
+  if (!info || index != 0) return false;
+  *info = Info{};
   std::memcpy(info->cid, mClass.mClassId.data(), sizeof(TUID));
   info->cardinality = mClass.mCardinality;
   CopyToChar8(mClass.mCategory, info->category, PClassInfo::kCategorySize);
+  return true;
+}
+
+tresult PLUGIN_API Vst3Factory::getClassInfo(int32 index, PClassInfo* info) {
+  if (!FillCommon(index, info)) return kInvalidArgument;
   CopyToChar8(mClass.mName, info->name, PClassInfo::kNameSize);
   return kResultOk;
 }
 
 tresult PLUGIN_API Vst3Factory::getClassInfo2(int32 index, PClassInfo2* info) {
-  if (!info) return kInvalidArgument;
-  if (index != 0) return kInvalidArgument;
-  *info = std::remove_pointer_t<decltype(info)>{};
-  std::memcpy(info->cid, mClass.mClassId.data(), sizeof(TUID));
-  info->cardinality = mClass.mCardinality;
-  CopyToChar8(mClass.mCategory, info->category, PClassInfo::kCategorySize);
+  if (!FillCommon(index, info)) return kInvalidArgument;
   CopyToChar8(mClass.mName, info->name, PClassInfo::kNameSize);
   info->classFlags = mClass.mClassFlags;
   CopyToChar8(mClass.mSubCategories, info->subCategories, PClassInfo2::kSubCategoriesSize);
@@ -104,12 +106,7 @@ tresult PLUGIN_API Vst3Factory::getClassInfo2(int32 index, PClassInfo2* info) {
 }
 
 tresult PLUGIN_API Vst3Factory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
-  if (!info) return kInvalidArgument;
-  if (index != 0) return kInvalidArgument;
-  *info = std::remove_pointer_t<decltype(info)>{};
-  std::memcpy(info->cid, mClass.mClassId.data(), sizeof(TUID));
-  info->cardinality = mClass.mCardinality;
-  CopyToChar8(mClass.mCategory, info->category, PClassInfo::kCategorySize);
+  if (!FillCommon(index, info)) return kInvalidArgument;
   CopyToUtf16(mClass.mName, info->name, PClassInfo::kNameSize);
   info->classFlags = mClass.mClassFlags;
   CopyToChar8(mClass.mSubCategories, info->subCategories, PClassInfoW::kSubCategoriesSize);

@@ -45,6 +45,8 @@ class Vst3Factory final : public Steinberg::IPluginFactory3 {
   Steinberg::tresult PLUGIN_API setHostContext(Steinberg::FUnknown* context) override;
 
  private:
+  template <typename Info>
+  bool FillCommon(Steinberg::int32 index, Info* info) const;
   explicit Vst3Factory(const Vst3ClassDescription& description) : mClass(description) {}
   ~Vst3Factory() = default;
 

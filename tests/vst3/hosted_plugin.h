@@ -17,6 +17,11 @@
 
 namespace olvenna::test {
 
+// The two host-side parameter IDs the plug-in promises ("prst", "bpas"),
+// written out here rather than taken from the binding under test.
+inline constexpr Steinberg::Vst::ParamID kPresetId = 0x70727374;
+inline constexpr Steinberg::Vst::ParamID kBypassId = 0x62706173;
+
 // The bundle's module file, as the build placed it.
 std::string ModulePath();
 

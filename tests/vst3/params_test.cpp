@@ -16,8 +16,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr ParamID kPresetId = 0x70727374;
-constexpr ParamID kBypassId = 0x62706173;
 
 std::string Narrow(const char16* s) {
   std::string out;

@@ -20,8 +20,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr ParamID kPresetId = 0x70727374;
-constexpr ParamID kBypassId = 0x62706173;
 
 using Buffers = std::vector<std::vector<double>>;
 

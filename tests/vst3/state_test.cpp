@@ -17,7 +17,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr ParamID kBypassId = 0x62706173;
 
 std::vector<double> Defaults() {
   const ParamValues d = DefaultParamValues();
