@@ -13,6 +13,7 @@
 #include "tools/audio_file.h"
 #include "tools/commands.h"
 #include "tools/param_options.h"
+#include "tools/render.h"
 
 namespace olvenna::cli {
 namespace {
@@ -43,6 +44,8 @@ bool Configure(Olvenna& plug, const std::string& stateFile, const ParamOptions& 
   return true;
 }
 
+}  // namespace
+
 void SettleImpulseResponse(Olvenna& plug) {
   double l = 0, r = 0;
   double* io[2] = {&l, &r};
@@ -52,6 +55,8 @@ void SettleImpulseResponse(Olvenna& plug) {
   }
   plug.ProcessBlock(io, io, 0);
 }
+
+namespace {
 
 class Progress {
  public:
@@ -78,8 +83,8 @@ class Progress {
   Clock::time_point mStart, mLast{};
 };
 
-// Runs the input and then silence through the plug-in, in host blocks.
-// Returns the output without the plug-in's one-block delay.
+}  // namespace
+
 Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
   const int B = plug.InternalBlockSize();
   const long delayMs = long(plug.GetParam(kTimeDelay)->Value()) + std::labs(long(plug.GetParam(kStereoHaas)->Value()));
@@ -120,8 +125,6 @@ Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
   out.frames = long(out.samples.size()) / out.channels;
   return out;
 }
-
-}  // namespace
 
 int RunRender(const Args& args) {
   ParamOptions params;
