@@ -139,8 +139,11 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   Vst3HostParam Lookup(ParamID id) const;
   // Host-side value of "Preset", "Bypass" or a parameter, from the process
   // call; NaN and out-of-range values are refused or limited.
-  void ApplyHostValue(ParamID id, ParamValue value);
-  void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+  // Returns true when the value recalled a preset.
+  bool ApplyHostValue(ParamID id, ParamValue value);
+  // Applies the host's changes; the values a recalled preset set go back to
+  // the host through `out` (may be null).
+  void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IParameterChanges* out);
 
   // ---- audio (iplug_vst3_process.cpp) ----
   template <typename Sample>

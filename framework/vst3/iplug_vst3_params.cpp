@@ -248,13 +248,12 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
 
 // ---- from the process call ------------------------------------------------------
 
-void IPlugVST3::ApplyHostValue(ParamID id, ParamValue value) {
+bool IPlugVST3::ApplyHostValue(ParamID id, ParamValue value) {
   const Vst3HostParam hp = Lookup(id);
   switch (hp.mKind) {
     case Vst3HostParam::Kind::kPreset:
       // An index past the last preset (value 1.0) does nothing.
-      mPlug->RestorePreset(Vst3PresetFromNormalised(value, mPlug->NPresets()));
-      break;
+      return mPlug->RestorePreset(Vst3PresetFromNormalised(value, mPlug->NPresets()));
     case Vst3HostParam::Kind::kBypass:
       if (!std::isnan(value)) mPlug->SetBypass(value > 0.5);
       break;
@@ -264,10 +263,12 @@ void IPlugVST3::ApplyHostValue(ParamID id, ParamValue value) {
     case Vst3HostParam::Kind::kUnknown:
       break;
   }
+  return false;
 }
 
-void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes) {
+void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes, IParameterChanges* out) {
   if (!changes) return;
+  bool presetRecalled = false;
   const int32 count = changes->getParameterCount();
   for (int32 i = 0; i < count; ++i) {
     IParamValueQueue* queue = changes->getParameterData(i);
@@ -278,7 +279,16 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes) {
     int32 offset = 0;
     ParamValue value = 0.0;
     if (queue->getPoint(points - 1, offset, value) != kResultOk) continue;
-    ApplyHostValue(queue->getParameterId(), value);
+    presetRecalled = ApplyHostValue(queue->getParameterId(), value) || presetRecalled;
+  }
+  // A program change moved every parameter: tell the host, so that its
+  // automation lanes and generic editors show the recalled values. The
+  // host owns the queues; adding points allocates nothing here.
+  if (!presetRecalled || !out) return;
+  for (int i = 0; i < mPlug->NParams(); ++i) {
+    int32 queueIndex = 0, pointIndex = 0;
+    if (IParamValueQueue* q = out->addParameterData(ParamID(i), queueIndex))
+      q->addPoint(0, mPlug->GetParam(i)->GetNormalised(), pointIndex);
   }
 }
 

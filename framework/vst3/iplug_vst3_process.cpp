@@ -68,7 +68,7 @@ tresult PLUGIN_API IPlugVST3::setProcessing(TBool /*state*/) { return kNotImplem
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   IPlugLock lock(*mPlug);
-  ApplyParameterChanges(data.inputParameterChanges);
+  ApplyParameterChanges(data.inputParameterChanges, data.outputParameterChanges);
   // A call without samples or without output buffers only delivers
   // parameter changes ("flush"): no audio is touched.
   if (data.numSamples <= 0 || data.numOutputs <= 0 || !data.outputs) return kResultOk;

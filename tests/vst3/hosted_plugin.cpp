@@ -156,11 +156,12 @@ tresult HostedPlugin::Process32(std::vector<std::vector<float>>& in, std::vector
   return RunProcess(mProcessor, kSample32, in, out, nFrames, changes, offset);
 }
 
-tresult HostedPlugin::Flush(ParamChanges& changes) {
+tresult HostedPlugin::Flush(ParamChanges& changes, ParamChanges* out) {
   ProcessData data;
   data.symbolicSampleSize = kSample64;
   data.numSamples = 0;
   data.inputParameterChanges = &changes;
+  data.outputParameterChanges = out;
   return mProcessor->process(data);
 }
 

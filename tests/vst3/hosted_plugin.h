@@ -71,8 +71,9 @@ class HostedPlugin {
                              int nFrames, ParamChanges* changes = nullptr, int offset = 0);
   Steinberg::tresult Process32(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
                                int nFrames, ParamChanges* changes = nullptr, int offset = 0);
-  // Parameter changes without audio.
-  Steinberg::tresult Flush(ParamChanges& changes);
+  // Parameter changes without audio; what the plug-in reports back goes to
+  // `out` when given.
+  Steinberg::tresult Flush(ParamChanges& changes, ParamChanges* out = nullptr);
   // One host parameter change, delivered through a flush.
   void SetNormalised(Steinberg::Vst::ParamID id, double value);
 

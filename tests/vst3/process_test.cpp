@@ -301,6 +301,36 @@ TEST(Vst3Process, ProgramChangesRecallFactoryPresets) {
   EXPECT_EQ(plugin.Controller()->getParamNormalized(kPresetId), 9.0 / 28.0);
 }
 
+// After a program change the host hears every parameter's new value, so its
+// lanes and generic editors follow; other changes are not echoed.
+TEST(Vst3Process, ProgramChangeReportsTheRecalledValues) {
+  HostedPlugin plugin;
+  ParamChanges gain, gainOut;
+  gain.Add(kGain, 0.75);
+  ASSERT_EQ(plugin.Flush(gain, &gainOut), kResultOk);
+  EXPECT_EQ(gainOut.getParameterCount(), 0);
+
+  ParamChanges program, reported;
+  program.Add(kPresetId, 3.0 / 28.0);  // "Hall"
+  ASSERT_EQ(plugin.Flush(program, &reported), kResultOk);
+  ASSERT_EQ(reported.getParameterCount(), int32(kParamCount));
+  for (int32 i = 0; i < reported.getParameterCount(); ++i) {
+    IParamValueQueue* q = reported.getParameterData(i);
+    ASSERT_NE(q, nullptr);
+    int32 offset = -1;
+    ParamValue value = -1;
+    ASSERT_EQ(q->getPoint(q->getPointCount() - 1, offset, value), kResultOk);
+    EXPECT_EQ(offset, 0);
+    EXPECT_DOUBLE_EQ(value, plugin.Controller()->getParamNormalized(q->getParameterId()));
+    if (q->getParameterId() == kTimeStretch) {
+      EXPECT_DOUBLE_EQ(value, (2.5 - 0.25) / 3.75);
+    }
+    if (q->getParameterId() == kGain) {
+      EXPECT_DOUBLE_EQ(value, 0.5);  // the preset's 0 dB
+    }
+  }
+}
+
 TEST(Vst3Process, ProcessAllocatesNothing) {
   if (!AllocationCountingAvailable()) GTEST_SKIP() << "allocation counting is off in sanitizer builds";
   HostedPlugin plugin;
