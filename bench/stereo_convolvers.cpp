@@ -8,7 +8,7 @@
 
 #include "engine/convolution.h"
 #include "engine/fft_plan.h"
-#include "engine/spectral.h"
+#include "engine/complex_kernels.h"
 
 namespace olvenna::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/spectral.h"
+#include "engine/complex_kernels.h"
 
 namespace olvenna {
 namespace {
@@ -64,12 +64,7 @@ void ConvolutionPartitionedUniform<T>::Init(int32_t blockSize, const T* segment,
 }
 
 template <typename T>
-void ConvolutionPartitionedUniform<T>::PushBlock(const T* block) {
-  PushBlockFromRing(block, mBlockSize, 0);
-}
-
-template <typename T>
-void ConvolutionPartitionedUniform<T>::PushBlockFromRing(const T* ring, int32_t ringLength, int32_t start) {
+void ConvolutionPartitionedUniform<T>::PushBlock(const T* ring, int32_t ringLength, int32_t start) {
   mInputSpectraPos = (mInputSpectraPos + 1) % mPartitions;
   float* time = mPlan.TimeBuffer();
   CopyFromRing(time, ring, ringLength, start, mBlockSize);
@@ -90,24 +85,10 @@ void ConvolutionPartitionedUniform<T>::AccumulateBins(int32_t lo, int32_t count)
 }
 
 template <typename T>
-void ConvolutionPartitionedUniform<T>::InverseAndOverlapAdd() {
+void ConvolutionPartitionedUniform<T>::FinishBlock(T* ring, int32_t ringLength, int32_t pos) {
   std::memcpy(static_cast<void*>(mPlan.FreqBuffer()), mAccumulator.data(), sizeof(Complex) * size_t(mBins));
   mPlan.InverseUnscaled();
   AddIntoRing(mRing.data(), mRingLength, mRingPos, mPlan.TimeBuffer(), mFftLength);
-}
-
-template <typename T>
-void ConvolutionPartitionedUniform<T>::FinishBlock(T* out) {
-  InverseAndOverlapAdd();
-  T* done = mRing.data() + mRingPos;
-  std::memcpy(out, done, sizeof(T) * size_t(mBlockSize));
-  std::memset(done, 0, sizeof(T) * size_t(mBlockSize));
-  mRingPos = (mRingPos + mBlockSize) % mRingLength;
-}
-
-template <typename T>
-void ConvolutionPartitionedUniform<T>::FinishBlockAdd(T* ring, int32_t ringLength, int32_t pos) {
-  InverseAndOverlapAdd();
   T* done = mRing.data() + mRingPos;
   AddIntoRing(ring, ringLength, pos, done, mBlockSize);
   std::memset(done, 0, sizeof(T) * size_t(mBlockSize));
@@ -224,7 +205,7 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
   for (ConvolutionStage<T>* s : mStages) {
     if (s->mPhase != 0) continue;
     const int32_t start = (mInputPos + mInputRingLength - s->mOffset % mInputRingLength) % mInputRingLength;
-    s->mConv->PushBlockFromRing(mInputRing.data(), mInputRingLength, start);
+    s->mConv->PushBlock(mInputRing.data(), mInputRingLength, start);
     s->mStartOutputPos = mOutputPos;
     s->mWritePos = (s->mOffset + mOutputPos) % mOutputRingLength;
   }
@@ -241,7 +222,7 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
   for (ConvolutionStage<T>* s : mStages) {
     if (s->mPhase != s->mHostBlocksPerBlock) continue;
     s->mPhase = 0;
-    s->mConv->FinishBlockAdd(mOutputRing.data(), mOutputRingLength, s->mWritePos);
+    s->mConv->FinishBlock(mOutputRing.data(), mOutputRingLength, s->mWritePos);
   }
 
   mInputPos = (mInputPos + B) % mInputRingLength;

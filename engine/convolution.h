@@ -32,17 +32,12 @@ class ConvolutionPartitionedUniform {
 
   // `segment` holds `segmentLength` samples (already zero-padded as needed).
   void Init(int32_t blockSize, const T* segment, int32_t segmentLength);
-  // Transforms one block of g samples into the newest delay-line slot and
-  // clears the accumulator.
-  void PushBlock(const T* block);
-  // Same, gathering the g samples from a ring of `ringLength` starting at `start`.
-  void PushBlockFromRing(const T* ring, int32_t ringLength, int32_t start);
-  // Inverse-transforms the accumulator, overlap-adds it into the ring and
-  // writes the g finished samples to `out`.
-  void FinishBlock(T* out);
-  // Same, but adds the g finished samples into a ring of `ringLength`
-  // starting at `pos` (wrapping), saving a copy.
-  void FinishBlockAdd(T* ring, int32_t ringLength, int32_t pos);
+  // Transforms g samples, gathered from a ring of `ringLength` starting at
+  // `start`, into the newest delay-line slot and clears the accumulator.
+  void PushBlock(const T* ring, int32_t ringLength, int32_t start);
+  // Inverse-transforms the accumulator, overlap-adds it, and adds the g
+  // finished samples into a ring of `ringLength` starting at `pos` (wrapping).
+  void FinishBlock(T* ring, int32_t ringLength, int32_t pos);
   // Multiply-accumulates bins [lo, lo + count) of every partition.
   void AccumulateBins(int32_t lo, int32_t count);
   void Reset();
@@ -54,7 +49,6 @@ class ConvolutionPartitionedUniform {
   int32_t Partitions() const { return mPartitions; }
 
  private:
-  void InverseAndOverlapAdd();
   Complex* InputSpectrum(int32_t slot) { return mInputSpectra.data() + size_t(slot) * mStride; }
   const Complex* PartitionSpectrum(int32_t i) const {
     return mPartitionSpectra.data() + size_t(i) * mStride;

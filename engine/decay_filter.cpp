@@ -12,7 +12,7 @@
 #include "engine/fft_plan.h"
 #include "engine/flush_denormals.h"
 #include "engine/fork_helper.h"
-#include "engine/spectral.h"
+#include "engine/complex_kernels.h"
 
 namespace olvenna {
 

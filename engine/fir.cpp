@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/fft_plan.h"
-#include "engine/spectral.h"
+#include "engine/complex_kernels.h"
 
 namespace olvenna {
 namespace {

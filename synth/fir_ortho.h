@@ -84,7 +84,6 @@ class FIROrtho {
   int N() const { return mN; }
   int K() const { return mK; }
   int LeadingTrim() const { return mLeadingTrim; }
-  float Speed() const { return mSpeed; }
   float MetresPerSample() const { return mMetresPerSample; }
   const AlignedVector<T>& DecayTaps() const { return mDecayTaps; }
   GeneratorStages LastRun() const { return mLastRun; }

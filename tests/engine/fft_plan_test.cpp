@@ -5,7 +5,7 @@
 #include <cmath>
 #include <complex>
 
-#include "engine/spectral.h"
+#include "engine/complex_kernels.h"
 #include "support/reference.h"
 
 using namespace olvenna;

@@ -19,7 +19,4 @@ void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h,
 void MultiplySpectraSse(Complex* dst, const Complex* src, int32_t count);
 void MultiplyAccumulateSpectraSse(Complex* acc, const Complex* x, const Complex* h, int32_t count);
 
-// True when the wider AVX2/FMA path is in use on this machine.
-bool SpectralKernelsUseAvx2();
-
 }  // namespace olvenna

@@ -1,4 +1,4 @@
-#include "engine/spectral.h"
+#include "engine/complex_kernels.h"
 
 #include <immintrin.h>
 
@@ -107,7 +107,5 @@ void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h,
   else
     MultiplyAccumulateSpectraSse(acc, x, h, count);
 }
-
-bool SpectralKernelsUseAvx2() { return kHaveAvx2; }
 
 }  // namespace olvenna
