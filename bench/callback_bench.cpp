@@ -22,16 +22,6 @@ namespace {
 
 constexpr int kRate = 48000;
 
-void Settle(Olvenna& plug) {
-  double l = 0, r = 0;
-  double* io[2] = {&l, &r};
-  for (int i = 0; i < 3; ++i) {
-    plug.ProcessBlock(io, io, 0);
-    plug.WaitForIrWorker();
-  }
-  plug.ProcessBlock(io, io, 0);
-}
-
 // CPU ms per second of audio of the callback on `seconds` of signal (noise
 // bursts) or of silence.
 double CallbackMs(Olvenna& plug, int block, double seconds, bool silence) {
@@ -62,7 +52,7 @@ bool RunCallbackBench(int reps, std::string& report) {
     for (int r = 0; r < reps; ++r) {
       Olvenna plug;
       plug.PrepareToProcess(kRate, block);
-      Settle(plug);
+      plug.CompletePendingIr();
       sig.push_back(CallbackMs(plug, block, 10.0, false));
       CallbackMs(plug, block, 5.0, true);  // let the tail die away completely
       sil.push_back(CallbackMs(plug, block, 10.0, true));
@@ -82,7 +72,7 @@ int MemoryProbe(int preset) {
     Olvenna plug;
     plug.PrepareToProcess(kRate, 512);
     plug.RestorePreset(preset);
-    Settle(plug);
+    plug.CompletePendingIr();
     // VmHWM belongs to this program's own address space; getrusage's
     // maximum would carry over the parent's peak across exec.
     long kb = -1;

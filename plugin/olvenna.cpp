@@ -212,6 +212,19 @@ void Olvenna::SetDisplay(IrDisplaySink* display) {
 
 void Olvenna::WaitForIrWorker() { mWorker->WaitIdle(); }
 
+void Olvenna::CompletePendingIr() {
+  // A launch, its result, and a relaunch if a change raced the first.
+  for (int i = 0; i < 3; ++i) {
+    {
+      IPlugLock lock(*this);
+      PollIrWorker();
+    }
+    mWorker->WaitIdle();
+  }
+  IPlugLock lock(*this);
+  PollIrWorker();
+}
+
 bool Olvenna::IrDirty() const {
   IPlugLock lock(*this);
   return mIrDirty;

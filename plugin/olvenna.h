@@ -41,6 +41,10 @@ class Olvenna : public IPlugBase {
   // ---- observation, for tools and tests -----------------------------------
   // [main-thread] Blocks until no computation is pending or running.
   void WaitForIrWorker();
+  // [main-thread, locks] For hosts without an audio thread (offline tools):
+  // launches what a change left pending, waits for it and swaps it in, so
+  // that the next processed sample already uses the current response.
+  void CompletePendingIr();
   // [any-thread] Computations started on the worker thread so far.
   int IrComputationsStarted() const { return mWorker->JobsStarted(); }
   // [main-thread, locks] Whether a shaping change awaits a computation, and

@@ -44,20 +44,6 @@ bool Configure(Olvenna& plug, const std::string& stateFile, const ParamOptions& 
   return true;
 }
 
-}  // namespace
-
-void SettleImpulseResponse(Olvenna& plug) {
-  double l = 0, r = 0;
-  double* io[2] = {&l, &r};
-  for (int i = 0; i < 3; ++i) {
-    plug.ProcessBlock(io, io, 0);  // launches a computation or swaps one in
-    plug.WaitForIrWorker();
-  }
-  plug.ProcessBlock(io, io, 0);
-}
-
-namespace {
-
 class Progress {
  public:
   explicit Progress(long total) : mTotal(total), mShow(isatty(2)), mStart(Clock::now()) {}
@@ -168,7 +154,7 @@ int RunRender(const Args& args) {
   Olvenna plug;
   if (!Configure(plug, stateFile, params, error)) return Fail(error);
   plug.PrepareToProcess(in.rate, int(block));
-  SettleImpulseResponse(plug);
+  plug.CompletePendingIr();
   const Audio out = Render(plug, in, int(block), tailSeconds);
   if (!WriteFloatWav(files[1], out, error)) return Fail(error);
   std::printf("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s, impulse response %.2f s)\n", files[1].c_str(),

@@ -6,12 +6,8 @@
 
 namespace olvenna::cli {
 
-// Lets any pending impulse-response computation start, finish and be
-// swapped in, so the first processed sample is already exact.
-void SettleImpulseResponse(Olvenna& plug);
-
 // Runs `in` and then silence through the plug-in in host calls of `block`
-// frames (after PrepareToProcess). The result is time-aligned with `in` (the
+// frames (after PrepareToProcess and Olvenna::CompletePendingIr). The result is time-aligned with `in` (the
 // plug-in's one-block delay removed) and carries the reverb tail: exactly
 // `tailSeconds` when that is >= 0, otherwise until 0.5 s of output stayed
 // below −120 dBFS or the impulse response plus delays has passed.

@@ -11,11 +11,11 @@
 #include "plugin/ir_inputs.h"
 #include "plugin_host.h"
 #include "support/alloc_counter.h"
+#include "support/synthesised_ir.h"
 
 using namespace olvenna;
 using test::Poll;
 using test::RunCalls;
-using test::SettleIr;
 using test::StereoSignal;
 
 namespace {
@@ -35,17 +35,6 @@ void AllRoomsOff(Olvenna& plug) {
   for (int k = 0; k < kRoomCount; ++k) plug.SetParameterValue(RoomEnableIndex(k), 0);
 }
 
-// The impulse response the job makes for these values, in double.
-std::vector<double> ExpectedIr(const ParamValues& values, int rate, int block) {
-  FIROrtho<float>* gen = nullptr;
-  EngineList engines;
-  IrJobCapture capture;
-  RunIrJob(gen, IrInputsFromParams(values, rate, block), engines, nullptr, &capture);
-  DestroyEngines(engines);
-  delete gen;
-  return {capture.final.begin(), capture.final.end()};
-}
-
 int ThreadCount() {
   int n = 0;
   if (DIR* d = opendir("/proc/self/task")) {
@@ -63,7 +52,7 @@ TEST(Olvenna, ConstructionUsesDefaultRateAndBlock) {
   EXPECT_EQ(plug.InternalSampleRate(), 44100);
   EXPECT_EQ(plug.InternalBlockSize(), 512);
   EXPECT_EQ(plug.GetLatency(), 512);
-  EXPECT_EQ(plug.ActiveIrLength(), int(ExpectedIr(DefaultParamValues(), 44100, 512).size()));
+  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(DefaultParamValues(), 44100, 512).size()));
   EXPECT_FALSE(plug.IrDirty());
   EXPECT_EQ(plug.IrComputationsStarted(), 0);
 }
@@ -76,7 +65,7 @@ TEST(Olvenna, OneBlockDelayForAnyCallPattern) {
     Olvenna plug;
     AllRoomsOff(plug);
     plug.PrepareToProcess(48000, 64);
-    SettleIr(plug);
+    plug.CompletePendingIr();
     const StereoSignal in = Noise(1000, 7);
     const StereoSignal out = RunCalls(plug, in, pattern);
     for (size_t i = 0; i < in.size(); ++i) {
@@ -92,8 +81,8 @@ TEST(Olvenna, OneBlockDelayForAnyCallPattern) {
 TEST(Olvenna, ImpulseResponseIsTheSynthesisedIr) {
   Olvenna plug;
   plug.PrepareToProcess(48000, 256);
-  SettleIr(plug);
-  const auto ir = ExpectedIr(DefaultParamValues(), 48000, 256);
+  plug.CompletePendingIr();
+  const auto ir = test::SynthesisedIr(DefaultParamValues(), 48000, 256);
   StereoSignal in{std::vector<double>(ir.size() + 512), std::vector<double>(ir.size() + 512)};
   in.left[0] = in.right[0] = 1.0;
   const StereoSignal out = RunCalls(plug, in, {256});
@@ -116,11 +105,11 @@ TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
   plug.SetParameterValue(RoomSizeIndex(3), 5);
   plug.SetParameterValue(RoomReflIndex(4), -3);
   plug.SetParameterValue(kTimeStretch, 1.0);  // unchanged value
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 0);
 
   plug.SetParameterValue(RoomEnableIndex(3), 1);  // now room 3 counts, with its new size
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 1);
   ParamValues want = DefaultParamValues();
   want[size_t(RoomSizeIndex(3))] = 5;
@@ -129,7 +118,7 @@ TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
   for (int index : {int(kTimeDelay), int(kPan), int(kStereoHaas), int(kMix), int(kGain), int(kStereoMidSide),
                     int(kStereoLrPhase), int(kRenderMode), int(kDummyVar), int(kFuturParam3)})
     want[size_t(index)] = plug.GetParam(index)->GetMin();
-  EXPECT_EQ(plug.ActiveIrLength(), int(ExpectedIr(want, 44100, 512).size()));
+  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(want, 44100, 512).size()));
 }
 
 // A change while a computation runs leads to exactly one more computation,
@@ -142,8 +131,8 @@ TEST(Olvenna, ChangeDuringComputationComputesOnceMore) {
   ParamValues first = DefaultParamValues(), last = DefaultParamValues();
   first[kTimeStretch] = 0.5;
   last[kTimeStretch] = 0.3;
-  const int firstLength = int(ExpectedIr(first, 44100, 512).size());
-  const int lastLength = int(ExpectedIr(last, 44100, 512).size());
+  const int firstLength = int(test::SynthesisedIr(first, 44100, 512).size());
+  const int lastLength = int(test::SynthesisedIr(last, 44100, 512).size());
   ASSERT_NE(firstLength, lastLength);
   for (int i = 0; i < 6; ++i) {
     Poll(plug);
@@ -157,10 +146,10 @@ TEST(Olvenna, ChangeDuringComputationComputesOnceMore) {
 TEST(Olvenna, RestoreAndPresetRecallStartAtMostOneComputation) {
   Olvenna plug;
   ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Hall")));
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 1);
   ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Hall")));  // same values again
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 1);
 
   std::vector<uint8_t> state;
@@ -171,7 +160,7 @@ TEST(Olvenna, RestoreAndPresetRecallStartAtMostOneComputation) {
   other.SerializeState(state);
   state.resize(368);  // no bypass flag: reported as failure, values applied
   EXPECT_FALSE(plug.UnserializeState(state.data(), state.size()));
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 2);
   EXPECT_EQ(plug.GetParam(kHighDecay)->Value(), 300);
 }
@@ -205,19 +194,19 @@ TEST(Olvenna, ResetWithNewBlockSizeWaitsAndRecomputes) {
   plug.PrepareToProcess(48000, 128);
   ParamValues want = DefaultParamValues();
   want[kTimeStretch] = 0.3;
-  const int length = int(ExpectedIr(want, 48000, 128).size());
+  const int length = int(test::SynthesisedIr(want, 48000, 128).size());
   EXPECT_EQ(plug.ActiveIrLength(), length);
   EXPECT_FALSE(plug.IrDirty());
   EXPECT_FALSE(plug.BackReady());
   const int started = plug.IrComputationsStarted();
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), started);
   EXPECT_EQ(plug.ActiveIrLength(), length);
   EXPECT_EQ(plug.GetLatency(), 128);
 
   // The same set-up again keeps the response and computes nothing.
   plug.PrepareToProcess(48000, 128);
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), started);
 }
 
@@ -279,16 +268,16 @@ TEST(Olvenna, FailedComputationKeepsTheCurrentResponse) {
   Poll(plug);
   plug.WaitForIrWorker();
   test::FailAllocationsAbove(SIZE_MAX);
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 1);
   EXPECT_EQ(plug.ActiveIrLength(), before);
   const StereoSignal out = RunCalls(plug, Noise(4096, 1), {512});
   EXPECT_NE(out.left[3000], 0.0);
 
   plug.SetParameterValue(kRefl0, -0.7);
-  SettleIr(plug);
+  plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 2);
   ParamValues want = DefaultParamValues();
   want[kRefl0] = -0.7;
-  EXPECT_EQ(plug.ActiveIrLength(), int(ExpectedIr(want, 44100, 512).size()));
+  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(want, 44100, 512).size()));
 }

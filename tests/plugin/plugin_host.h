@@ -41,13 +41,4 @@ inline void Poll(Olvenna& plug) {
   plug.ProcessBlock(in, out, 0);
 }
 
-// Lets any pending computation start, finish and be swapped in.
-inline void SettleIr(Olvenna& plug) {
-  for (int i = 0; i < 3; ++i) {
-    Poll(plug);
-    plug.WaitForIrWorker();
-  }
-  Poll(plug);
-}
-
 }  // namespace olvenna::test

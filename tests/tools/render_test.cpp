@@ -6,24 +6,11 @@
 #include <cmath>
 
 #include "plugin/ir_inputs.h"
+#include "support/synthesised_ir.h"
 #include "tools/render.h"
 
 using namespace olvenna;
 using namespace olvenna::cli;
-
-namespace {
-
-std::vector<float> SynthesisedIr(int rate, int block) {
-  FIROrtho<float>* gen = nullptr;
-  EngineList engines;
-  IrJobCapture capture;
-  RunIrJob(gen, IrInputsFromParams(DefaultParamValues(), rate, block), engines, nullptr, &capture);
-  DestroyEngines(engines);
-  delete gen;
-  return {capture.final.begin(), capture.final.end()};
-}
-
-}  // namespace
 
 // A unit impulse comes out as the impulse response from the first sample on,
 // for host blocks that do not divide the file, and the tail runs until the
@@ -32,7 +19,7 @@ TEST(Render, ImpulseGivesTheResponseTimeAligned) {
   for (int block : {100, 512}) {
     Olvenna plug;
     plug.PrepareToProcess(48000, block);
-    SettleImpulseResponse(plug);
+    plug.CompletePendingIr();
     Audio in;
     in.rate = 48000;
     in.channels = 1;
@@ -40,7 +27,7 @@ TEST(Render, ImpulseGivesTheResponseTimeAligned) {
     in.samples.assign(1000, 0.0f);
     in.samples[0] = 1.0f;
     const Audio out = Render(plug, in, block, -1.0);
-    const auto ir = SynthesisedIr(48000, block);
+    const auto ir = test::SynthesisedIr(DefaultParamValues(), 48000, block);
     ASSERT_EQ(out.channels, 1);
     ASSERT_GE(out.frames, long(ir.size()));
     for (size_t i = 0; i < ir.size(); ++i) ASSERT_NEAR(out.samples[i], ir[i], 2e-6f) << "block " << block << " i " << i;
@@ -52,7 +39,7 @@ TEST(Render, ImpulseGivesTheResponseTimeAligned) {
 TEST(Render, ExplicitTailLength) {
   Olvenna plug;
   plug.PrepareToProcess(44100, 256);
-  SettleImpulseResponse(plug);
+  plug.CompletePendingIr();
   Audio in;
   in.rate = 44100;
   in.channels = 2;

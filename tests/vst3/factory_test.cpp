@@ -16,12 +16,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-std::string Narrow(const char16* s) {
-  std::string out;
-  while (*s) out += char(*s++);
-  return out;
-}
-
 TEST(Vst3Module, ExportsTheEntryPoints) {
   using BoolProc = bool (*)();
   for (const char* name : {"InitDll", "ExitDll", "ModuleExit"}) {

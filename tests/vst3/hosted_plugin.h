@@ -22,6 +22,13 @@ namespace olvenna::test {
 inline constexpr Steinberg::Vst::ParamID kPresetId = 0x70727374;
 inline constexpr Steinberg::Vst::ParamID kBypassId = 0x62706173;
 
+// A host string in plain ASCII (the plug-in's strings are ASCII).
+inline std::string Narrow(const Steinberg::char16* s) {
+  std::string out;
+  while (*s) out += char(*s++);
+  return out;
+}
+
 // The bundle's module file, as the build placed it.
 std::string ModulePath();
 

@@ -16,13 +16,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-
-std::string Narrow(const char16* s) {
-  std::string out;
-  while (*s) out += char(*s++);
-  return out;
-}
-
 void ToUtf16(const std::string& s, String128 out) {
   std::size_t i = 0;
   for (; i < s.size() && i < 127; ++i) out[i] = char16(s[i]);

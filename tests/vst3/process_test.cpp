@@ -11,6 +11,7 @@
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
 #include "support/alloc_counter.h"
+#include "support/synthesised_ir.h"
 #include "synth/ir_job.h"
 #include "vst3/hosted_plugin.h"
 
@@ -43,17 +44,6 @@ void RunInCalls(HostedPlugin& plugin, Buffers& in, Buffers& out, int callSize,
     if (before) before(at, changes);
     ASSERT_EQ(plugin.Process(in, out, std::min(callSize, frames - at), &changes, at), kResultOk);
   }
-}
-
-// The impulse response `olvenna ir` writes for the default parameters.
-std::vector<float> DefaultIr(int rate, int block) {
-  FIROrtho<float>* generator = nullptr;
-  EngineList engines;
-  IrJobCapture capture;
-  RunIrJob(generator, IrInputsFromParams(DefaultParamValues(), rate, block), engines, nullptr, &capture);
-  DestroyEngines(engines);
-  delete generator;
-  return {capture.final.begin(), capture.final.end()};
 }
 
 TEST(Vst3Process, BusesAndArrangements) {
@@ -130,7 +120,7 @@ TEST(Vst3Process, LatencyIsOneInternalBlockAndTheHostHearsOfChanges) {
 }
 
 TEST(Vst3Process, TailIsResponsePlusDelaysPlusOneBlock) {
-  const std::size_t irLength = DefaultIr(48000, 256).size();
+  const std::size_t irLength = SynthesisedIr(DefaultParamValues(), 48000, 256).size();
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
   EXPECT_EQ(plugin.Processor()->getTailSamples(), irLength + 256);
@@ -141,7 +131,7 @@ TEST(Vst3Process, TailIsResponsePlusDelaysPlusOneBlock) {
 
 TEST(Vst3Process, ImpulseGivesTheResponseAfterTheLatency) {
   constexpr int kRate = 48000, kBlock = 256;
-  const std::vector<float> ir = DefaultIr(kRate, kBlock);
+  const std::vector<float> ir = SynthesisedIr(DefaultParamValues(), kRate, kBlock);
   ASSERT_GT(ir.size(), 1000u);
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(kRate, kBlock), kResultOk);

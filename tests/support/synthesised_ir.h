@@ -1,0 +1,22 @@
+#pragma once
+// The impulse response the job makes for a set of parameter values: what
+// `olvenna ir` writes and the engines are loaded with. For test programs that
+// link the plug-in layer.
+
+#include <vector>
+
+#include "plugin/ir_inputs.h"
+
+namespace olvenna::test {
+
+inline std::vector<float> SynthesisedIr(const ParamValues& values, int rate, int block) {
+  FIROrtho<float>* generator = nullptr;
+  EngineList engines;
+  IrJobCapture capture;
+  RunIrJob(generator, IrInputsFromParams(values, rate, block), engines, nullptr, &capture);
+  DestroyEngines(engines);
+  delete generator;
+  return {capture.final.begin(), capture.final.end()};
+}
+
+}  // namespace olvenna::test
