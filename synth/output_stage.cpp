@@ -74,18 +74,23 @@ void MidSideScalar(float* left, float* right, int32_t from, int32_t n, float gm,
   }
 }
 
+// Four samples per channel with the gains vm (mid) and vs (side).
+inline void MidSide4(float* left, float* right, __m128 vm, __m128 vs) {
+  const __m128 l = _mm_loadu_ps(left);
+  const __m128 r = _mm_loadu_ps(right);
+  const __m128 mid = _mm_mul_ps(vm, _mm_add_ps(l, r));
+  const __m128 side = _mm_mul_ps(vs, _mm_sub_ps(r, l));
+  _mm_storeu_ps(left, _mm_sub_ps(mid, side));
+  _mm_storeu_ps(right, _mm_add_ps(side, mid));
+}
+
 void MidSideConstant(float* left, float* right, int32_t n, float gm, float gs) {
   int32_t i = 0;
   if (Disjoint(left, right, n)) {
     const __m128 vm = _mm_set1_ps(gm);
     const __m128 vs = _mm_set1_ps(gs);
     for (; i + 4 <= n; i += 4) {
-      const __m128 l = _mm_loadu_ps(left + i);
-      const __m128 r = _mm_loadu_ps(right + i);
-      const __m128 mid = _mm_mul_ps(vm, _mm_add_ps(l, r));
-      const __m128 side = _mm_mul_ps(vs, _mm_sub_ps(r, l));
-      _mm_storeu_ps(left + i, _mm_sub_ps(mid, side));
-      _mm_storeu_ps(right + i, _mm_add_ps(side, mid));
+      MidSide4(left + i, right + i, vm, vs);
     }
   }
   MidSideScalar(left, right, i, n, gm, gs);
@@ -111,12 +116,7 @@ void MidSideRamped(float* left, float* right, int32_t n, float gm0, float gm1, f
       const __m128 t = ratio.Next();
       const __m128 vm = _mm_add_ps(m0, _mm_mul_ps(t, md));
       const __m128 vs = _mm_add_ps(s0, _mm_mul_ps(t, sd));
-      const __m128 l = _mm_loadu_ps(left + i);
-      const __m128 r = _mm_loadu_ps(right + i);
-      const __m128 mid = _mm_mul_ps(vm, _mm_add_ps(l, r));
-      const __m128 side = _mm_mul_ps(vs, _mm_sub_ps(r, l));
-      _mm_storeu_ps(left + i, _mm_sub_ps(mid, side));
-      _mm_storeu_ps(right + i, _mm_add_ps(side, mid));
+      MidSide4(left + i, right + i, vm, vs);
     }
   }
   MidSideRampedScalar(left, right, i, n, gm0, dgm, gs0, dgs);
