@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,19 +11,43 @@
 namespace olvenna::cli {
 namespace {
 
-// A temporary name in the target's folder, so rename() stays on one file system.
-std::string TempNameFor(const std::string& path) {
-  return path + ".tmp-" + std::to_string(getpid());
+// A growing in-memory file for libsndfile, so that the whole WAV (header with
+// its final sizes included) exists before a byte reaches the destination:
+// that is what lets pipes and devices, which cannot seek back to patch the
+// header, receive a file every reader accepts.
+struct MemoryFile {
+  std::vector<unsigned char> bytes;
+  sf_count_t pos = 0;
+};
+
+sf_count_t MemLength(void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size()); }
+
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : sf_count_t(m->bytes.size());
+  if (base + offset < 0) return -1;
+  m->pos = base + offset;
+  return m->pos;
 }
 
-bool Publish(const std::string& tmp, const std::string& path, std::string& error) {
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  const sf_count_t left = std::max<sf_count_t>(0, sf_count_t(m->bytes.size()) - m->pos);
+  const sf_count_t n = std::min(count, left);
+  if (n > 0) std::memcpy(ptr, m->bytes.data() + m->pos, size_t(n));
+  m->pos += n;
+  return n;
 }
+
+sf_count_t MemWrite(const void* ptr, sf_count_t count, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  if (size_t(m->pos + count) > m->bytes.size()) m->bytes.resize(size_t(m->pos + count));
+  std::memcpy(m->bytes.data() + m->pos, ptr, size_t(count));
+  m->pos += count;
+  return count;
+}
+
+sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 
 }  // namespace
 
@@ -51,49 +76,34 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error) {
 }
 
 bool WriteFloatWav(const std::string& path, const Audio& audio, std::string& error) {
-  const std::string tmp = TempNameFor(path);
   SF_INFO info{};
   info.samplerate = audio.rate;
   info.channels = audio.channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   // Files past 4 GiB need the 64-bit variant of the format.
   if (audio.samples.size() * sizeof(float) > 0xF0000000u) info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(tmp.c_str(), SFM_WRITE, &info);
+  SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+  MemoryFile file;
+  file.bytes.reserve(audio.samples.size() * sizeof(float) + 128);
+  SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &file);
   if (!f) {
     error = "cannot write '" + path + "': " + sf_strerror(nullptr);
     return false;
   }
+  // The PEAK chunk carries a time stamp; without it equal audio gives equal files.
+  sf_command(f, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const sf_count_t wrote = sf_writef_float(f, audio.samples.data(), audio.frames);
-  const bool ok = wrote == audio.frames && sf_close(f) == 0;
-  if (!ok) {
-    error = "cannot write '" + path + "': disk full or write error";
-    std::remove(tmp.c_str());
+  if (sf_close(f) != 0 || wrote != audio.frames) {
+    error = "cannot write '" + path + "': the audio could not be encoded";
     return false;
   }
-  return Publish(tmp, path, error);
+  return WriteBytes(path, file.bytes.data(), file.bytes.size(), error);
 }
 
 bool WriteRawFloat(const std::string& path, const std::vector<float>& samples, std::string& error) {
   // x86-64 is little-endian, which is what the raw format promises.
   static_assert(sizeof(float) == 4);
   return WriteBytes(path, samples.data(), samples.size() * sizeof(float), error);
-}
-
-bool WriteBytes(const std::string& path, const void* data, size_t size, std::string& error) {
-  const std::string tmp = TempNameFor(path);
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  const size_t wrote = size ? std::fwrite(data, 1, size, f) : 0;
-  const bool ok = wrote == size && std::fclose(f) == 0;
-  if (!ok) {
-    error = "cannot write '" + path + "': disk full or write error";
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return Publish(tmp, path, error);
 }
 
 bool ReadBytes(const std::string& path, std::vector<unsigned char>& data, size_t limit, std::string& error) {

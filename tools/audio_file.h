@@ -1,10 +1,13 @@
 #pragma once
 // Reading and writing audio files for the command line (libsndfile).
-// Writes go to a temporary file next to the target and are renamed into
-// place, so a failed run never leaves a half-written output.
+// Files are encoded whole in memory and then written by the rules of
+// output_file.h (never a half-written regular file; pipes and devices get a
+// complete stream).
 
 #include <string>
 #include <vector>
+
+#include "tools/output_file.h"
 
 namespace olvenna::cli {
 
@@ -22,8 +25,6 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error);
 bool WriteFloatWav(const std::string& path, const Audio& audio, std::string& error);
 // Raw little-endian float32 samples, one channel.
 bool WriteRawFloat(const std::string& path, const std::vector<float>& samples, std::string& error);
-// Any bytes, with the same all-or-nothing promise.
-bool WriteBytes(const std::string& path, const void* data, size_t size, std::string& error);
 // Reads a whole small file; false with `error` set when it cannot.
 bool ReadBytes(const std::string& path, std::vector<unsigned char>& data, size_t limit, std::string& error);
 

@@ -85,7 +85,7 @@ int RunConvolve(const Args& args) {
 
   const Audio out = Convolve(ir, in, int(block), int(maxFftPow));
   if (!WriteFloatWav(files[2], out, error)) return Fail(error);
-  std::printf("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s)\n", files[2].c_str(), out.channels,
+  Report("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s)\n", files[2].c_str(), out.channels,
               out.frames, out.rate, double(out.frames) / out.rate);
   return 0;
 }

@@ -68,7 +68,7 @@ int RunDemoSignals(const Args& args) {
   std::string error;
   const std::string dry = args[0] + "/demo-dry.wav", ir = args[0] + "/demo-ir.wav";
   if (!WriteFloatWav(dry, DrySignal(), error) || !WriteFloatWav(ir, DecayingNoiseIr(), error)) return Fail(error);
-  std::printf("wrote %s (dry signal) and %s (impulse response)\n", dry.c_str(), ir.c_str());
+  Report("wrote %s (dry signal) and %s (impulse response)\n", dry.c_str(), ir.c_str());
   return 0;
 }
 

@@ -1,8 +1,6 @@
 // olvenna ir: synthesises the impulse response for a set of parameters and
 // writes one stage of it; olvenna presets / params list the built-in data.
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -20,12 +18,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool DirectoryWritable(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  return access(dir.c_str(), W_OK) == 0;
-}
-
 void PrintSummary(const char* stage, const AlignedVector<float>& ir, int rate) {
   float peak = 0.0f;
   double energy = 0.0;
@@ -33,7 +25,7 @@ void PrintSummary(const char* stage, const AlignedVector<float>& ir, int rate) {
     peak = std::max(peak, std::fabs(v));
     energy += double(v) * v;
   }
-  std::printf("%s: %zu samples (%.3f s at %d Hz), peak %.6g, energy %.6g\n", stage, ir.size(),
+  Report("%s: %zu samples (%.3f s at %d Hz), peak %.6g, energy %.6g\n", stage, ir.size(),
               double(ir.size()) / rate, rate, double(peak), energy);
 }
 
@@ -42,7 +34,7 @@ void PrintSummary(const char* stage, const AlignedVector<float>& ir, int rate) {
 int RunIr(const Args& args) {
   ParamOptions params;
   long rate = 48000, block = 512;
-  std::string stage = "final", out;
+  std::string stage = "final", out, format;
   std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     bool taken = false;
@@ -59,15 +51,20 @@ int RunIr(const Args& args) {
       if (v != "raw" && v != "decayed" && v != "generator" && v != "final")
         return Fail("--stage must be raw, decayed, generator or final");
       stage = v;
+    } else if (a == "--format") {
+      if (v != "wav" && v != "f32") return Fail("--format must be wav or f32");
+      format = v;
     } else if (a == "--out") {
       out = v;
     } else {
       return Fail("unknown option '" + a + "'");
     }
   }
-  if (out.empty()) return Fail("--out FILE is required (a .wav or .f32 name)");
-  if (!EndsWith(out, ".wav") && !EndsWith(out, ".f32")) return Fail("--out must name a .wav or .f32 file");
-  if (!DirectoryWritable(out)) return Fail("cannot write '" + out + "': its folder is missing or not writable");
+  if (out.empty()) return Fail("--out FILE is required (a .wav or .f32 name, or '-' with --format)");
+  if (format.empty() && EndsWith(out, ".wav")) format = "wav";
+  if (format.empty() && EndsWith(out, ".f32")) format = "f32";
+  if (format.empty()) return Fail("--out must name a .wav or .f32 file, or give --format wav|f32");
+  if (!OutputWritable(out, error)) return Fail(error);
 
   ParamValues values;
   if (!params.Resolve(values, error)) return Fail(error);
@@ -87,15 +84,15 @@ int RunIr(const Args& args) {
                                                         : capture.final;
   if (ir.empty()) return Fail("stage '" + stage + "' does not exist when no room is enabled; use --stage final");
   PrintSummary(stage.c_str(), ir, int(rate));
-  if (capture.radius > 0) std::printf("room radius R %d m, raw envelope N %d samples\n", capture.radius, capture.rawLength);
-  std::printf("time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
+  if (capture.radius > 0) Report("room radius R %d m, raw envelope N %d samples\n", capture.radius, capture.rawLength);
+  Report("time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
               "engines %.1f\n",
               times.generator.roomTableWall * 1e3, times.generator.envelopeWall * 1e3,
               times.generator.decayWall * 1e3, times.generator.trimWall * 1e3, times.post * 1e3,
               times.engines * 1e3);
 
   bool ok;
-  if (EndsWith(out, ".wav")) {
+  if (format == "wav") {
     Audio a;
     a.rate = int(rate);
     a.channels = 1;
@@ -106,7 +103,7 @@ int RunIr(const Args& args) {
     ok = WriteRawFloat(out, std::vector<float>(ir.begin(), ir.end()), error);
   }
   if (!ok) return Fail(error);
-  std::printf("wrote %s\n", out.c_str());
+  Report("wrote %s\n", out.c_str());
   return 0;
 }
 

@@ -157,7 +157,7 @@ int RunRender(const Args& args) {
   plug.CompletePendingIr();
   const Audio out = Render(plug, in, int(block), tailSeconds);
   if (!WriteFloatWav(files[1], out, error)) return Fail(error);
-  std::printf("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s, impulse response %.2f s)\n", files[1].c_str(),
+  Report("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s, impulse response %.2f s)\n", files[1].c_str(),
               out.channels, out.frames, out.rate, double(out.frames) / out.rate,
               double(plug.ActiveIrLength()) / out.rate);
   return 0;
@@ -182,7 +182,7 @@ int RunState(const Args& args) {
   std::vector<uint8_t> state;
   plug.SerializeState(state);
   if (!WriteBytes(out, state.data(), state.size(), error)) return Fail(error);
-  std::printf("wrote %s: %zu bytes\n", out.c_str(), state.size());
+  Report("wrote %s: %zu bytes\n", out.c_str(), state.size());
   return 0;
 }
 

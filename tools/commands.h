@@ -20,4 +20,10 @@ int RunState(const Args& args);
 // Prints "olvenna: <message>" on stderr and returns the failure exit code.
 int Fail(const std::string& message);
 
+// Progress and result lines ("wrote …"): on standard output, unless the
+// command's data goes there, then on standard error.
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Sends Report's lines to standard error from now on.
+void ReportToStandardError();
+
 }  // namespace olvenna::cli

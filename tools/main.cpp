@@ -6,6 +6,7 @@
 #include <new>
 
 #include "tools/commands.h"
+#include "tools/output_file.h"
 
 namespace olvenna::cli {
 
@@ -21,7 +22,7 @@ const Command kCommands[] = {
     {"convolve", RunConvolve, "convolve IR.wav IN.wav OUT.wav [--block N] [--max-fft-pow K]"},
     {"ir", RunIr,
      "ir [--preset NAME|INDEX] [--set INDEX=VALUE]... [--rate HZ] [--block N] [--stage raw|decayed|generator|final] "
-     "--out FILE.wav|FILE.f32"},
+     "[--format wav|f32] --out FILE.wav|FILE.f32|-"},
     {"render", RunRender,
      "render IN.wav OUT.wav [--preset NAME|INDEX] [--set INDEX=VALUE]... [--state FILE] [--block N] "
      "[--tail SECONDS]"},
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
   }
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
+    // When a result goes to our standard output, messages must not mix into it.
+    for (int i = 2; i < argc; ++i)
+      if (NamesStandardOutput(argv[i])) ReportToStandardError();
     try {
       return c.run(Args(argv + 2, argv + argc));
     } catch (const std::bad_alloc&) {
