@@ -1,0 +1,168 @@
+#pragma once
+// The editor's drawing surface and control list, without any window: a
+// fixed-size ARGB image (Cairo) that a window back end shows, plus the
+// routing of mouse and key events to the controls, dirty tracking and the
+// frame tick. Everything can be driven offscreen by tests and tools.
+//
+// Drawing model: controls draw first to last over what lies below them. A
+// redraw of a region repaints, clipped to that region, every control whose
+// DrawBounds meet it, in list order. The drawing calls below are meant for
+// IControl::Draw and honour that clip.
+//
+// Thread contract: [main-thread] (the window's thread) for everything,
+// except where a call says otherwise. Parameter values are only read through
+// the delegate (atomic reads), so the audio thread never meets a control.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/ibitmap.h"
+#include "graphics/icontrol.h"
+#include "graphics/igraphics_types.h"
+#include "graphics/iparam_delegate.h"
+#include "graphics/ipopup_menu.h"
+#include "graphics/link_opener.h"
+
+typedef struct _cairo cairo_t;
+
+namespace olvenna {
+
+class PopupMenuView;
+
+// Keys a control or the popup menu may handle.
+enum IKey : int { kKeyOther = 0, kKeyEscape, kKeyReturn, kKeyUp, kKeyDown };
+
+class IGraphics {
+ public:
+  static constexpr int kDefaultFps = 25;
+
+  // `delegate` (not owned) must outlive this object. fps ≤ 0 means 25.
+  IGraphics(IParamDelegate& delegate, int width, int height, int fps = 0);
+  ~IGraphics();
+  IGraphics(const IGraphics&) = delete;
+  IGraphics& operator=(const IGraphics&) = delete;
+
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  int FPS() const { return mFps; }
+  IParamDelegate& Delegate() const { return mDelegate; }
+
+  // ---- control list ------------------------------------------------------------
+  // Appends a control, which the list owns from then on. A control with a
+  // parameter takes the parameter's default (for double-clicks) and current
+  // value at once. Returns the control.
+  IControl* AttachControl(std::unique_ptr<IControl> control);
+  int NControls() const { return static_cast<int>(mControls.size()); }
+  IControl* GetControl(int i) const { return mControls.at(static_cast<std::size_t>(i)).get(); }
+  // Mouse-over and mouse-out events are only sent while this is on.
+  void HandleMouseOver(bool on) { mHandleMouseOver = on; }
+
+  // ---- frames ------------------------------------------------------------------
+  // One frame: picks up parameter values changed elsewhere (marking their
+  // controls dirty), lets the link opener finish its work, then redraws what
+  // is dirty. Returns the area that changed (empty when nothing did).
+  IRECT Tick();
+  // Redraws the whole surface now and marks every control clean.
+  void DrawAll();
+
+  // ---- the surface --------------------------------------------------------------
+  // Premultiplied ARGB32, Width() × Height(). Valid as long as this object.
+  cairo_surface_t* Surface() const { return mSurface; }
+  // The colour of pixel (x, y), straight (not premultiplied); zero outside.
+  IColor GetPixel(int x, int y) const;
+  // Writes the surface as a PNG file; false on failure.
+  bool WritePng(const std::string& path) const;
+
+  // ---- drawing, for IControl::Draw ----------------------------------------------
+  // Frame `frame` (1-based, limited to the bitmap's frames) with its
+  // top-left corner at the rectangle's, cut to the rectangle.
+  void DrawBitmap(const IBitmap& bitmap, const IRECT& rect, int frame = 1);
+  // A filled, anti-aliased circle blended by the colour's A.
+  void FillCircle(float cx, float cy, float radius, const IColor& color);
+  void FillRect(const IColor& color, const IRECT& rect);
+  enum class LineMode {
+    kAdd,   // each channel plus colour · A/255, saturating
+    kCopy,  // the colour replaces the pixel
+  };
+  // A one-pixel line, not anti-aliased, including both end points.
+  void DrawLine(const IColor& color, int x1, int y1, int x2, int y2, LineMode mode);
+  // The text in the style's size and colour, starting at the rectangle's top,
+  // aligned horizontally in it as the style says, not clipped to it.
+  void DrawIText(const IText& style, std::string_view text, const IRECT& rect);
+  // [any-thread] Width in pixels of a text in a style.
+  static double MeasureText(const IText& style, std::string_view text);
+  // For drawing beyond the calls above: the context is clipped to the region
+  // being redrawn; restore any state you change (cairo_save/cairo_restore).
+  cairo_t* Context() const { return mCairo; }
+
+  // ---- events from the window (or from tests) --------------------------------------
+  void OnMouseDown(int x, int y, const IMouseMod& mod);
+  void OnMouseUp(int x, int y, const IMouseMod& mod);
+  // Movement with a button held.
+  void OnMouseDrag(int x, int y, const IMouseMod& mod);
+  // Movement without a button.
+  void OnMouseMove(int x, int y, const IMouseMod& mod);
+  void OnMouseDblClick(int x, int y, const IMouseMod& mod);
+  // `delta` in the system's units, 120 to a notch.
+  void OnMouseWheel(int x, int y, const IMouseMod& mod, int delta);
+  // The mouse left the window.
+  void OnMouseOut();
+  // Returns whether the key was handled.
+  bool OnKeyDown(int x, int y, int key);
+
+  // ---- popup menus ---------------------------------------------------------------
+  // Shows `menu` with its top-left corner at the anchor's bottom-left and
+  // returns at once. `onDone` runs later with the chosen entry's index, or −1
+  // when the menu is dismissed (a click outside it, Escape). While a menu is
+  // open it takes every mouse and key event. Entries are drawn in `style`.
+  void CreatePopupMenu(const IPopupMenu& menu, const IRECT& anchor, const IText& style,
+                       std::function<void(int)> onDone);
+  bool IsPopupOpen() const { return mPopup != nullptr; }
+  // Where entry i of the open menu is drawn (empty without a menu).
+  IRECT PopupEntryRect(int i) const;
+
+  // ---- web links ---------------------------------------------------------------------
+  void OpenURL(const std::string& page, const std::string& fallback);
+  void SetLinkOpener(std::unique_ptr<ILinkOpener> opener) { mLinkOpener = std::move(opener); }
+
+  // ---- for IControl ----------------------------------------------------------------
+  // Sends the control's value to its parameter: inside a mouse gesture on
+  // this control as one more perform-edit, otherwise as a whole
+  // begin/perform/end edit.
+  void SendParameter(IControl& control);
+
+ private:
+  IControl* ControlAt(int x, int y) const;
+  void PollParameters();
+  void RedrawRegion(const IRECT& region);
+  void SetClip(const IRECT& region);
+  void BeginGesture(IControl& control);
+  void EndGesture();
+  void UpdateMouseOver(int x, int y, const IMouseMod& mod);
+  void ClosePopup(int chosen);
+
+  IParamDelegate& mDelegate;
+  int mWidth, mHeight, mFps;
+  cairo_surface_t* mSurface = nullptr;
+  cairo_t* mCairo = nullptr;
+  IRECT mClip;
+
+  std::vector<std::unique_ptr<IControl>> mControls;
+  // The parameter value each control last saw, so that only changes made
+  // elsewhere move a control (a control's own value may lie between steps).
+  std::vector<double> mSeenValues;
+  bool mHandleMouseOver = false;
+
+  IControl* mCaptured = nullptr;   // holds the mouse between down and up
+  int mGestureParam = -1;          // the parameter of the open edit gesture
+  IControl* mMouseOver = nullptr;  // under the mouse (mouse-over handling)
+  int mLastX = 0, mLastY = 0;
+
+  std::unique_ptr<PopupMenuView> mPopup;
+  std::unique_ptr<ILinkOpener> mLinkOpener;
+};
+
+}  // namespace olvenna
