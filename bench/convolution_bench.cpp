@@ -190,4 +190,50 @@ bool RunConvolutionBench(const ConvolutionOptions& o, std::string& report) {
   return allMet;
 }
 
+// Every "Max FFT Pow" must stay usable for the longest response the plug-in
+// makes (about 20 s at 48 kHz) at a small block: the engine raises a cap whose
+// last stage would need too many partitions, so the cost per call stays
+// bounded whatever the setting.
+bool RunCapSweepBench(const ConvolutionOptions& o, std::string& report) {
+  constexpr int kBlock = 64;
+  constexpr double kTarget = 0.25;  // of real time, stereo
+  const AlignedVector<float> ir = DecayingNoise(kRate, 20.0, 1);
+  const double period = double(kBlock) / kRate;
+  const double seconds = std::min(o.seconds, 30.0);
+  bool met = true;
+  char line[512];
+  report +=
+      "## Convolution cost per \"Max FFT Pow\" (20 s response, stereo, block 64, 48 kHz, " +
+      std::to_string(int(seconds)) +
+      " s of noise)\n\n"
+      "Largest stage: the block and partition count the engine actually uses (raised where the chosen cap "
+      "would need too many partitions). Worst structural call: largest per-position median over the largest "
+      "stage's cycle; max: the single dearest call. Target: at most 25 % of real time for every cap.\n\n"
+      "| cap | largest stage block (P) | stages | CPU % of real time | mean call (us) | worst structural call | "
+      "max call | target |\n"
+      "|---|---|---|---|---|---|---|---|\n";
+  for (int cap = 0; cap <= 12; ++cap) {
+    const ConvolutionPartitionedNonuniform<float> layout(kBlock, ir, cap);
+    StageLayout last = layout.Stage(0);
+    for (int i = 1; i < layout.StageCount(); ++i)
+      if (layout.Stage(i).blockSize >= last.blockSize) last = layout.Stage(i);
+    auto c = MakeOurs(ir, kBlock, cap);
+    const RunStats r = Run(*c, kBlock, seconds, true);
+    const Distribution d = Distribute(r.perCall, LargestCycle(ir, kBlock, cap));
+    const double share = r.msPerSecond / 1e3;
+    const bool ok = share <= kTarget;
+    met = met && ok;
+    std::snprintf(line, sizeof line,
+                  "| %d | %d (%d) | %d | %.1f %% | %.1f | %.1f us = %.1f %% of %.2f ms | %.1f us = %.1f %% | %s |\n",
+                  cap, last.blockSize, last.partitions, layout.StageCount(), 100.0 * share, d.mean * 1e6,
+                  d.worstPosition * 1e6, 100.0 * d.worstPosition / period, period * 1e3, d.max * 1e6,
+                  100.0 * d.max / period, ok ? "met" : "NOT met");
+    report += line;
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+  }
+  report += "\n";
+  return met;
+}
+
 }  // namespace olvenna::bench

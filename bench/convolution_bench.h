@@ -21,4 +21,8 @@ AlignedVector<float> DecayingNoise(int rate, double seconds, uint32_t seed);
 // is missed or a reference is wrong.
 bool RunConvolutionBench(const ConvolutionOptions& options, std::string& report);
 
+// Our engine alone, one row per "Max FFT Pow" 0..12, for the longest response
+// at block 64; false when a cap costs more than 25 % of real time.
+bool RunCapSweepBench(const ConvolutionOptions& options, std::string& report);
+
 }  // namespace olvenna::bench

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   std::string outPath = "out/bench.md";
   ConvolutionOptions conv;
   int reps = 3;
-  bool runConv = true, runSynth = true, runCallback = true;
+  bool runConv = true, runCaps = true, runSynth = true, runCallback = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--memory-probe" && i + 1 < argc) return MemoryProbe(std::atoi(argv[i + 1]));
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     else if (a == "--only" && i + 1 < argc) {
       const std::string what = argv[++i];
       runConv = what == "convolution";
+      runCaps = what == "convolution" || what == "caps";
       runSynth = what == "synthesis";
       runCallback = what == "callback";
     }
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   std::string report = "# Olvenna benchmarks\n\n";
   bool met = true;
   if (runConv) met = RunConvolutionBench(conv, report) && met;
+  if (runCaps) met = RunCapSweepBench(conv, report) && met;
   if (runSynth) {
     SynthBenchOptions options;
     options.repeats = reps;

@@ -156,6 +156,53 @@ void ConvolutionPartitionedNonuniform<T>::AddStage(const T* ir, int32_t irLength
   stage->Init(blockSize, segment.data(), segmentLength, from / 2, mBlockSize);
 }
 
+namespace {
+
+// Calls visit(from, blockSize, segmentLength) for each stage of a response of
+// L samples cut for host blocks of B with a cap on stage blocks (−1: none).
+// Stages sit at 0, 2B, 4B, 8B, …; each covers two blocks of its own size
+// except the capped one, which runs to the end of the response.
+template <typename Visit>
+void ForEachStage(int64_t B, int64_t L, int64_t cap, Visit&& visit) {
+  int64_t f = 0;
+  while (f < L) {
+    int64_t g = B;
+    if (f > 0) {
+      // Near the end of the response the block is halved until it fits, but
+      // never below B.
+      int64_t l = f / 2;
+      while (L < f + l) l /= 2;
+      g = l < B ? B : l;
+    }
+    if (cap != -1 && g >= cap) {
+      visit(f, cap, (L - f + cap - 1) / cap * cap);
+      return;
+    }
+    visit(f, g, 2 * g);
+    if (f == 0) f = B;
+    f *= 2;
+  }
+}
+
+int64_t MostPartitions(int64_t B, int64_t L, int64_t cap) {
+  int64_t most = 0;
+  ForEachStage(B, L, cap, [&](int64_t, int64_t g, int64_t n) { most = std::max(most, n / g); });
+  return most;
+}
+
+}  // namespace
+
+template <typename T>
+int64_t ConvolutionPartitionedNonuniform<T>::EffectiveCap(int32_t blockSize, int32_t irLength, int32_t maxFftPow) {
+  if (maxFftPow < 0) return -1;
+  const int64_t B = blockSize;
+  // A cap beyond the response acts as no cap.
+  int64_t cap = std::min<int64_t>(B << std::min(maxFftPow, 30), int64_t(1) << 40);
+  const int64_t ceiling = B << kLargestCapPow;
+  while (cap < ceiling && MostPartitions(B, irLength, cap) > kMaxPartitions) cap *= 2;
+  return cap;
+}
+
 template <typename T>
 void ConvolutionPartitionedNonuniform<T>::Init(int32_t blockSize, const T* ir, int32_t irLength,
                                                int32_t maxFftPow) {
@@ -167,30 +214,11 @@ void ConvolutionPartitionedNonuniform<T>::Init(int32_t blockSize, const T* ir, i
   mInputPos = 0;
   mInputRing.assign(size_t(mInputRingLength), T(0));
 
-  // Cap on stage block sizes; a cap beyond the response acts as no cap.
-  int64_t cap = -1;
-  if (maxFftPow >= 0) cap = std::min<int64_t>(int64_t(B) << std::min(maxFftPow, 30), int64_t(1) << 40);
-
   int32_t largest = B;
-  int64_t f = 0;
-  while (f < L) {
-    int64_t g = B;
-    if (f > 0) {
-      int64_t l = f / 2;
-      while (L < f + l) l /= 2;
-      g = l < B ? B : l;
-    }
-    if (cap != -1 && g >= cap) {
-      const int64_t n = (L - f + cap - 1) / cap * cap;
-      AddStage(ir, L, int32_t(f), int32_t(cap), int32_t(n));
-      largest = std::max(largest, int32_t(cap));
-      break;
-    }
-    AddStage(ir, L, int32_t(f), int32_t(g), int32_t(2 * g));
+  ForEachStage(B, L, EffectiveCap(B, L, maxFftPow), [&](int64_t from, int64_t g, int64_t n) {
+    AddStage(ir, L, int32_t(from), int32_t(g), int32_t(n));
     largest = std::max(largest, int32_t(g));
-    if (f == 0) f = B;
-    f *= 2;
-  }
+  });
   mStageCount = int32_t(mStages.size());
   mOutputRingLength = B + 2 * largest;
   mOutputPos = 0;

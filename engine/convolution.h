@@ -11,6 +11,20 @@
 // the stages start their blocks in staggered calls so that no two large
 // transforms coincide.
 //
+// The cap bounds the transform sizes, and with them the cost of the calls
+// that hold a large stage's transforms; the tail beyond the last doubling is
+// covered by one stage of as many partitions of the capped size as it needs.
+// Every partition costs one multiply-accumulate per bin of its stage, so that
+// stage costs about P complex multiply-accumulates per sample, and a small cap
+// on a long response would make the cost per call grow with the response (a
+// 20 s response at 48 kHz, B = 64 and maxFftPow 0 would need 15000 partitions,
+// more than real time). So a cap whose capped stage would need more than
+// kMaxPartitions partitions is doubled until it does not, but never beyond
+// B·2^kLargestCapPow, the largest cap the plug-in offers, so that no response
+// can push a single transform beyond what a user could choose. The output is
+// the same exact convolution either way; only the transform sizes and the
+// cost change, and Stage() shows the layout actually used.
+//
 // Threads: Init (and construction) plans FFTs and allocates, so it runs off
 // the audio thread. Process and Reset allocate nothing, take no lock and make
 // no system call; one thread at a time per engine.
@@ -118,8 +132,18 @@ class ConvolutionPartitionedNonuniform {
   ConvolutionPartitionedNonuniform(const ConvolutionPartitionedNonuniform&) = delete;
   ConvolutionPartitionedNonuniform& operator=(const ConvolutionPartitionedNonuniform&) = delete;
 
+  // Partitions the capped stage may have before the cap is raised. Measured
+  // on a 20 s response at 48 kHz, B = 64, stereo: a capped stage of 467
+  // partitions costs 7.5 % of real time, 233 about 4 %, 116 2.6 %; the
+  // dearest call is cheapest at 233 (about 0.12 ms) and grows beyond it
+  // with the transform of the larger block. 256 keeps that point.
+  static constexpr int32_t kMaxPartitions = 256;
+  // The cap is never raised beyond blockSize·2^kLargestCapPow.
+  static constexpr int32_t kLargestCapPow = 12;
+
   // Once, on a fresh engine. blockSize >= 1, ir non-empty; maxFftPow −1 means
-  // no cap, k >= 0 caps stage blocks at blockSize·2^k.
+  // no cap, k >= 0 caps stage blocks at blockSize·2^k (raised as the class
+  // comment says when the response is long).
   void Init(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow);
   void Init(int32_t blockSize, const T* ir, int32_t irLength, int32_t maxFftPow);
 
@@ -141,6 +165,8 @@ class ConvolutionPartitionedNonuniform {
   StageLayout Stage(int32_t i) const { return mStages[size_t(i)]->Layout(); }
 
  private:
+  // The cap on stage blocks actually used (−1: none).
+  static int64_t EffectiveCap(int32_t blockSize, int32_t irLength, int32_t maxFftPow);
   void AddStage(const T* ir, int32_t irLength, int32_t from, int32_t blockSize, int32_t segmentLength);
 
   int32_t mBlockSize = 0;

@@ -169,6 +169,84 @@ TEST(Convolution, StageLayouts) {
   }
 }
 
+namespace {
+// The stage of the largest block (the capped one, when a cap applies).
+StageLayout LargestStage(const Engine& e) {
+  StageLayout best = e.Stage(0);
+  for (int32_t i = 1; i < e.StageCount(); ++i)
+    if (e.Stage(i).blockSize >= best.blockSize) best = e.Stage(i);
+  return best;
+}
+}  // namespace
+
+// A cap whose capped stage would need more than kMaxPartitions partitions is
+// doubled until it does not, and no further; a cap that needs no more is
+// kept. The 960000-sample case is the longest response the plug-in makes
+// (about 20 s at 48 kHz): there cap 0 alone would need 15000 partitions.
+TEST(Convolution, CapRaisedToBoundPartitions) {
+  static_assert(Engine::kMaxPartitions == 256, "the table below is worked out for 256");
+  struct Row {
+    int32_t B, L, cap, g, partitions, stages;
+  };
+  const std::vector<Row> rows = {
+      // B = 64, L = 960000: caps 0 to 5 all land on 4096 (P = 233); from cap
+      // 6 on the chosen cap needs at most 233 and is kept.
+      {64, 960000, 0, 4096, 233, 8},
+      {64, 960000, 1, 4096, 233, 8},
+      {64, 960000, 2, 4096, 233, 8},
+      {64, 960000, 3, 4096, 233, 8},
+      {64, 960000, 4, 4096, 233, 8},
+      {64, 960000, 5, 4096, 233, 8},
+      {64, 960000, 6, 4096, 233, 8},
+      {64, 960000, 7, 8192, 116, 9},
+      {64, 960000, 8, 16384, 57, 10},
+      {64, 960000, 9, 32768, 28, 11},
+      {64, 960000, 10, 65536, 13, 12},
+      {64, 960000, 11, 131072, 6, 13},
+      {64, 960000, 12, 262144, 2, 14},
+      // Exactly at the bound the cap stays; one sample more raises it.
+      {64, 256 * 64, 0, 64, 256, 1},
+      {64, 256 * 64 + 1, 0, 128, 127, 3},
+      // Small blocks: B = 1 and a block that is no power of two.
+      {1, 257, 0, 2, 127, 3},
+      {1, 100000, 0, 512, 194, 11},
+      {3, 96000, 1, 384, 248, 9},
+      // The cap is never raised beyond B·2^12, even if the stage then keeps
+      // more partitions than the bound.
+      {1, 4096 * 400, 0, 4096, 398, 14},
+      // No cap: nothing to raise.
+      {64, 960000, -1, 262144, 2, 14},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "B=" << r.B << " L=" << r.L << " cap=" << r.cap);
+    const Engine e(r.B, AlignedVector<float>(size_t(r.L), 0.25f), r.cap);
+    const StageLayout big = LargestStage(e);
+    EXPECT_EQ(big.blockSize, r.g);
+    EXPECT_EQ(big.partitions, r.partitions);
+    EXPECT_EQ(e.StageCount(), r.stages);
+    EXPECT_EQ(e.OutputRingLength(), r.B + 2 * r.g);
+    if (r.B == 64 && r.L == 960000) { EXPECT_LE(big.partitions, Engine::kMaxPartitions); }
+  }
+}
+
+// Raising the cap changes the cut of the response, not the result: still the
+// exact convolution, checked against direct convolution in double.
+TEST(Convolution, RaisedCapStaysExact) {
+  const std::vector<Case> cases = {{1, 300, 0}, {1, 2000, 2}, {3, 2000, 0}, {4, 5000, 1}, {16, 9000, 0},
+                                   {64, 20000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
+    const auto h = test::Noise(size_t(c.L), uint32_t(c.L * 17 + c.B), 3.0 / c.L);
+    Engine e(c.B, ToAligned(h), c.cap);
+    ASSERT_GT(LargestStage(e).blockSize, c.B << c.cap) << "the case must raise the cap";
+    const size_t len = size_t(c.L) + 4 * size_t(LargestStageBlock(e)) + 3 * size_t(c.B);
+    const auto x = test::Noise(len, uint32_t(c.B * 5 + c.cap + 7));
+    const auto y = Stream(e, x);
+    ExpectConvolution(x, h, y, BlockScale(h, e), y.size());
+    if (HasFailure()) return;
+  }
+}
+
 // After Reset: silence until new input, then exact again, with the stages'
 // phases carried on from before the reset.
 TEST(Convolution, ResetMidStream) {
