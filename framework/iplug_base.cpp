@@ -254,4 +254,34 @@ void IPlugBase::ProcessAudio(double** inputs, double** outputs, int nFrames) {
   PassThrough(inputs, mNInChannels, outputs, mNOutChannels, nFrames);
 }
 
+// ---- edits from the editor ---------------------------------------------------
+
+void IPlugBase::BeginInformHostOfParamChange(int index) {
+  if (!GetParam(index)) return;
+  if (IPlugEditListener* l = mEditListener.load(std::memory_order_acquire)) l->BeginEdit(index);
+}
+
+bool IPlugBase::SetParameterFromGUI(int index, double normalised) {
+  double now = 0.0;
+  {
+    IPlugLock lock(*this);
+    if (!SetParameterFromNormalised(index, normalised)) return false;
+    now = GetParam(index)->GetNormalised();
+  }
+  // Outside the lock: the host may call back into the plug-in.
+  if (IPlugEditListener* l = mEditListener.load(std::memory_order_acquire)) l->PerformEdit(index, now);
+  return true;
+}
+
+void IPlugBase::EndInformHostOfParamChange(int index) {
+  if (!GetParam(index)) return;
+  if (IPlugEditListener* l = mEditListener.load(std::memory_order_acquire)) l->EndEdit(index);
+}
+
+bool IPlugBase::RequestHostContextMenu(int index, int x, int y) {
+  if (!GetParam(index)) return false;
+  IPlugEditListener* l = mEditListener.load(std::memory_order_acquire);
+  return l && l->RequestContextMenu(index, x, y);
+}
+
 }  // namespace olvenna

@@ -32,6 +32,7 @@
 
 #include "framework/channel_io.h"
 #include "framework/iparam.h"
+#include "framework/iplug_edit.h"
 
 namespace olvenna {
 
@@ -208,6 +209,32 @@ class IPlugBase {
   // fallen silent, at the current set-up; 0 unless the plug-in says more.
   virtual std::int64_t GetTailSamples() const { return 0; }
 
+  // ---- edits from the editor ---------------------------------------------------
+  // One edit gesture of the editor: Begin at mouse down, SetParameterFromGUI
+  // for every new value, End at mouse up. Each call goes to the registered
+  // edit listener (the host binding), if any.
+  // [main-thread] The binding's listener; null detaches it. Not owned; it
+  // must outlive its registration.
+  void SetEditListener(IPlugEditListener* listener) {
+    mEditListener.store(listener, std::memory_order_release);
+  }
+  // [main-thread]
+  void BeginInformHostOfParamChange(int index);
+  // [main-thread, locks] Sets the parameter as SetParameterFromNormalised
+  // does (limited, rounded for whole-number parameters, hook called), then
+  // tells the listener the value the parameter now holds. Returns whether
+  // the value was set.
+  bool SetParameterFromGUI(int index, double normalised);
+  // [main-thread]
+  void EndInformHostOfParamChange(int index);
+  // [main-thread] Asks the host to show its menu for a parameter at window
+  // point (x, y); false without a listener or when the host shows none.
+  bool RequestHostContextMenu(int index, int x, int y);
+
+ private:
+  std::atomic<IPlugEditListener*> mEditListener{nullptr};
+
+ public:
   // ---- plug-in mutex -------------------------------------------------------------
   // [any-thread] Recursive. Held around every hook, state and preset restore
   // and the process call.

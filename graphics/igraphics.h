@@ -73,8 +73,8 @@ class IGraphics {
   cairo_surface_t* Surface() const { return mSurface; }
   // The colour of pixel (x, y), straight (not premultiplied); zero outside.
   IColor GetPixel(int x, int y) const;
-  // Writes the surface as a PNG file; false on failure.
-  bool WritePng(const std::string& path) const;
+  // The surface as PNG bytes (appended to `out`); false on failure.
+  bool EncodePng(std::vector<unsigned char>& out) const;
 
   // ---- drawing, for IControl::Draw ----------------------------------------------
   // Frame `frame` (1-based, limited to the bitmap's frames) with its
@@ -143,6 +143,8 @@ class IGraphics {
   void EndGesture();
   void UpdateMouseOver(int x, int y, const IMouseMod& mod);
   void ClosePopup(int chosen);
+  void AddPendingRegion(const IRECT& region);
+  int IndexOf(const IControl* control) const;
 
   IParamDelegate& mDelegate;
   int mWidth, mHeight, mFps;
@@ -161,6 +163,7 @@ class IGraphics {
   IControl* mMouseOver = nullptr;  // under the mouse (mouse-over handling)
   int mLastX = 0, mLastY = 0;
 
+  std::vector<IRECT> mPendingRegions;  // to redraw at the next frame
   std::unique_ptr<PopupMenuView> mPopup;
   std::unique_ptr<ILinkOpener> mLinkOpener;
 };

@@ -1,0 +1,147 @@
+// The drawing calls controls use inside Draw.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "graphics/embedded_font.h"
+#include "graphics/igraphics.h"
+
+namespace olvenna {
+
+namespace {
+
+void SetSource(cairo_t* cr, const IColor& c) {
+  cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
+}
+
+// A scaled font for a style; the caller destroys it.
+cairo_scaled_font_t* CreateScaledFont(const IText& style) {
+  cairo_font_face_t* face = EmbeddedFontFace();
+  if (!face || style.mSize <= 0) return nullptr;
+  const double em = style.mSize * EmSizePerCellPixel();
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, em, em);
+  cairo_matrix_init_identity(&identity);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &identity, EditorFontOptions());
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(font);
+    return nullptr;
+  }
+  return font;
+}
+
+}  // namespace
+
+void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& rect, int frame) {
+  if (!bitmap.HasPixels()) return;
+  const int w = std::min(rect.W(), bitmap.W());
+  const int h = std::min(rect.H(), bitmap.FrameHeight());
+  if (w <= 0 || h <= 0) return;
+  cairo_save(mCairo);
+  cairo_set_source_surface(mCairo, bitmap.Surface(), rect.L, rect.T - bitmap.FrameTop(frame));
+  cairo_pattern_set_filter(cairo_get_source(mCairo), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(mCairo, rect.L, rect.T, w, h);
+  cairo_fill(mCairo);
+  cairo_restore(mCairo);
+}
+
+void IGraphics::FillCircle(float cx, float cy, float radius, const IColor& color) {
+  if (!(radius > 0.0f)) return;
+  cairo_save(mCairo);
+  SetSource(mCairo, color);
+  cairo_new_path(mCairo);
+  cairo_arc(mCairo, cx, cy, radius, 0.0, 2.0 * M_PI);
+  cairo_fill(mCairo);
+  cairo_restore(mCairo);
+}
+
+void IGraphics::FillRect(const IColor& color, const IRECT& rect) {
+  if (rect.Empty()) return;
+  cairo_save(mCairo);
+  SetSource(mCairo, color);
+  cairo_rectangle(mCairo, rect.L, rect.T, rect.W(), rect.H());
+  cairo_fill(mCairo);
+  cairo_restore(mCairo);
+}
+
+// Bresenham over the raw pixels: Cairo only draws anti-aliased or
+// source-over lines, and these must be hard one-pixel steps that either add
+// light or replace the pixel.
+void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, LineMode mode) {
+  const IRECT clip = mClip.Intersect(IRECT(0, 0, mWidth, mHeight));
+  if (clip.Empty()) return;
+  cairo_surface_flush(mSurface);
+  unsigned char* data = cairo_image_surface_get_data(mSurface);
+  const int stride = cairo_image_surface_get_stride(mSurface);
+  const int a = std::clamp(color.A, 0, 255);
+  const std::uint32_t addR = std::uint32_t(std::clamp(color.R, 0, 255) * a / 255);
+  const std::uint32_t addG = std::uint32_t(std::clamp(color.G, 0, 255) * a / 255);
+  const std::uint32_t addB = std::uint32_t(std::clamp(color.B, 0, 255) * a / 255);
+  const std::uint32_t opaque = 0xFF000000u | std::uint32_t(std::clamp(color.R, 0, 255)) << 16 |
+                               std::uint32_t(std::clamp(color.G, 0, 255)) << 8 | std::uint32_t(std::clamp(color.B, 0, 255));
+  auto plot = [&](int x, int y) {
+    if (!clip.Contains(x, y)) return;
+    auto* px = reinterpret_cast<std::uint32_t*>(data + y * stride) + x;
+    if (mode == LineMode::kCopy) {
+      *px = opaque;
+      return;
+    }
+    const std::uint32_t p = *px;
+    const std::uint32_t r = std::min<std::uint32_t>(255, ((p >> 16) & 0xFF) + addR);
+    const std::uint32_t g = std::min<std::uint32_t>(255, ((p >> 8) & 0xFF) + addG);
+    const std::uint32_t b = std::min<std::uint32_t>(255, (p & 0xFF) + addB);
+    *px = (p & 0xFF000000u) | r << 16 | g << 8 | b;
+  };
+  const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy, x = x1, y = y1;
+  for (;;) {
+    plot(x, y);
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+  const int left = std::max(std::min(x1, x2), clip.L), right = std::min(std::max(x1, x2) + 1, clip.R);
+  const int top = std::max(std::min(y1, y2), clip.T), bottom = std::min(std::max(y1, y2) + 1, clip.B);
+  if (right > left && bottom > top) cairo_surface_mark_dirty_rectangle(mSurface, left, top, right - left, bottom - top);
+}
+
+void IGraphics::DrawIText(const IText& style, std::string_view text, const IRECT& rect) {
+  if (text.empty()) return;
+  cairo_scaled_font_t* font = CreateScaledFont(style);
+  if (!font) return;
+  const std::string s(text);
+  cairo_font_extents_t fe;
+  cairo_text_extents_t te;
+  cairo_scaled_font_extents(font, &fe);
+  cairo_scaled_font_text_extents(font, s.c_str(), &te);
+  double x = rect.L;
+  if (style.mAlign == IText::Align::kCenter) x = rect.L + (rect.W() - te.x_advance) / 2.0;
+  if (style.mAlign == IText::Align::kFar) x = rect.R - te.x_advance;
+  cairo_save(mCairo);
+  cairo_set_scaled_font(mCairo, font);
+  SetSource(mCairo, style.mColor);
+  // Whole pixels keep small text crisp.
+  cairo_move_to(mCairo, std::round(x), std::round(rect.T + fe.ascent));
+  cairo_show_text(mCairo, s.c_str());
+  cairo_restore(mCairo);
+  cairo_scaled_font_destroy(font);
+}
+
+double IGraphics::MeasureText(const IText& style, std::string_view text) {
+  cairo_scaled_font_t* font = CreateScaledFont(style);
+  if (!font) return 0.0;
+  const std::string s(text);
+  cairo_text_extents_t te;
+  cairo_scaled_font_text_extents(font, s.c_str(), &te);
+  cairo_scaled_font_destroy(font);
+  return te.x_advance;
+}
+
+}  // namespace olvenna
