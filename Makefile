@@ -4,7 +4,7 @@ LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
 CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build test test-tsan test-asan install run bench clean
+.PHONY: all deps build test test-tsan test-asan install run bench artwork clean
 
 all: build
 
@@ -60,6 +60,13 @@ bench: deps
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
 	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md
+
+# Redraws the editor's images into resources/img/; the PNGs are committed and
+# built into the module as they are.
+artwork: deps
+	@$(CONFIG) >/dev/null
+	@$(LOCK) cmake --build $(BUILD) -j $(JOBS) --target olvenna_artwork
+	@$(BUILD)/resources/img/olvenna_artwork resources/img
 
 clean:
 	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD)
