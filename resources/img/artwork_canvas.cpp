@@ -131,6 +131,8 @@ void DrawText(cairo_t* cr, const Fonts& fonts, std::string_view text, double x, 
   SetColor(cr, style.color, style.alpha);
   cairo_move_to(cr, left, baseline);
   cairo_show_text(cr, s.c_str());
+  // Showing text leaves a current point, which the next arc would join.
+  cairo_new_path(cr);
 }
 
 // ---------------------------------------------------------------- shapes

@@ -93,9 +93,24 @@ Rgb KnobColor(KnobTint tint) {
   switch (tint) {
     case KnobTint::Blue: return Hex(0x2f66c4);
     case KnobTint::Red: return Hex(0xb8262b);
-    case KnobTint::Orange: return Hex(0xc4580f);
+    case KnobTint::Orange: return Hex(0xad4a0b);
   }
   return {};
+}
+
+void PaintKnobScale(cairo_t* cr, const KnobSpot& knob) {
+  // The sweep runs clockwise from the lower left (135 degrees, y down) to
+  // the lower right (405 degrees), with the gap at the bottom.
+  const double a0 = 3 * M_PI / 4, a1 = 9 * M_PI / 4, radius = knob.r + 3;
+  cairo_arc(cr, knob.x, knob.y, radius, a0, a1);
+  SetColor(cr, palette::kCaption, 0.3);
+  cairo_set_line_width(cr, 1.2);
+  cairo_stroke(cr);
+  for (double a : {a0, a1}) {
+    cairo_arc(cr, knob.x + std::cos(a) * radius, knob.y + std::sin(a) * radius, 1.4, 0, 2 * M_PI);
+    SetColor(cr, palette::kCaption, 0.75);
+    cairo_fill(cr);
+  }
 }
 
 void PaintKnobBody(cairo_t* cr, const KnobSpot& knob) {
@@ -243,6 +258,12 @@ void PaintSizeHandle(cairo_t* cr, double w, double h) {
   AddStop(fill.get(), 0.4, Hex(0xf0a400));
   AddStop(fill.get(), 1, Hex(0xb36c00));
   FinishHandle(cr, fill.get(), Hex(0x3f2600));
+  // Light catches the left flank.
+  cairo_move_to(cr, w / 2 - 0.6, 3.2);
+  cairo_line_to(cr, 3.6, h - 2.6);
+  cairo_set_source_rgba(cr, 1, 0.95, 0.75, 0.55);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
 }
 
 void PaintRoomSwitch(cairo_t* cr, const Fonts& fonts, int room, bool on, double w, double h) {

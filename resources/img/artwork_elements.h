@@ -29,6 +29,8 @@ void PaintPanelTitle(cairo_t* cr, const Fonts& fonts, const char* title, double 
 // The control draws its indicator dot at 0.8 r and its value text over it.
 void PaintKnobBody(cairo_t* cr, const KnobSpot& knob);
 Rgb KnobColor(KnobTint tint);
+// A faint arc just outside a knob marking its sweep, with a dot at each end.
+void PaintKnobScale(cairo_t* cr, const KnobSpot& knob);
 
 // Beige fader track centred on y, from x0 to x1.
 void PaintTrack(cairo_t* cr, double x0, double x1, double y);

@@ -73,8 +73,8 @@ void PaintFreqPanel(cairo_t* cr, const Fonts& f) {
   DrawText(cr, f, "Damp", high.x, 96, kStrongHeading);
   SectionRule(cr, high.x - 30, high.x + 30, 101);
   Heading(cr, f, "High", high.x, 127);
-  Caption(cr, f, "dB/s", high.x, 209.5);
-  Heading(cr, f, "Low", low.x, 223.5);
+  Caption(cr, f, "dB/s", high.x, 208);
+  Heading(cr, f, "Low", low.x, 221.5);
   Caption(cr, f, "dB/s", low.x, 304);
 
   // Right column: FFT size field, then the low-cut filter.
@@ -84,7 +84,10 @@ void PaintFreqPanel(cairo_t* cr, const Fonts& f) {
   Caption(cr, f, "Hz", cut.x, 234);
   Heading(cr, f, "Q", q.x, 299);
 
-  for (const KnobSpot& k : kFreqKnobs) PaintKnobBody(cr, k);
+  for (const KnobSpot& k : kFreqKnobs) {
+    PaintKnobScale(cr, k);
+    PaintKnobBody(cr, k);
+  }
 }
 
 void PaintTimePanel(cairo_t* cr, const Fonts& f) {
@@ -118,7 +121,10 @@ void PaintTimePanel(cairo_t* cr, const Fonts& f) {
   Caption(cr, f, "Sub.", LowEndX(down[2]), downEnds);
   Caption(cr, f, "Sup.", HighEndX(down[2]), downEnds);
 
-  for (const KnobSpot& k : kTimeKnobs) PaintKnobBody(cr, k);
+  for (const KnobSpot& k : kTimeKnobs) {
+    PaintKnobScale(cr, k);
+    PaintKnobBody(cr, k);
+  }
 }
 
 void PaintMiscPanel(cairo_t* cr, const Fonts& f) {
@@ -136,19 +142,22 @@ void PaintMiscPanel(cairo_t* cr, const Fonts& f) {
   const char* upperNames[3] = {"Pan", "Haas", "Mix"};
   const char* upperUnits[3] = {"dB", "ms", "wet"};
   for (int i = 0; i < 3; ++i) {
-    Heading(cr, f, upperNames[i], up[i].x, 384);
+    Heading(cr, f, upperNames[i], up[i].x, 383);
     Caption(cr, f, upperUnits[i], up[i].x, 463);
   }
-  Heading(cr, f, "Stereo M/S", stereo.x, 481);
-  Heading(cr, f, "Phase", phase.x, 481);
-  Heading(cr, f, "Gain", gain.x, 481);
+  Heading(cr, f, "Stereo M/S", stereo.x, 479);
+  Heading(cr, f, "Phase", phase.x, 479);
+  Heading(cr, f, "Gain", gain.x, 479);
   const double ends = 560;
   Caption(cr, f, "Mono", LowEndX(stereo), ends);
   Caption(cr, f, "Side", HighEndX(stereo), ends);
   Caption(cr, f, "L/R freq.", phase.x, ends);
   Caption(cr, f, "dB", gain.x, ends);
 
-  for (const KnobSpot& k : kMiscKnobs) PaintKnobBody(cr, k);
+  for (const KnobSpot& k : kMiscKnobs) {
+    PaintKnobScale(cr, k);
+    PaintKnobBody(cr, k);
+  }
 }
 
 namespace {
@@ -165,19 +174,19 @@ void LegendEntry(cairo_t* cr, const Fonts& f, double y, const char* name, const 
 void PaintLegend(cairo_t* cr, const Fonts& f) {
   const double x = (kReflX + kReflRadius + kVoomPanel.right) / 2 + 2;
   PaintPanelTitle(cr, f, "Voom", x, 352);
-  LegendEntry(cr, f, 390, "Size", "3-15m", [&](double cx, double cy) {
+  LegendEntry(cr, f, 398, "Size", "3-15m", [&](double cx, double cy) {
     cairo_save(cr);
     cairo_translate(cr, cx - 7, cy - 11);
     PaintSizeHandle(cr, 14, 13);
     cairo_restore(cr);
   });
-  LegendEntry(cr, f, 440, "Depth", "0-50%", [&](double cx, double cy) {
+  LegendEntry(cr, f, 454, "Depth", "0-50%", [&](double cx, double cy) {
     cairo_save(cr);
     cairo_translate(cr, cx - 7, cy - 10);
     PaintDepthHandle(cr, 14, 12);
     cairo_restore(cr);
   });
-  LegendEntry(cr, f, 490, "Refl.", "-6.0 dB / -0.1 dB", [&](double cx, double cy) {
+  LegendEntry(cr, f, 510, "Refl.", "-6.0 dB / -0.1 dB", [&](double cx, double cy) {
     PaintKnobBody(cr, {int(cx), int(cy) - 4, 8, KnobTint::Blue});
   });
 }

@@ -102,6 +102,7 @@ void TextFromTop(cairo_t* cr, const Fonts& fonts, const std::string& text, const
   cairo_move_to(cr, std::round(box.CenterX() - te.x_advance / 2), box.top + std::round(fe.ascent));
   SetColor(cr, color, alpha);
   cairo_show_text(cr, text.c_str());
+  cairo_new_path(cr);
 }
 
 void DrawKnob(cairo_t* cr, const Fonts& fonts, const KnobSpot& k, int textSize, double value) {

@@ -64,9 +64,9 @@ void WriteAll(const Fonts& fonts, const std::string& dir) {
   }
   Write(PaintStrip(kFastModeImage, [](cairo_t* cr, int frame, double w, double h) {
           if (frame == 1)
-            PaintGreenRing(cr, w / 2, h / 2, 6.5, 2);
+            PaintGreenRing(cr, w / 2, h / 2, 7, 2.2);
           else
-            PaintFilledRing(cr, w / 2, h / 2, 6.5, 2);
+            PaintFilledRing(cr, w / 2, h / 2, 7, 2.2);
         }),
         dir, kFastModeImage);
 }
