@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   try {
+    std::filesystem::create_directories(dir);
     Fonts fonts;
     WriteAll(fonts, dir);
     for (int i = 2; i + 1 < argc; i += 2) {
