@@ -1,0 +1,77 @@
+#include "editor/ir_display.h"
+
+#include "editor/ir_display_spectrogram.h"
+#include "editor/ir_display_waveform.h"
+#include "graphics/igraphics.h"
+
+namespace olvenna {
+namespace {
+
+const IColor kComputingColor(255, 255, 0, 0);  // red
+const IColor kReadyColor(255, 0, 255, 0);      // green
+const IColor kTimeColor(178, 0, 255, 0);       // translucent green
+const IColor kLevelColor(178, 255, 255, 0);    // translucent yellow
+const IColor kWaveColor(178, 255, 0, 0);       // translucent red, added
+const IColor kSpecColor(255, 255, 187, 0);     // amber, scaled by level and added
+
+// Added to every bin magnitude before it becomes dB: the bottom of the
+// colour scale, −120 dB.
+constexpr float kLevelFloor = 0.000001f;
+
+}  // namespace
+
+IOlvennaWaveformSpectrogram::IOlvennaWaveformSpectrogram(const IRECT& rect, const IRECT& waveRect,
+                                                         const IRECT& specRect, const IText& style, int sampleRate,
+                                                         const AlignedVector<float>& impulseResponse)
+    : IControl(rect),
+      mStatusRect((rect.L + rect.R) / 2, rect.T, (rect.L + rect.R) / 2 + 40, rect.T + 16),
+      mWaveRect(waveRect),
+      mSpecRect(specRect),
+      // Labels of the shortest responses sit centred 16 pixels left of the
+      // origin; grid lines end on the right edge's column; bin 0 lies on the
+      // spectrogram's bottom edge.
+      mBounds(rect.L - 40, rect.T, rect.R + 16, rect.B + 4),
+      mComputingStyle(style.WithColor(kComputingColor)),
+      mReadyStyle(style.WithColor(kReadyColor)),
+      mTimeStyle(style.WithColor(kTimeColor)),
+      mLevelStyle(style.WithColor(kLevelColor)),
+      mLayer(std::make_unique<IrDisplayLayer>(mBounds)) {
+  UpdateImpulseResponse(sampleRate, impulseResponse);
+}
+
+IOlvennaWaveformSpectrogram::~IOlvennaWaveformSpectrogram() = default;
+
+bool IOlvennaWaveformSpectrogram::IsComputing() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mComputing;
+}
+
+void IOlvennaWaveformSpectrogram::SetComputing(bool computing) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mComputing = computing;
+  MarkDirty();  // a redraw request only: the display has no parameter to send
+}
+
+void IOlvennaWaveformSpectrogram::UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& impulseResponse) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mSampleRate = sampleRate > 0 ? sampleRate : kIrDisplayDefaultRate;
+  mAnalysis.Analyze(mSampleRate, impulseResponse, kLevelFloor);
+  mGeometry = MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis);
+  IrDisplayOverlay overlay(mGeometry, mSpecRect);
+  mLayer->Clear();
+  RasterizeWaveform(mGeometry, mAnalysis.Signal().data(), kWaveColor, *mLayer);
+  RasterizeSpectrogram(mGeometry, mAnalysis, kSpecColor, *mLayer);
+  mLayer->Commit();
+  mOverlay = std::move(overlay);
+}
+
+void IOlvennaWaveformSpectrogram::Draw(IGraphics& g) {
+  std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;  // an update is running: skip this frame
+  if (mComputing) g.DrawIText(mComputingStyle, "Computing", mStatusRect);
+  else g.DrawIText(mReadyStyle, "Ready", mStatusRect);
+  mLayer->Paint(g.Context());
+  mOverlay.Draw(g, mTimeStyle, mLevelStyle);
+}
+
+}  // namespace olvenna

@@ -1,0 +1,72 @@
+#include "editor/ir_display_layer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace olvenna {
+namespace {
+
+uint32_t Pack(int r, int g, int b) {
+  const int a = std::max({r, g, b});
+  return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
+
+}  // namespace
+
+IrDisplayLayer::IrDisplayLayer(const IRECT& area) : mArea(area) {
+  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(area.W(), 1), std::max(area.H(), 1));
+  if (cairo_surface_status(mSurface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mSurface);
+    throw std::bad_alloc();
+  }
+  mData = cairo_image_surface_get_data(mSurface);
+  mStride = cairo_image_surface_get_stride(mSurface);
+  Clear();
+  Commit();
+}
+
+IrDisplayLayer::~IrDisplayLayer() { cairo_surface_destroy(mSurface); }
+
+uint32_t* IrDisplayLayer::Row(int y) const {
+  return reinterpret_cast<uint32_t*>(mData + std::ptrdiff_t(y - mArea.T) * mStride);
+}
+
+void IrDisplayLayer::Clear() {
+  cairo_surface_flush(mSurface);  // Cairo may not touch the pixels while we write them
+  std::memset(mData, 0, size_t(mStride) * size_t(cairo_image_surface_get_height(mSurface)));
+}
+
+void IrDisplayLayer::AddSpan(int x0, int x1, int y, int r, int g, int b) {
+  if (y < mArea.T || y >= mArea.B) return;
+  x0 = std::max(x0, mArea.L);
+  x1 = std::min(x1, mArea.R - 1);
+  uint32_t* row = Row(y) - mArea.L;
+  for (int x = x0; x <= x1; ++x) {
+    const uint32_t p = row[x];
+    row[x] = Pack(std::min(Channel(p, 16) + r, 255), std::min(Channel(p, 8) + g, 255), std::min(Channel(p, 0) + b, 255));
+  }
+}
+
+void IrDisplayLayer::Commit() { cairo_surface_mark_dirty(mSurface); }
+
+IColor IrDisplayLayer::At(int x, int y) const {
+  if (!mArea.Contains(x, y)) return IColor(0, 0, 0, 0);
+  const uint32_t p = Row(y)[x - mArea.L];
+  return IColor(255, Channel(p, 16), Channel(p, 8), Channel(p, 0));
+}
+
+void IrDisplayLayer::Paint(cairo_t* cr) const {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  cairo_set_source_surface(cr, mSurface, mArea.L, mArea.T);
+  cairo_rectangle(cr, mArea.L, mArea.T, mArea.W(), mArea.H());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace olvenna
