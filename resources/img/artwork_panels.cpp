@@ -13,7 +13,7 @@ namespace {
 
 const TextStyle kHeading{11, palette::kLabel};
 const TextStyle kStrongHeading{11.5, palette::kInk, 1, Weight::Bold};
-const TextStyle kCaption{9.5, palette::kCaption};
+const TextStyle kCaption{10, palette::kCaption};
 
 void Heading(cairo_t* cr, const Fonts& f, const char* text, double x, double baseline) {
   DrawText(cr, f, text, x, baseline, kHeading);
