@@ -54,8 +54,9 @@ void SectionRule(cairo_t* cr, double x0, double x1, double y) {
   cairo_fill(cr);
 }
 
-// A field one or two pixels larger than the popup's box, so that its
-// longest entry stays inside.
+// A sunken field centred on a popup's box, as wide as its longest entry
+// where the panel allows; the entry's text hangs from the box's top, so the
+// field starts two rows above it.
 void PopupField(cairo_t* cr, const Box& popup, double halfWidth) {
   const double cx = popup.CenterX();
   PaintValueField(cr, {cx - halfWidth, popup.top - 2, cx + halfWidth, popup.bottom + 1});
