@@ -15,6 +15,7 @@ int RunIr(const Args& args);
 int RunPresets(const Args& args);
 int RunParams(const Args& args);
 int RunRender(const Args& args);
+int RunSnapshot(const Args& args);
 int RunState(const Args& args);
 
 // Prints "olvenna: <message>" on stderr and returns the failure exit code.

@@ -26,6 +26,9 @@ const Command kCommands[] = {
     {"render", RunRender,
      "render IN.wav OUT.wav [--preset NAME|INDEX] [--set INDEX=VALUE]... [--state FILE] [--block N] "
      "[--tail SECONDS]"},
+    {"snapshot", RunSnapshot,
+     "snapshot [--preset NAME|INDEX] [--set INDEX=VALUE]... [--state FILE] [--rate HZ] [--hover X,Y] "
+     "--out FILE.png"},
     {"state", RunState, "state [--preset NAME|INDEX] [--set INDEX=VALUE]... --out FILE"},
     {"presets", RunPresets, "presets   (lists the factory presets)"},
     {"params", RunParams, "params    (lists the parameters)"},
