@@ -43,6 +43,10 @@ class IParam {
                std::string_view label = {});
   // An integer 0..1 with the texts "off" and "on".
   void InitBool(std::string_view name, bool defaultValue, std::string_view label = {});
+  // [main-thread] A parameter kept only for the stored state's layout: the
+  // host does not list it for automation. Set after Init.
+  void SetHidden(bool hidden) { mHidden = hidden; }
+  bool IsHidden() const { return mHidden; }
   // [main-thread] Text shown instead of the number for values whose integer
   // part is `value`.
   void SetDisplayText(int value, std::string_view text);
@@ -120,6 +124,7 @@ class IParam {
   double mStep = 0.01;
   int mPrecision = 2;
   std::vector<std::pair<int, std::string>> mDisplayTexts;
+  bool mHidden = false;
   std::atomic<double> mValue{0.0};
 };
 

@@ -167,14 +167,15 @@ bool IPlugBase::RestorePreset(int index) {
 // ---- stored state -----------------------------------------------------------
 
 void IPlugBase::SerializeParams(std::vector<std::uint8_t>& out) const {
-  IPlugLock lock(*this);
+  // Room first: nothing allocates while the audio thread may wait for the lock.
   out.reserve(out.size() + mParams.size() * 8);
+  IPlugLock lock(*this);
   for (const IParam& p : mParams) AppendLeDouble(out, p.Value());
 }
 
 bool IPlugBase::SerializeState(std::vector<std::uint8_t>& out) const {
-  IPlugLock lock(*this);
   out.reserve(out.size() + StateSize());
+  IPlugLock lock(*this);
   SerializeParams(out);
   AppendLeInt32(out, IsBypassed() ? 1 : 0);
   return true;
@@ -226,17 +227,33 @@ void IPlugBase::SetBlockSize(int blockSize) {
   mBlockSize.store(std::max(blockSize, 0), std::memory_order_relaxed);
 }
 
-void IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
+bool IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
+  if (!IsSupportedSetup(sampleRate, blockSize)) return false;
   IPlugLock lock(*this);
+  const double oldRate = GetSampleRate();
+  const int oldBlock = GetBlockSize();
   SetSampleRate(sampleRate);
   SetBlockSize(blockSize);
-  SetBypass(false);
-  HandleReset();
+  try {
+    HandleReset();
+  } catch (...) {
+    // The plug-in kept its previous configuration; so does the framework.
+    SetSampleRate(oldRate);
+    SetBlockSize(oldBlock);
+    throw;
+  }
+  return true;
+}
+
+void IPlugBase::Activate(bool active) {
+  IPlugLock lock(*this);
+  HandleActivate(active);
 }
 
 void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   if (nFrames < 0) return;
   IPlugLock lock(*this);
+  mOutputSilent = false;
   if (IsBypassed()) {
     PassThrough(inputs, mNInChannels, outputs, mNOutChannels, nFrames);
   } else {
@@ -247,6 +264,7 @@ void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
 void IPlugBase::ProcessUnbypassed(double** inputs, double** outputs, int nFrames) {
   if (nFrames < 0) return;
   IPlugLock lock(*this);
+  mOutputSilent = false;
   ProcessAudio(inputs, outputs, nFrames);
 }
 

@@ -187,9 +187,38 @@ class IPlugBase {
   // [main-thread] For the binding; negative or NaN values count as 0.
   void SetSampleRate(double sampleRate);
   void SetBlockSize(int blockSize);
-  // [main-thread, locks] The host's processing set-up: stores the sample rate
-  // and the largest block size, switches bypass off and calls HandleReset().
-  void PrepareToProcess(double sampleRate, int blockSize);
+  // The set-ups the framework accepts: every rate an audio interface offers
+  // and every largest block hosts use. Anything else is refused, since the
+  // work of a set-up grows with the rate and the block.
+  static constexpr double kMinSampleRate = 8000.0;
+  static constexpr double kMaxSampleRate = 768000.0;
+  static constexpr int kMaxBlockSize = 65536;
+  static bool IsSupportedSetup(double sampleRate, int blockSize) {
+    return sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate && blockSize >= 1 &&
+           blockSize <= kMaxBlockSize;
+  }
+  // The latency the plug-in will report once set up with this largest block,
+  // so that a binding can size its own buffers before the set-up.
+  virtual int LatencyForBlockSize(int blockSize) const { return GetLatency(); }
+
+  // [main-thread, locks] The host's processing set-up: refuses (false,
+  // nothing changed) a set-up outside IsSupportedSetup; otherwise stores the
+  // sample rate and the largest block size and calls HandleReset(). If the reset throws
+  // (out of memory), the previous values are restored and the exception
+  // propagates; the plug-in then still runs its previous configuration. The
+  // bypass flag is the user's and stays as it is.
+  bool PrepareToProcess(double sampleRate, int blockSize);
+  // [main-thread, locks] The host starts (true) or stops (false) processing;
+  // calls HandleActivate().
+  void Activate(bool active);
+  // [main-thread] Offline rendering (a bounce): the host waits for every
+  // block, so the plug-in may do slow work in the callback to be exact.
+  void SetOfflineRendering(bool offline) { mOffline.store(offline, std::memory_order_relaxed); }
+  // [any-thread, real-time]
+  bool IsOfflineRendering() const { return mOffline.load(std::memory_order_relaxed); }
+  // [audio-thread, real-time] Whether the outputs of the last processed call
+  // were all zero, as the plug-in knows without looking at them.
+  bool LastOutputSilent() const { return mOutputSilent; }
   // [audio-thread, locks, real-time] One block of audio, NInChannels() inputs
   // and NOutChannels() outputs: while bypassed, the inputs are copied to the
   // outputs (outputs without an input are zeroed) and the plug-in is not
@@ -249,6 +278,10 @@ class IPlugBase {
   // NInChannels() inputs, NOutChannels() outputs, nFrames ≤ GetBlockSize().
   // The default passes the inputs through and zeroes outputs without input.
   virtual void ProcessAudio(double** inputs, double** outputs, int nFrames);
+  // When the host starts or stops processing (Activate).
+  virtual void HandleActivate(bool active) {}
+  // For ProcessAudio: the outputs of this call are all zero.
+  void SetOutputSilent(bool silent) { mOutputSilent = silent; }
 
   // Notifications for the editor and the binding (default: nothing). The
   // first two can arrive on the audio thread with the mutex held (host
@@ -287,6 +320,8 @@ class IPlugBase {
   std::atomic<int> mCurrentPreset{0};
 
   std::atomic<bool> mBypass{false};
+  std::atomic<bool> mOffline{false};
+  bool mOutputSilent = false;  // audio thread only
   std::atomic<int> mLatency{0};
   std::atomic<double> mSampleRate{0.0};
   std::atomic<int> mBlockSize{0};

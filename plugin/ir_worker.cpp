@@ -4,7 +4,8 @@
 
 namespace olvenna {
 
-IrWorker::IrWorker(std::function<void()> job) : mJob(std::move(job)), mThread([this] { Run(); }) {}
+IrWorker::IrWorker(std::function<void()> job, std::function<void()> chores)
+    : mJob(std::move(job)), mChores(std::move(chores)), mThread([this] { Run(); }) {}
 
 IrWorker::~IrWorker() {
   {
@@ -26,6 +27,11 @@ void IrWorker::WaitIdle() {
 void IrWorker::Run() {
   std::unique_lock<std::mutex> lock(mMutex);
   while (!mStop.load()) {
+    if (mChores) {
+      lock.unlock();
+      mChores();
+      lock.lock();
+    }
     if (mLaunch.load(std::memory_order_acquire)) {
       mRunning.store(true, std::memory_order_release);
       mLaunch.store(false, std::memory_order_relaxed);

@@ -20,8 +20,10 @@ class IrWorker {
  public:
   static constexpr std::chrono::milliseconds kPollInterval{5};
 
-  // [main-thread] Starts the thread; `job` runs on it for every launch.
-  explicit IrWorker(std::function<void()> job);
+  // [main-thread] Starts the thread; `job` runs on it for every launch, and
+  // `chores` (may be empty) before every look at the launch flag, at least
+  // every kPollInterval: work the audio thread leaves for another thread.
+  explicit IrWorker(std::function<void()> job, std::function<void()> chores = {});
   // [main-thread] Waits for a running job to end, then stops the thread. A
   // launch that has not started yet is dropped.
   ~IrWorker();
@@ -40,6 +42,7 @@ class IrWorker {
   void Run();
 
   std::function<void()> mJob;
+  std::function<void()> mChores;
   std::atomic<bool> mLaunch{false};
   std::atomic<bool> mRunning{false};
   std::atomic<bool> mStop{false};

@@ -29,29 +29,35 @@ int HostBlock(int block) { return block == 0 ? 512 : block; }
 
 }  // namespace
 
+Olvenna::AudioBuffers::AudioBuffers(int blockSize) {
+  for (ChannelRing& r : ring) {
+    r.capacity = 2 * blockSize;
+    r.blockLen = blockSize;
+    r.inRing.assign(size_t(r.capacity), 0.0f);
+    r.outRing.assign(size_t(r.capacity), 0.0f);
+  }
+  for (auto* v : {&in[0], &in[1], &conv[0], &conv[1], &wetL, &wetR}) v->assign(size_t(blockSize), 0.0f);
+}
+
 Olvenna::Olvenna() : IPlugBase(Config()), mRooms(kRoomCount) {
   InitParams();
   MakeFactoryPresets();
   mSampleRate = HostRate(GetSampleRate());
   mBlockSize = HostBlock(GetBlockSize());
   ReadAllMirrors();
-  AllocateBuffers(mBlockSize);
-  RebuildDelayPanStage(mSampleRate, mBlockSize, mDelayMs, mHaasMs, mPanDb);
+  mBuffers = std::make_unique<AudioBuffers>(mBlockSize);
+  mDelayPan = MakeDelayPanStage(mSampleRate, mBlockSize);
   InitOutputStates();
-  ComputeIR(mIrGenerator, CaptureIrInputs(), mEnginesFront);
-  mActiveIrLength = mBackIrLength;
+  mHandover = std::make_unique<IrHandover>(
+      [this](const IrJobInputs& inputs, EnginePair& pair) { ComputeIR(inputs, pair); });
+  mHandover->ComputeNow(CaptureIrInputs());
   mIrDirty = false;
-  mWorkerIdle.store(true);
-  mBackReady.store(false);
   // The audio path hands its output over one internal block late.
   SetLatency(mBlockSize);
-  mWorker = std::make_unique<IrWorker>([this] { RunWorkerJob(); });
 }
 
 Olvenna::~Olvenna() {
-  mWorker.reset();  // waits for a running computation
-  DestroyEngines(mEnginesFront);
-  DestroyEngines(mEnginesBack);
+  mHandover.reset();  // waits for a running computation
   delete mIrGenerator;
   mIrGenerator = nullptr;
 }
@@ -71,6 +77,9 @@ void Olvenna::InitParams() {
         p->InitBool(s.mName, s.mDefault != 0.0, s.mLabel);
         break;
     }
+    // Placeholders that change nothing stay in the state but out of the
+    // host's automation lists.
+    p->SetHidden(s.mEffect == ParamEffect::kUnused);
   }
 }
 
@@ -90,12 +99,12 @@ void Olvenna::InitOutputStates() {
   mMixState = mMix;
 }
 
-IrJobInputs Olvenna::CaptureIrInputs() const {
+IrJobInputs Olvenna::CaptureIrInputs(int sampleRate, int blockSize) const {
   IrJobInputs in;
   in.renderFast = mRenderFast;
   in.normRms = mNormRms;
-  in.sampleRate = mSampleRate;
-  in.blockSize = mBlockSize;
+  in.sampleRate = sampleRate;
+  in.blockSize = blockSize;
   std::copy(mRooms.begin(), mRooms.end(), in.rooms.begin());
   in.stretch = mStretch;
   in.linearity = mLinearity;
@@ -110,119 +119,106 @@ IrJobInputs Olvenna::CaptureIrInputs() const {
   return in;
 }
 
-void Olvenna::ComputeIR(FIROrtho<float>*& generator, const IrJobInputs& inputs, EngineList& engines) {
-  RunIrJob(generator, inputs, engines, mDisplay, nullptr);
-  mBackIrLength = engines.empty() || !engines[0] ? 1 : engines[0]->IrLength();
-  // Last: the audio thread reads these with acquire and only then touches
-  // the engines they announce.
-  mWorkerIdle.store(true, std::memory_order_release);
-  mBackReady.store(true, std::memory_order_release);
-}
-
-void Olvenna::RunWorkerJob() {
-  const IrJobInputs inputs = mLaunchInputs;
+void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
+  EngineList engines;
   try {
-    ComputeIR(mIrGenerator, inputs, mEnginesBack);
+    RunIrJob(mIrGenerator, inputs, engines, mDisplay, nullptr);
   } catch (...) {
-    // Out of memory (or threads) for this response: keep playing the one in
-    // use. The generator's caches may be half updated, so it starts afresh
-    // next time; a later change launches a new attempt.
-    DestroyEngines(mEnginesBack);
+    // The generator's caches may be half updated: it starts afresh next time.
+    DestroyEngines(engines);
     delete mIrGenerator;
     mIrGenerator = nullptr;
     if (mDisplay && mDisplay->IsComputing()) mDisplay->SetComputing(false);
-    mBackReady.store(false, std::memory_order_release);
-    mWorkerIdle.store(true, std::memory_order_release);
+    throw;
   }
+  pair.Clear();
+  for (size_t i = 0; i < pair.engines.size() && i < engines.size(); ++i) {
+    pair.engines[i].reset(engines[i]);
+    engines[i] = nullptr;
+  }
+  pair.irLength = pair.engines[0] ? pair.engines[0]->IrLength() : 1;
 }
 
-void Olvenna::PollIrWorker() {
-  if (!mWorkerIdle.load(std::memory_order_acquire)) return;
-  if (mIrDirty) {
+void Olvenna::PollIrWorker(int nFrames) {
+  // A bounce waits for every block, so a change is computed before the next
+  // one: two bounces of the same project are identical.
+  if (IsOfflineRendering() && mIrDirty && !mHandover->ResultPending()) {
+    mHandover->ComputePendingNow(CaptureIrInputs());
     mIrDirty = false;
-    mLaunchInputs = CaptureIrInputs();
-    mWorkerIdle.store(false, std::memory_order_relaxed);
-    mBackReady.store(false, std::memory_order_relaxed);
-    mWorker->Launch();
-    return;
   }
-  if (mBackReady.load(std::memory_order_acquire)) {
-    mBackReady.store(false, std::memory_order_relaxed);
-    for (size_t i = 0; i < mEnginesBack.size() && i < mEnginesFront.size(); ++i)
-      std::swap(mEnginesFront[i], mEnginesBack[i]);
-    std::swap(mActiveIrLength, mBackIrLength);
-  }
+  if (mHandover->Poll(mIrDirty, nFrames, [this] { return CaptureIrInputs(); })) mIrDirty = false;
 }
 
+// Set-up is all or nothing: everything is built aside and swapped in once
+// every allocation has succeeded, so a failure (reported to the host) leaves
+// the previous configuration playing.
 void Olvenna::HandleReset() {
   IPlugLock lock(*this);
   const int rate = HostRate(GetSampleRate());
   const int block = HostBlock(GetBlockSize());
-  if (rate != mSampleRate || block != mBlockSize) {
+  const bool resized = rate != mSampleRate || block != mBlockSize;
+  // A restored state or preset is heard from the first sample on.
+  const bool stale = mIrDirty || mHandover->ResultPending();
+  std::unique_ptr<AudioBuffers> buffers = resized ? std::make_unique<AudioBuffers>(block) : nullptr;
+  std::unique_ptr<DelayPanLine> delayPan = resized ? MakeDelayPanStage(rate, block) : nullptr;
+  if (resized || stale) {
+    mHandover->ComputeNow(CaptureIrInputs(rate, block));
+    mIrDirty = false;
+  }
+  if (resized) {
+    mBuffers = std::move(buffers);
+    mDelayPan = std::move(delayPan);
     mSampleRate = rate;
     mBlockSize = block;
-    AllocateBuffers(mBlockSize);
-    RebuildDelayPanStage(mSampleRate, mBlockSize, mDelayMs, mHaasMs, mPanDb);
-    mWorker->WaitIdle();
-    ComputeIR(mIrGenerator, CaptureIrInputs(), mEnginesFront);
-    mActiveIrLength = mBackIrLength;
-    mBackReady.store(false, std::memory_order_release);
-    // The response just computed is current: computing it again at the next
-    // callback would swap in empty engines and cut the first reverb tail.
-    mIrDirty = false;
     SetLatency(mBlockSize);
   }
-  for (ChannelRing& r : mRing) {
+  for (ChannelRing& r : mBuffers->ring) {
     std::fill(r.inRing.begin(), r.inRing.end(), 0.0f);
     std::fill(r.outRing.begin(), r.outRing.end(), 0.0f);
   }
   InitOutputStates();
   mDelayPan->Reset();
-  if (mEnginesFront.size() == 2)
-    for (Engine* e : mEnginesFront)
-      if (e) e->Reset();
-  for (auto* v : {&mInBlock, &mDryBlockL, &mDryBlockR, &mConvOut, &mWetL, &mWetR})
+  mHandover->Reset();
+  for (auto* v : {&mBuffers->in[0], &mBuffers->in[1], &mBuffers->conv[0], &mBuffers->conv[1], &mBuffers->wetL,
+                  &mBuffers->wetR})
     std::fill(v->begin(), v->end(), 0.0f);
+  mSilentFrames = 0;
+  mSkipping = false;
 }
 
-void Olvenna::AllocateBuffers(int blockSize) {
-  for (ChannelRing& r : mRing) {
-    r.capacity = 2 * blockSize;
-    r.blockLen = blockSize;
-    r.hostPos = r.blockPos = 0;
-    r.inRing.assign(size_t(r.capacity), 0.0f);
-    r.outRing.assign(size_t(r.capacity), 0.0f);
-  }
-  for (auto* v : {&mInBlock, &mDryBlockL, &mDryBlockR, &mConvOut, &mWetL, &mWetR})
-    v->assign(size_t(blockSize), 0.0f);
+void Olvenna::HandleActivate(bool active) {
+  IPlugLock lock(*this);
+  if (!active || !(mIrDirty || mHandover->ResultPending())) return;
+  mHandover->ComputeNow(CaptureIrInputs());
+  mIrDirty = false;
 }
 
-void Olvenna::RebuildDelayPanStage(int sampleRate, int blockSize, int delayMs, int haasMs, float panDb) {
-  mDelayPan.reset();
-  mDelayPan = std::make_unique<DelayPanLine>(sampleRate, blockSize, delayMs + std::max(haasMs, 0),
-                                             delayMs + std::max(-haasMs, 0), std::min(-panDb, 0.0f),
-                                             std::min(panDb, 0.0f));
+std::unique_ptr<DelayPanLine> Olvenna::MakeDelayPanStage(int sampleRate, int blockSize) const {
+  return std::make_unique<DelayPanLine>(sampleRate, blockSize, mDelayMs + std::max(mHaasMs, 0),
+                                        mDelayMs + std::max(-mHaasMs, 0), std::min(-mPanDb, 0.0f),
+                                        std::min(mPanDb, 0.0f));
 }
 
 void Olvenna::SetDisplay(IrDisplaySink* display) {
-  mWorker->WaitIdle();
   IPlugLock lock(*this);
+  mHandover->WaitIdle();
   mDisplay = display;
 }
 
-void Olvenna::WaitForIrWorker() { mWorker->WaitIdle(); }
+void Olvenna::WaitForIrWorker() { mHandover->WaitIdle(); }
 
 void Olvenna::CompletePendingIr() {
   // A launch, its result, and a relaunch if a change raced the first.
   for (int i = 0; i < 3; ++i) {
     {
       IPlugLock lock(*this);
-      PollIrWorker();
+      mHandover->InstallNow();
+      if (mHandover->Poll(mIrDirty, 0, [this] { return CaptureIrInputs(); })) mIrDirty = false;
     }
-    mWorker->WaitIdle();
+    mHandover->WaitIdle();
   }
   IPlugLock lock(*this);
-  PollIrWorker();
+  mHandover->InstallNow();
 }
 
 bool Olvenna::IrDirty() const {
@@ -232,14 +228,14 @@ bool Olvenna::IrDirty() const {
 
 int Olvenna::ActiveIrLength() const {
   IPlugLock lock(*this);
-  return mActiveIrLength;
+  return mHandover->FrontIrLength();
 }
 
 std::int64_t Olvenna::GetTailSamples() const {
   IPlugLock lock(*this);
   const double delayMs = double(mDelayMs) + std::fabs(double(mHaasMs));
   const auto delay = static_cast<std::int64_t>(std::ceil(delayMs * mSampleRate / 1000.0));
-  return std::int64_t{mActiveIrLength} + delay + mBlockSize;
+  return std::int64_t{mHandover->FrontIrLength()} + delay + mBlockSize;
 }
 
 }  // namespace olvenna

@@ -16,7 +16,7 @@
 
 #include "engine/aligned_vector.h"
 #include "framework/iplug_base.h"
-#include "plugin/ir_worker.h"
+#include "plugin/ir_handover.h"
 #include "plugin/param_table.h"
 #include "synth/delay_pan_line.h"
 #include "synth/ir_job.h"
@@ -34,24 +34,26 @@ class Olvenna : public IPlugBase {
   // [main-thread] Waits for a running computation, then frees everything.
   ~Olvenna() override;
 
-  // [main-thread] Attaches the display that shows the impulse response; null
-  // detaches it. Waits for a running computation first.
+  // [main-thread, locks] Attaches the display that shows the impulse
+  // response; null detaches it. Once this returns, a detached display gets
+  // no further call: the lock keeps the audio thread from launching, and a
+  // running computation is waited for (the worker never takes the lock).
   void SetDisplay(IrDisplaySink* display);
 
   // ---- observation, for tools and tests -----------------------------------
   // [main-thread] Blocks until no computation is pending or running.
   void WaitForIrWorker();
   // [main-thread, locks] For hosts without an audio thread (offline tools):
-  // launches what a change left pending, waits for it and swaps it in, so
-  // that the next processed sample already uses the current response.
+  // computes what a change left pending and puts it in use, so that the
+  // next processed sample already uses the current response.
   void CompletePendingIr();
   // [any-thread] Computations started on the worker thread so far.
-  int IrComputationsStarted() const { return mWorker->JobsStarted(); }
+  int IrComputationsStarted() const { return mHandover->ComputationsStarted(); }
   // [main-thread, locks] Whether a shaping change awaits a computation, and
   // whether a finished one awaits its swap.
   bool IrDirty() const;
-  bool BackReady() const { return mBackReady.load(std::memory_order_acquire); }
-  // [main-thread, locks] The response the engines in use were built from.
+  bool BackReady() const { return mHandover->ResultPending(); }
+  // [main-thread, locks] The length of the response in use.
   int ActiveIrLength() const;
   int InternalBlockSize() const { return mBlockSize; }
   int InternalSampleRate() const { return mSampleRate; }
@@ -59,9 +61,12 @@ class Olvenna : public IPlugBase {
   // [any-thread, locks] The response in use, the longest pre-delay plus Haas
   // offset, and the block the output lags behind.
   std::int64_t GetTailSamples() const override;
+  // The output lags the input by one internal block.
+  int LatencyForBlockSize(int blockSize) const override { return blockSize == 0 ? 512 : blockSize; }
 
  protected:
   void HandleReset() override;
+  void HandleActivate(bool active) override;
   void HandleParamChange(int index) override;
   void ProcessAudio(double** inputs, double** outputs, int nFrames) override;
 
@@ -76,33 +81,44 @@ class Olvenna : public IPlugBase {
     int32_t blockLen = 0;
     int32_t capacity = 0;
   };
+  // Everything sized by the block: built whole, then swapped in.
+  struct AudioBuffers {
+    std::array<ChannelRing, 2> ring;
+    std::array<AlignedVector<float>, 2> in;    // one block of input; also the dry signal
+    std::array<AlignedVector<float>, 2> conv;  // its convolution
+    AlignedVector<float> wetL, wetR;           // after the delay line; then the final block
+    explicit AudioBuffers(int blockSize);
+  };
 
   void InitParams();
   void MakeFactoryPresets();
   void ReadAllMirrors();
   void InitOutputStates();
-  IrJobInputs CaptureIrInputs() const;
+  IrJobInputs CaptureIrInputs() const { return CaptureIrInputs(mSampleRate, mBlockSize); }
+  IrJobInputs CaptureIrInputs(int sampleRate, int blockSize) const;
 
-  // The job: fills `engines` and raises mWorkerIdle and mBackReady last.
-  void ComputeIR(FIROrtho<float>*& generator, const IrJobInputs& inputs, EngineList& engines);
-  // The worker's side of a launch: the job, and what a failed job leaves.
-  void RunWorkerJob();
-  void PollIrWorker();
-  void AllocateBuffers(int blockSize);
-  void RebuildDelayPanStage(int sampleRate, int blockSize, int delayMs, int haasMs, float panDb);
+  // The job, on the worker or synchronously: fills `pair` for `inputs`.
+  void ComputeIR(const IrJobInputs& inputs, EnginePair& pair);
+  // Launches, swaps in, or (offline) computes on the spot.
+  void PollIrWorker(int nFrames);
+  std::unique_ptr<DelayPanLine> MakeDelayPanStage(int sampleRate, int blockSize) const;
 
   // At most one block's worth of host frames.
   void ProcessSlice(double** inputs, double** outputs, int nFrames);
+  // Collects the channel's input; returns whether a whole block is there
+  // (then it is in mBuffers->in[ch]).
   bool TakeBlock(int ch, double* const* inputs, int nFrames);
+  void RunBlock();
   void RunOutputStage();
   void EmitBlock(int ch, bool blockDone, double* output, int nFrames);
+  // Silence: once the input has been zero for longer than anything can
+  // still ring, blocks are only counted, not computed.
+  bool UpdateSilence(double** inputs, int nFrames);
+  void SkipSlice(int nFrames);
+  bool OutputRingsSilent() const;
 
-  std::array<ChannelRing, 2> mRing;
-  AlignedVector<float> mInBlock;
-  AlignedVector<float> mDryBlockL, mDryBlockR;
-  AlignedVector<float> mConvOut;
-  AlignedVector<float> mWetL, mWetR;
-  FIROrtho<float>* mIrGenerator = nullptr;
+  std::unique_ptr<AudioBuffers> mBuffers;
+  FIROrtho<float>* mIrGenerator = nullptr;  // the worker's, or the set-up's while it runs
   int32_t mSampleRate = 0;
   int32_t mBlockSize = 0;
 
@@ -135,16 +151,11 @@ class Olvenna : public IPlugBase {
   float mGainState = 1.0f;
   float mMixState = 1.0f;
 
-  EngineList mEnginesFront;  // used by the audio thread
-  EngineList mEnginesBack;   // filled by the worker while it runs
-  bool mIrDirty = false;     // under the plug-in mutex
-  std::atomic<bool> mWorkerIdle{true};
-  std::atomic<bool> mBackReady{false};
-  IrJobInputs mLaunchInputs;  // written by the audio thread before a launch
-  int mActiveIrLength = 0;
-  int mBackIrLength = 0;
+  bool mIrDirty = false;  // under the plug-in mutex
+  int64_t mSilentFrames = 0;  // consecutive zero input frames
+  bool mSkipping = false;     // silent: blocks are counted, not computed
   IrDisplaySink* mDisplay = nullptr;
-  std::unique_ptr<IrWorker> mWorker;  // last: stopped first
+  std::unique_ptr<IrHandover> mHandover;  // its worker is stopped first
 };
 
 }  // namespace olvenna

@@ -32,72 +32,120 @@ void CopyToRing(float* ring, int32_t capacity, int32_t pos, const float* src, in
   std::memcpy(ring, src + first, sizeof(float) * size_t(n - first));
 }
 
+bool AllZero(const double* x, int n) {
+  for (int i = 0; i < n; ++i)
+    if (x[i] != 0.0) return false;
+  return true;
+}
+
 }  // namespace
 
 void Olvenna::ProcessAudio(double** inputs, double** outputs, int nFrames) {
   IPlugLock lock(*this);
   DenormalGuard denormals;
-  PollIrWorker();
+  PollIrWorker(nFrames);
+  const bool silent = UpdateSilence(inputs, nFrames);
   // A host that exceeds its announced block size is served in slices, so a
   // ring never overflows.
   for (int done = 0; done < nFrames;) {
     const int n = std::min(nFrames - done, int(mBlockSize));
-    double* in[2] = {inputs[0] + done, inputs[1] + done};
-    double* out[2] = {outputs[0] + done, outputs[1] + done};
-    ProcessSlice(in, out, n);
+    if (silent) {
+      SkipSlice(n);
+    } else {
+      double* in[2] = {inputs[0] + done, inputs[1] + done};
+      double* out[2] = {outputs[0] + done, outputs[1] + done};
+      ProcessSlice(in, out, n);
+    }
     done += n;
   }
+  if (silent) {
+    std::fill_n(outputs[0], nFrames, 0.0);
+    std::fill_n(outputs[1], nFrames, 0.0);
+  }
+  SetOutputSilent(silent);
+}
+
+// Whether this call can be skipped: the input has been zero for longer than
+// the response, the delay line and the rings can still ring, and what the
+// rings hold is silence. Computing such a block would give exact zeros.
+bool Olvenna::UpdateSilence(double** inputs, int nFrames) {
+  const bool zero = AllZero(inputs[0], nFrames) && AllZero(inputs[1], nFrames);
+  if (!zero) {
+    mSilentFrames = 0;
+    mSkipping = false;
+    return false;
+  }
+  mSilentFrames += nFrames;
+  if (mSkipping) return true;
+  const int64_t ringing = int64_t{mHandover->FrontIrLength()} + mDelayPan->RingLength() + 3 * int64_t{mBlockSize};
+  mSkipping = mSilentFrames > ringing && !mHandover->Retiring() && OutputRingsSilent();
+  return mSkipping;
+}
+
+bool Olvenna::OutputRingsSilent() const {
+  for (const ChannelRing& r : mBuffers->ring)
+    if (std::any_of(r.outRing.begin(), r.outRing.end(), [](float v) { return v != 0.0f; })) return false;
+  return true;
+}
+
+// Moves the positions as ProcessSlice would: the rings hold zeros already.
+void Olvenna::SkipSlice(int nFrames) {
+  bool blockDone = false;
+  for (ChannelRing& r : mBuffers->ring) {
+    const int32_t available = (nFrames + r.capacity + r.hostPos - r.blockPos) % r.capacity;
+    if (available >= r.blockLen) {
+      r.blockPos = (r.blockPos + mBlockSize) % r.capacity;
+      blockDone = true;
+    }
+    r.hostPos = (r.hostPos + nFrames) % r.capacity;
+  }
+  if (blockDone) mHandover->AdvanceSilent();
 }
 
 void Olvenna::ProcessSlice(double** inputs, double** outputs, int nFrames) {
   bool blockDone = false;
   for (int ch = 0; ch < 2; ++ch) blockDone = TakeBlock(ch, inputs, nFrames) || blockDone;
-  if (blockDone) RunOutputStage();
+  if (blockDone) RunBlock();
   EmitBlock(0, blockDone, outputs[0], nFrames);
   EmitBlock(1, blockDone, outputs[1], nFrames);
 }
 
-// Collects the channel's input; when a whole block is there, convolves it
-// and runs the delay and pan line. Returns whether a block was processed.
 bool Olvenna::TakeBlock(int ch, double* const* inputs, int nFrames) {
-  ChannelRing& r = mRing[size_t(ch)];
+  ChannelRing& r = mBuffers->ring[size_t(ch)];
   if (nFrames > 0) WriteRing(r.inRing.data(), r.capacity, r.hostPos, inputs[ch], nFrames);
   const int32_t available = (nFrames + r.capacity + r.hostPos - r.blockPos) % r.capacity;
   if (available < r.blockLen) return false;
-
-  ReadRing(r.inRing.data(), r.capacity, r.blockPos, mInBlock.data(), mBlockSize);
-  Engine* engine = size_t(ch) < mEnginesFront.size() ? mEnginesFront[size_t(ch)] : nullptr;
-  if (engine)
-    engine->Process(mInBlock.data(), mConvOut.data());
-  else
-    std::copy(mInBlock.begin(), mInBlock.end(), mConvOut.begin());
-
-  // A positive pan lowers the left channel, a positive Haas time delays it.
-  if (ch == 0) {
-    mDelayPan->ProcessLeft(mDelayMs + std::max(mHaasMs, 0), std::min(-mPanDb, 0.0f), mConvOut.data(),
-                           mWetL.data());
-    std::copy(mInBlock.begin(), mInBlock.end(), mDryBlockL.begin());
-  } else {
-    mDelayPan->ProcessRight(mDelayMs + std::max(-mHaasMs, 0), std::min(mPanDb, 0.0f), mConvOut.data(),
-                            mWetR.data());
-    std::copy(mInBlock.begin(), mInBlock.end(), mDryBlockR.begin());
-  }
+  ReadRing(r.inRing.data(), r.capacity, r.blockPos, mBuffers->in[size_t(ch)].data(), mBlockSize);
   return true;
 }
 
+// Convolves both channels, runs the delay and pan line and the output stage.
+void Olvenna::RunBlock() {
+  AudioBuffers& b = *mBuffers;
+  const float* in[2] = {b.in[0].data(), b.in[1].data()};
+  float* conv[2] = {b.conv[0].data(), b.conv[1].data()};
+  mHandover->Convolve(in, conv);
+  // A positive pan lowers the left channel, a positive Haas time delays it.
+  mDelayPan->ProcessLeft(mDelayMs + std::max(mHaasMs, 0), std::min(-mPanDb, 0.0f), conv[0], b.wetL.data());
+  mDelayPan->ProcessRight(mDelayMs + std::max(-mHaasMs, 0), std::min(mPanDb, 0.0f), conv[1], b.wetR.data());
+  RunOutputStage();
+}
+
 void Olvenna::RunOutputStage() {
-  float* l = mWetL.data();
-  float* r = mWetR.data();
+  AudioBuffers& b = *mBuffers;
+  float* l = b.wetL.data();
+  float* r = b.wetR.data();
   mPhaseState.Process(l, r, mLrPhase * 0.5f, mBlockSize);
   mMidSideState.Process(l, r, mMidSide, mBlockSize);
   ApplyGainRamp(mGainState, l, r, std::pow(10.0f, mGainDb / 20.0f), mBlockSize);
-  MixDryWet(mMixState, l, r, mDryBlockL.data(), mDryBlockR.data(), mMix, mBlockSize);
+  MixDryWet(mMixState, l, r, b.in[0].data(), b.in[1].data(), mMix, mBlockSize);
 }
 
 void Olvenna::EmitBlock(int ch, bool blockDone, double* output, int nFrames) {
-  ChannelRing& r = mRing[size_t(ch)];
+  ChannelRing& r = mBuffers->ring[size_t(ch)];
   if (blockDone) {
-    CopyToRing(r.outRing.data(), r.capacity, r.blockPos, (ch == 0 ? mWetL : mWetR).data(), mBlockSize);
+    CopyToRing(r.outRing.data(), r.capacity, r.blockPos, (ch == 0 ? mBuffers->wetL : mBuffers->wetR).data(),
+               mBlockSize);
     r.blockPos = (r.blockPos + mBlockSize) % r.capacity;
   }
   int32_t read = (r.capacity + r.hostPos - r.blockLen) % r.capacity;

@@ -71,7 +71,7 @@ std::array<ParamSpec, kParamCount> BuildTable() {
   t[kHighDecay]      = Double("High Decay",       0,    720,   120,   1,    "dB/sec",   kIr);
   t[kLowDecay]       = Double("Low Decay",        0,    120,    12,   1,    "dB/sec",   kIr);
   AddRooms(t);
-  t[kDummyVar]       = Double("Dummy var",        0,      1,     0,   0.1,  "none",     kNone);
+  t[kDummyVar]       = Double("Dummy var",        0,      1,     0,   0.1,  "none",     kUnused);
   t[kLowCutFreq]     = Int(   "Low Cut Freq.",    0,   1000,     0,         "Hz",       kIr);
   t[kLowCutQuality]  = Int(   "Low Cut Quality",  0,    100,    25,         "Q",        kIr);
   t[kReversePercent] = Double("Reverse Percent",  0,    100,     0,   0.1,  "%",        kIr);
@@ -83,7 +83,7 @@ std::array<ParamSpec, kParamCount> BuildTable() {
   // Reserved slots keep the stored state layout stable for later additions;
   // they all carry the same name.
   for (int i = kFuturParam0; i <= kFuturParam5; ++i) {
-    t[i] = Double("Future Param 0", 0, 1, 0, 0.1, "none", kNone);
+    t[i] = Double("Future Param 0", 0, 1, 0, 0.1, "none", kUnused);
   }
   return t;
 }

@@ -82,7 +82,8 @@ enum class ParamEffect {
   kNow,         // read by the audio callback from the next block on
   kIr,          // the impulse response must be recomputed
   kIrIfRoomOn,  // recomputed only while the parameter's room is switched on
-  kNone,        // stored, nothing else
+  kNone,        // stored; read by the next computation only ("Render Mode")
+  kUnused,      // a placeholder kept for the stored state's layout
 };
 
 struct ParamSpec {

@@ -18,8 +18,6 @@
 namespace olvenna::cli {
 namespace {
 
-constexpr double kSilence = 1e-6;       // −120 dBFS
-constexpr double kSilentWindow = 0.5;   // seconds of silence that end the tail
 
 // Restores a state file, recalls a preset, sets values: the order of a host
 // opening a project.
@@ -74,9 +72,9 @@ class Progress {
 Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
   const int B = plug.InternalBlockSize();
   const long delayMs = long(plug.GetParam(kTimeDelay)->Value()) + std::labs(long(plug.GetParam(kStereoHaas)->Value()));
-  const long maxTail = plug.ActiveIrLength() + delayMs * in.rate / 1000 + B;
-  const long tail = tailSeconds >= 0 ? long(tailSeconds * in.rate) : maxTail;
-  const long silentWindow = std::max<long>(B, long(kSilentWindow * in.rate));
+  // The whole tail: the response and the longest delay, whatever the block.
+  const long fullTail = plug.ActiveIrLength() + (delayMs * in.rate + 999) / 1000;
+  const long tail = tailSeconds >= 0 ? long(tailSeconds * in.rate) : fullTail;
 
   Audio out;
   out.rate = in.rate;
@@ -87,7 +85,6 @@ Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
   double* outs[2] = {ol.data(), orr.data()};
   const long total = in.frames + tail + B;  // B more to make up for the delay
   Progress progress(total);
-  long silentRun = 0;
   for (long pos = 0; pos < total; pos += block) {
     const int n = int(std::min<long>(block, total - pos));
     for (int i = 0; i < n; ++i) {
@@ -101,12 +98,8 @@ Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
       if (f < 0) continue;
       out.samples.push_back(float(ol[size_t(i)]));
       if (in.channels > 1) out.samples.push_back(float(orr[size_t(i)]));
-      const bool quiet = std::fabs(ol[size_t(i)]) < kSilence && std::fabs(orr[size_t(i)]) < kSilence;
-      silentRun = quiet ? silentRun + 1 : 0;
     }
     progress.Update(pos);
-    // Without an explicit tail length, stop once the tail has died away.
-    if (tailSeconds < 0 && pos + n - B > in.frames && silentRun >= silentWindow) break;
   }
   out.frames = long(out.samples.size()) / out.channels;
   return out;

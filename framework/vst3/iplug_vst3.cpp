@@ -3,6 +3,7 @@
 #include "framework/vst3/iplug_vst3.h"
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "framework/vst3/vst3_strings.h"
@@ -148,6 +149,12 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
   mActive = state != 0;
   // A new run starts from silence, like the plug-in after its reset.
   if (mActive) mBypassDelay.Clear();
+  try {
+    // A state restored since the set-up is heard from the first block.
+    mPlug->Activate(mActive);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;  // the response in use stays; the next change retries
+  }
   return kResultOk;
 }
 

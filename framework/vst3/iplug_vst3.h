@@ -146,8 +146,9 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IParameterChanges* out);
 
   // ---- audio (iplug_vst3_process.cpp) ----
+  // Returns whether the plug-in reported its outputs silent.
   template <typename Sample>
-  void ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut);
+  bool ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut);
 
   // ---- host notices ----
   void LatencyChanged() override;

@@ -83,7 +83,7 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& 
   if (HasPresetParam() && paramIndex == 0) {
     info.id = kVst3PresetParamId;
     CopyToUtf16(kVst3PresetTitle, info.title, kStringSize);
-    info.stepCount = mPlug->NPresets();
+    info.stepCount = Vst3PresetSteps(mPlug->NPresets());
     info.defaultNormalizedValue = 0.0;
     info.flags = ParameterInfo::kIsProgramChange;
     return kResultOk;
@@ -106,7 +106,8 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& 
   // framework lands them on a whole number.
   info.stepCount = isList ? 1 : 0;
   info.defaultNormalizedValue = p.GetDefaultNormalised();
-  info.flags = ParameterInfo::kCanAutomate | (isList ? ParameterInfo::kIsList : 0);
+  info.flags = p.IsHidden() ? ParameterInfo::kIsHidden
+                            : ParameterInfo::kCanAutomate | (isList ? ParameterInfo::kIsList : 0);
   return kResultOk;
 }
 
@@ -147,13 +148,13 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
         const int n = mPlug->NPresets();
         for (int k = 0; k < n; ++k) {
           if (SameText(mPlug->GetPresetName(k), text)) {
-            valueNormalized = double(k) / n;
+            valueNormalized = Vst3NormalisedFromPreset(k, n);
             return kResultOk;
           }
         }
         if (!ParseNumber(text, {}, value) || value < 0.0 || value >= n || value != std::trunc(value))
           return kResultFalse;
-        valueNormalized = value / n;
+        valueNormalized = Vst3NormalisedFromPreset(int(value), n);
         return kResultOk;
       }
       case Vst3HostParam::Kind::kBypass:
@@ -197,8 +198,9 @@ ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue p
   const Vst3HostParam hp = Lookup(id);
   switch (hp.mKind) {
     case Vst3HostParam::Kind::kPreset: {
-      const double n = mPlug->NPresets();
-      return std::isnan(plainValue) ? 0.0 : std::clamp(plainValue, 0.0, n) / n;
+      const int n = mPlug->NPresets();
+      const double last = Vst3PresetSteps(n);
+      return std::isnan(plainValue) || last == 0.0 ? 0.0 : std::clamp(plainValue, 0.0, last) / last;
     }
     case Vst3HostParam::Kind::kBypass:
       return Flag(plainValue);
@@ -214,7 +216,7 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
   const Vst3HostParam hp = Lookup(id);
   switch (hp.mKind) {
     case Vst3HostParam::Kind::kPreset:
-      return double(mPlug->GetCurrentPresetIdx()) / mPlug->NPresets();
+      return Vst3NormalisedFromPreset(mPlug->GetCurrentPresetIdx(), mPlug->NPresets());
     case Vst3HostParam::Kind::kBypass:
       return mPlug->IsBypassed() ? 1.0 : 0.0;
     case Vst3HostParam::Kind::kPlugin:
@@ -225,9 +227,11 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
   return 0.0;
 }
 
-// The controller side only stores the value: the processor side, this same
-// object, receives the change through the process call, which also runs
-// the plug-in's hook.
+// In this single component the value the host sets is the value applied:
+// hosts that set values before processing starts (and never send them
+// through process again) must hear what they show. The hook runs only when
+// the value really changes, so the same change arriving again through
+// process does nothing more.
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   if (std::isnan(value)) return kInvalidArgument;
   const Vst3HostParam hp = Lookup(id);
@@ -237,9 +241,12 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
     case Vst3HostParam::Kind::kBypass:
       mPlug->SetBypass(value > 0.5);
       return kResultOk;
-    case Vst3HostParam::Kind::kPlugin:
-      mPlug->GetParam(hp.mIndex)->SetNormalised(value);
+    case Vst3HostParam::Kind::kPlugin: {
+      const IParam& p = *mPlug->GetParam(hp.mIndex);
+      if (p.FromNormalised(std::clamp(value, 0.0, 1.0)) != p.Value())
+        mPlug->SetParameterFromNormalised(hp.mIndex, value);
       return kResultOk;
+    }
     case Vst3HostParam::Kind::kUnknown:
       break;
   }

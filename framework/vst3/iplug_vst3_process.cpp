@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 #include "framework/vst3/iplug_vst3.h"
 
@@ -36,22 +38,28 @@ void ZeroChannels(Sample* const* channels, int count, int nFrames) {
 
 }  // namespace
 
+// All or nothing: the new buffers are built aside, the plug-in sets itself
+// up (keeping its previous configuration if it cannot), and only then does
+// anything here change. A refused or failed set-up leaves the previous one
+// working, so a host that carries on processing is served as before.
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
   if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
-  if (!(std::isfinite(setup.sampleRate) && setup.sampleRate > 0.0) || setup.maxSamplesPerBlock <= 0)
-    return kInvalidArgument;
+  if (!IPlugBase::IsSupportedSetup(setup.sampleRate, setup.maxSamplesPerBlock)) return kResultFalse;
   tresult result = kResultOk;
   mInSetup.store(true, std::memory_order_relaxed);
   {
     IPlugLock lock(*mPlug);
-    // A failure part-way leaves the component unprepared: process then
-    // outputs silence instead of running on buffers of the wrong size.
-    mPrepared = false;
     try {
-      mBridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), setup.maxSamplesPerBlock);
-      mPlug->PrepareToProcess(setup.sampleRate, setup.maxSamplesPerBlock);
+      Vst3ChannelBridge bridge;
+      bridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), setup.maxSamplesPerBlock);
+      Vst3BypassDelay bypass;
+      bypass.Resize(mPlug->NOutChannels(), mPlug->LatencyForBlockSize(setup.maxSamplesPerBlock));
+      mPlug->SetOfflineRendering(setup.processMode == kOffline);
+      if (!mPlug->PrepareToProcess(setup.sampleRate, setup.maxSamplesPerBlock)) throw std::invalid_argument("set-up");
       // The latency is the plug-in's after its reset.
-      mBypassDelay.Resize(mPlug->NOutChannels(), mPlug->GetLatency());
+      if (bypass.Delay() != mPlug->GetLatency()) bypass.Resize(mPlug->NOutChannels(), mPlug->GetLatency());
+      mBridge = std::move(bridge);
+      mBypassDelay = std::move(bypass);
       mPrepared = true;
     } catch (const std::bad_alloc&) {
       result = kOutOfMemory;
@@ -78,37 +86,45 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   AudioBusBuffers& out = data.outputs[0];
   AudioBusBuffers* in = (data.numInputs > 0 && data.inputs && HasAudio(data.inputs[0], is64)) ? data.inputs : nullptr;
   const int nIn = in ? in->numChannels : 0;
+  // The host's input silence flags are not taken on trust (hosts have left
+  // them stale); the plug-in looks at the samples, which costs next to
+  // nothing against the convolution.
+  bool outSilent = false;
   if (is64) {
-    ProcessBuses<double>(data.numSamples, in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64,
-                         out.numChannels);
+    outSilent = ProcessBuses<double>(data.numSamples, in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64, out.numChannels);
   } else {
-    ProcessBuses<float>(data.numSamples, in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32,
-                        out.numChannels);
+    outSilent = ProcessBuses<float>(data.numSamples, in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32, out.numChannels);
   }
+  // Lets the host skip what follows when the plug-in knows it output silence.
+  out.silenceFlags = outSilent && out.numChannels < 64 ? (uint64(1) << out.numChannels) - 1 : 0;
   return kResultOk;
 }
 
 template <typename Sample>
-void IPlugVST3::ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut) {
+bool IPlugVST3::ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut) {
   if (!mPrepared) {
     ZeroChannels(out, nOut, nFrames);
-    return;
+    return true;
   }
+  bool silent = true;
   // A host that exceeds its announced block size is served in slices.
   for (int offset = 0; offset < nFrames;) {
     const int n = std::min(nFrames - offset, mBridge.MaxFrames());
     mBridge.Gather(in, nIn, out, nOut, offset, n);
     if (mPlug->IsBypassed()) {
       mBypassDelay.Process(mBridge.ThroughInputs(), mBridge.Outputs(), n);
+      silent = false;
     } else {
       // The line keeps listening, so that a bypass starting later continues
       // seamlessly from the audio it has heard.
       mBypassDelay.Push(mBridge.ThroughInputs(), n);
       mPlug->ProcessUnbypassed(mBridge.InputArray(), mBridge.OutputArray(), n);
+      silent = silent && mPlug->LastOutputSilent();
     }
     mBridge.Scatter(out, nOut, offset, n);
     offset += n;
   }
+  return silent;
 }
 
 }  // namespace olvenna

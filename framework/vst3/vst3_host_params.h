@@ -5,6 +5,7 @@
 // codes, far above any parameter index; hosts store them in projects, so
 // they must never change.
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -29,13 +30,21 @@ struct Vst3HostParam {
   int mIndex = -1;  // the plug-in parameter index for kPlugin
 };
 
-// Program change value → preset index: int(value × count). A host that
-// keeps automation in single precision sends k/count a few ulps low, which
-// must still mean preset k, hence the small allowance.
+// A list of `count` programs is addressed as VST3 hosts do: the "Preset"
+// parameter has count − 1 steps and program k is the value k / (count − 1).
+inline int Vst3PresetSteps(int count) { return count > 1 ? count - 1 : 0; }
+
+// Program change value → preset index, rounded to the nearest program (a
+// host that keeps automation in single precision sends k/(count − 1) a few
+// ulps off). −1 for NaN or a value outside [0, 1].
 inline int Vst3PresetFromNormalised(double value, int count) {
-  constexpr double kAllowance = 1e-4;  // in presets; float noise is ~2e-6
-  if (!(value >= 0.0 && value <= 1.0)) return -1;  // also refuses NaN
-  return static_cast<int>(value * count + kAllowance);
+  if (!(value >= 0.0 && value <= 1.0) || count <= 0) return -1;  // also refuses NaN
+  return static_cast<int>(std::lround(value * Vst3PresetSteps(count)));
+}
+
+inline double Vst3NormalisedFromPreset(int preset, int count) {
+  const int steps = Vst3PresetSteps(count);
+  return steps > 0 ? double(preset) / steps : 0.0;
 }
 
 }  // namespace olvenna

@@ -166,14 +166,37 @@ TEST(IPlugBase, HooksRunUnderTheRecursiveMutex) {
   EXPECT_TRUE(OtherThreadCanLock(plug.Mutex()));  // released afterwards
 }
 
+// The set-up keeps the user's bypass; a set-up outside the supported range
+// is refused and changes nothing; a reset that fails restores the previous
+// set-up.
 TEST(IPlugBase, PrepareToProcessStoresTheSetUpAndResets) {
   RecordingPlug plug(TestConfig(1, 0));
   plug.SetBypass(true);
-  plug.PrepareToProcess(96000, 128);
+  EXPECT_TRUE(plug.PrepareToProcess(96000, 128));
   EXPECT_EQ(plug.GetSampleRate(), 96000.0);
   EXPECT_EQ(plug.GetBlockSize(), 128);
-  EXPECT_FALSE(plug.IsBypassed());
+  EXPECT_TRUE(plug.IsBypassed());
   EXPECT_EQ(plug.mResets, 1);
+
+  const struct {
+    double rate;
+    int block;
+    bool accepted;
+  } cases[] = {{8000, 1, true},      {768000, 65536, true}, {7999, 64, false},  {768001, 64, false},
+               {1e9, 16, false},     {kNaN, 64, false},     {48000, 0, false},  {48000, 65537, false},
+               {-48000, 64, false},  {44100, -1, false}};
+  for (const auto& c : cases) {
+    plug.PrepareToProcess(96000, 128);
+    EXPECT_EQ(plug.PrepareToProcess(c.rate, c.block), c.accepted) << c.rate << " " << c.block;
+    EXPECT_EQ(plug.GetSampleRate(), c.accepted ? c.rate : 96000.0);
+    EXPECT_EQ(plug.GetBlockSize(), c.accepted ? c.block : 128);
+  }
+
+  plug.mThrowInReset = true;
+  EXPECT_THROW(plug.PrepareToProcess(44100, 512), std::bad_alloc);
+  EXPECT_EQ(plug.GetSampleRate(), 96000.0);
+  EXPECT_EQ(plug.GetBlockSize(), 128);
+
   plug.SetSampleRate(kNaN);
   plug.SetBlockSize(-5);
   EXPECT_EQ(plug.GetSampleRate(), 0.0);

@@ -2,6 +2,7 @@
 // A plug-in that records what the framework calls, for the framework tests.
 
 #include <functional>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,7 @@ class RecordingPlug : public IPlugBase {
   int mProcessCalls = 0;
   int mRefreshAll = 0;
   int mLatencyChanges = 0;
+  bool mThrowInReset = false;  // a reset that runs out of memory
   // Runs inside every hook, to look at the framework from there.
   std::function<void()> mInHook;
 
@@ -43,6 +45,7 @@ class RecordingPlug : public IPlugBase {
 
  protected:
   void HandleReset() override {
+    if (mThrowInReset) throw std::bad_alloc();
     ++mResets;
     if (mInHook) mInHook();
   }

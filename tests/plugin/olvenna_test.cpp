@@ -122,8 +122,9 @@ TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
 }
 
 // A change while a computation runs leads to exactly one more computation,
-// with the newest values, and the superseded result is never swapped in.
-TEST(Olvenna, ChangeDuringComputationComputesOnceMore) {
+// with the newest values; the finished result is swapped in first, so the
+// sound follows a change that keeps moving.
+TEST(Olvenna, ChangeDuringComputationSwapsThenComputesOnceMore) {
   Olvenna plug;
   plug.SetParameterValue(kTimeStretch, 0.5);
   Poll(plug);  // launches
@@ -134,10 +135,16 @@ TEST(Olvenna, ChangeDuringComputationComputesOnceMore) {
   const int firstLength = int(test::SynthesisedIr(first, 44100, 512).size());
   const int lastLength = int(test::SynthesisedIr(last, 44100, 512).size());
   ASSERT_NE(firstLength, lastLength);
-  for (int i = 0; i < 6; ++i) {
-    Poll(plug);
-    EXPECT_NE(plug.ActiveIrLength(), firstLength);
+  plug.WaitForIrWorker();
+  Poll(plug);  // swaps the first result in, then launches the newest values
+  EXPECT_EQ(plug.ActiveIrLength(), firstLength);
+  plug.WaitForIrWorker();
+  EXPECT_EQ(plug.IrComputationsStarted(), 2);
+  // The pair swapped out still rings; the second result waits for its
+  // short fade, which takes a few blocks of audio.
+  for (int i = 0; i < 4; ++i) {
     plug.WaitForIrWorker();
+    RunCalls(plug, Noise(512 * 2, 7), {512});
   }
   EXPECT_EQ(plug.IrComputationsStarted(), 2);
   EXPECT_EQ(plug.ActiveIrLength(), lastLength);

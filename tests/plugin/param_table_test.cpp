@@ -73,15 +73,15 @@ TEST(ParamTable, SelectedRowsMatchTheProductTable) {
       {28, "Size 4", K::kInt, 3, 15, 14, 1, "Meters", E::kIrIfRoomOn},
       {29, "Depth 4", K::kInt, 0, 50, 17, 1, "Percent", E::kIrIfRoomOn},
       {30, "Refl. 4", K::kDouble, -6, -0.1, -0.5, 0.01, "dB", E::kIrIfRoomOn},
-      {kDummyVar, "Dummy var", K::kDouble, 0, 1, 0, 0.1, "none", E::kNone},
+      {kDummyVar, "Dummy var", K::kDouble, 0, 1, 0, 0.1, "none", E::kUnused},
       {kLowCutQuality, "Low Cut Quality", K::kInt, 0, 100, 25, 1, "Q", E::kIr},
       {kTimeT0Percent, "Time T0 Percent", K::kDouble, 0, 99.9, 0, 0.1, "%", E::kIr},
       {kTimeAttenuation, "Time Attenuation", K::kDouble, -1, 1, 0, 0.01, "g", E::kIr},
       {kRenderMode, "Render Mode", K::kInt, 0, 1, 1, 1, "Method", E::kNone},
       {kNormizationMode, "Normization Mode", K::kInt, 0, 1, 1, 1, "Method", E::kIr},
       {kMaxFftPow, "Max FFT Pow", K::kInt, 0, 12, 4, 1, "Power", E::kIr},
-      {kFuturParam0, "Future Param 0", K::kDouble, 0, 1, 0, 0.1, "none", E::kNone},
-      {kFuturParam5, "Future Param 0", K::kDouble, 0, 1, 0, 0.1, "none", E::kNone},
+      {kFuturParam0, "Future Param 0", K::kDouble, 0, 1, 0, 0.1, "none", E::kUnused},
+      {kFuturParam5, "Future Param 0", K::kDouble, 0, 1, 0, 0.1, "none", E::kUnused},
   };
   for (const Row& r : rows) {
     const ParamSpec& p = ParamInfo(r.index);

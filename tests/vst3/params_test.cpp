@@ -33,7 +33,7 @@ TEST(Vst3Params, ListedInOrderWithTheirFlags) {
   EXPECT_EQ(info.id, kPresetId);
   EXPECT_EQ(Narrow(info.title), "Preset");
   EXPECT_EQ(info.flags, 0x8000);
-  EXPECT_EQ(info.stepCount, 28);
+  EXPECT_EQ(info.stepCount, 27);  // 28 programs, addressed as k / 27
   EXPECT_EQ(info.defaultNormalizedValue, 0.0);
   EXPECT_EQ(info.unitId, 0);
 
@@ -60,10 +60,11 @@ TEST(Vst3Params, ListedInOrderWithTheirFlags) {
       {11, "Dimension 0", "", 1, 9, 1.0},
       {14, "Refl. 0", "dB", 0, 1, (-0.5 + 6.0) / 5.9},
       {23, "Dimension 3", "", 1, 9, 0.0},
-      {31, "Dummy var", "none", 0, 1, 0.0},
+      {31, "Dummy var", "none", 0, ParameterInfo::kIsHidden, 0.0},  // kept for the state only
       {37, "Render Mode", "Method", 0, 1, 1.0},
       {39, "Max FFT Pow", "Power", 0, 1, 4.0 / 12.0},
-      {45, "Future Param 0", "none", 0, 1, 0.0},
+      {40, "Future Param 0", "none", 0, ParameterInfo::kIsHidden, 0.0},
+      {45, "Future Param 0", "none", 0, ParameterInfo::kIsHidden, 0.0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.title);
@@ -93,7 +94,7 @@ TEST(Vst3Params, ConversionsAndTexts) {
   EXPECT_EQ(c->normalizedParamToPlain(kTimeStretch, 0.5), 2.125);
   EXPECT_NEAR(c->plainParamToNormalized(kGain, -6.0), 54.0 / 120.0, 1e-12);
   EXPECT_EQ(c->normalizedParamToPlain(kBypassId, 0.7), 1.0);
-  EXPECT_EQ(c->normalizedParamToPlain(kPresetId, 3.0 / 28.0), 3.0);
+  EXPECT_EQ(c->normalizedParamToPlain(kPresetId, 3.0 / 27.0), 3.0);
 
   struct Text {
     ParamID id;
@@ -102,7 +103,7 @@ TEST(Vst3Params, ConversionsAndTexts) {
   };
   const Text texts[] = {
       {kHighDecay, 0.9999, "719"}, {kMix, 0.5, "0.50"},  {kDimension0, 1.0, "on"}, {kDimension0, 0.0, "off"},
-      {kBypassId, 1.0, "on"},      {kPresetId, 3.0 / 28.0, "Hall"},
+      {kBypassId, 1.0, "on"},      {kPresetId, 3.0 / 27.0, "Hall"},
   };
   for (const Text& t : texts) {
     String128 s;
@@ -118,7 +119,7 @@ TEST(Vst3Params, ConversionsAndTexts) {
   };
   const Parse parses[] = {
       {kGain, "-6 dB", 54.0 / 120.0}, {kGain, " 12 ", 72.0 / 120.0}, {kDimension2, "on", 1.0},
-      {kBypassId, "off", 0.0},        {kPresetId, "Echo", 12.0 / 28.0}, {kGain, "1000", 1.0},
+      {kBypassId, "off", 0.0},        {kPresetId, "Echo", 12.0 / 27.0}, {kGain, "1000", 1.0},
   };
   for (const Parse& p : parses) {
     String128 s;

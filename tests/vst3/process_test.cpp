@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
 #include "support/alloc_counter.h"
@@ -269,26 +270,34 @@ TEST(Vst3Process, HostValuesLastPointWinsAndNonsenseIsContained) {
   plugin.SetNormalised(12345, 0.5);  // unknown IDs are ignored
 }
 
-TEST(Vst3Process, ProgramChangesRecallFactoryPresets) {
+// Hosts address the program list of 28 entries as program / 27, JUCE-based
+// ones in single precision: every program is reachable, and the recalled
+// values, the parameter's text and the program list agree.
+TEST(Vst3Process, ProgramChangesRecallEveryFactoryPreset) {
   HostedPlugin plugin;
-  plugin.SetNormalised(kGain, 1.0);
+  IUnitInfo* units = plugin.Units();
+  ASSERT_NE(units, nullptr);
+  for (int k = 0; k < 28; ++k) {
+    for (double value : {double(k) / 27.0, double(float(double(k) / 27.0))}) {
+      SCOPED_TRACE(testing::Message() << "program " << k << " value " << value);
+      plugin.SetNormalised(kGain, 1.0);  // an edit the recall must undo
+      plugin.SetNormalised(kPresetId, value);
+      const std::vector<double> v = StateValues(plugin.GetState());
+      for (int i = 0; i < kParamCount; ++i) ASSERT_EQ(v[size_t(i)], FactoryPresetAt(k).mValues[size_t(i)]) << i;
+      const double shown = plugin.Controller()->getParamNormalized(kPresetId);
+      EXPECT_NEAR(shown, double(k) / 27.0, 1e-12);
+      String128 text, listed;
+      ASSERT_EQ(plugin.Controller()->getParamStringByValue(kPresetId, shown, text), kResultOk);
+      ASSERT_EQ(units->getProgramName(int32(kPresetId), k, listed), kResultOk);
+      EXPECT_EQ(test::Narrow(text), test::Narrow(listed));
+      EXPECT_EQ(test::Narrow(text), FactoryPresetAt(k).mName);
+    }
+  }
+  // Values outside 0..1 recall nothing.
   const std::vector<std::uint8_t> before = plugin.GetState();
-  plugin.SetNormalised(kPresetId, 1.0);  // preset 28 does not exist
+  plugin.SetNormalised(kPresetId, 1.5);
+  plugin.SetNormalised(kPresetId, -0.1);
   EXPECT_EQ(plugin.GetState(), before);
-
-  plugin.SetNormalised(kPresetId, 3.0 / 28.0);  // "Hall"
-  std::vector<double> v = StateValues(plugin.GetState());
-  EXPECT_EQ(v[kTimeStretch], 2.5);
-  EXPECT_EQ(v[kHighDecay], 83.0);
-  EXPECT_EQ(v[kGain], 0.0);
-  EXPECT_EQ(plugin.Controller()->getParamNormalized(kPresetId), 3.0 / 28.0);
-
-  // A host that keeps automation in single precision still reaches preset 9.
-  plugin.SetNormalised(kPresetId, double(float(9.0 / 28.0)));  // "Plate-long"
-  v = StateValues(plugin.GetState());
-  EXPECT_EQ(v[kSize0], 15.0);
-  EXPECT_EQ(v[kRefl1], -0.1);
-  EXPECT_EQ(plugin.Controller()->getParamNormalized(kPresetId), 9.0 / 28.0);
 }
 
 // After a program change the host hears every parameter's new value, so its

@@ -1,0 +1,185 @@
+#include "plugin/ir_handover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace olvenna {
+
+IrHandover::IrHandover(Job job)
+    : mJob(std::move(job)), mWorker([this] { RunWorkerJob(); }, [this] { CollectGraveyard(); }) {}
+
+IrHandover::~IrHandover() = default;
+
+// ---- main thread -------------------------------------------------------------
+
+void IrHandover::ComputeNow(const IrJobInputs& inputs) {
+  mWorker.WaitIdle();
+  // Everything that can fail first, into locals: a failure changes nothing.
+  AlignedVector<float> silence(size_t(inputs.blockSize), 0.0f);
+  AlignedVector<float> retiringOut(size_t(inputs.blockSize), 0.0f);
+  AlignedVector<float> fadeGain(size_t(inputs.blockSize), 0.0f);
+  EnginePair fresh;
+  mJob(inputs, fresh);
+
+  mFront = std::move(fresh);
+  mBack.Clear();
+  mRetiring.Clear();
+  mBackReady.store(false, std::memory_order_relaxed);
+  mJobFailed.store(false, std::memory_order_relaxed);
+  mRetryPending = false;
+  mRingOutLeft = 0;
+  mFadeLength = mFadePos = 0;
+  mSilence.swap(silence);
+  mRetiringOut.swap(retiringOut);
+  mFadeGain.swap(fadeGain);
+  mBlockSize = inputs.blockSize;
+  mSampleRate = inputs.sampleRate;
+}
+
+void IrHandover::Reset() {
+  for (auto& e : mFront.engines)
+    if (e) e->Reset();
+  mRetiring.Clear();
+  mRingOutLeft = 0;
+  mFadeLength = mFadePos = 0;
+}
+
+void IrHandover::InstallNow() {
+  mWorker.WaitIdle();
+  if (!mBackReady.load(std::memory_order_acquire)) return;
+  mRetiring.Clear();
+  Swap();
+}
+
+// ---- audio thread ------------------------------------------------------------
+
+void IrHandover::Install() {
+  const bool retiringDone = mRingOutLeft <= 0 || (mFadeLength > 0 && mFadePos >= mFadeLength);
+  if (!mRetiring.Empty() && retiringDone) RetireToGraveyard();
+  if (!mBackReady.load(std::memory_order_acquire)) return;
+  if (mRetiring.Empty()) {
+    Swap();
+  } else if (mFadeLength == 0) {
+    // The pair still rings: fade it out quickly, then swap.
+    mFadeLength = std::max(1, int32_t(std::lround(kShortFadeSeconds * mSampleRate)));
+    mFadePos = 0;
+  }
+}
+
+void IrHandover::Swap() {
+  // The outgoing pair keeps ringing on the input it has heard; a pair
+  // without engines (no room) has nothing to ring.
+  const bool rings = mFront.engines[0] || mFront.engines[1];
+  mRetiring.engines = std::move(mFront.engines);
+  mRetiring.irLength = rings ? mFront.irLength : 0;
+  mRingOutLeft = rings ? mFront.irLength : 0;
+  mFadeLength = mFadePos = 0;
+  mFront.engines = std::move(mBack.engines);
+  mFront.irLength = mBack.irLength;
+  mBack.irLength = 0;
+  mBackReady.store(false, std::memory_order_relaxed);
+}
+
+void IrHandover::RetireToGraveyard() {
+  if (mGraveyardFull.load(std::memory_order_acquire)) return;  // the worker collects within a poll
+  mGraveyard.engines = std::move(mRetiring.engines);
+  mGraveyard.irLength = mRetiring.irLength;
+  mRetiring.irLength = 0;
+  mRingOutLeft = 0;
+  mFadeLength = mFadePos = 0;
+  mGraveyardFull.store(true, std::memory_order_release);
+}
+
+bool IrHandover::CanLaunch(bool stale, int frames) {
+  if (!mWorkerIdle.load(std::memory_order_acquire)) return false;
+  if (mJobFailed.load(std::memory_order_acquire)) {
+    mJobFailed.store(false, std::memory_order_relaxed);
+    mRetryPending = true;
+    mRetryCountdown = int64_t(kRetrySeconds * mSampleRate);
+  }
+  if (mBackReady.load(std::memory_order_acquire)) return false;  // the swap comes first
+  if (mRetryPending) {
+    mRetryCountdown -= frames;
+    if (!stale && mRetryCountdown > 0) return false;
+    mRetryPending = false;
+    return true;
+  }
+  return stale;
+}
+
+void IrHandover::Launch() {
+  mWorkerIdle.store(false, std::memory_order_relaxed);
+  mWorker.Launch();  // release: the worker sees mLaunchInputs
+}
+
+void IrHandover::Convolve(const float* const in[2], float* const out[2]) {
+  const size_t n = size_t(mBlockSize);
+  for (int ch = 0; ch < 2; ++ch) {
+    if (Engine* e = mFront.engines[size_t(ch)].get())
+      e->Process(in[ch], out[ch]);
+    else
+      std::copy(in[ch], in[ch] + n, out[ch]);
+  }
+  const bool sounds = !mRetiring.Empty() && mRingOutLeft > 0 && !(mFadeLength > 0 && mFadePos >= mFadeLength);
+  if (!sounds) return;
+  float* gain = mFadeGain.data();
+  for (size_t i = 0; i < n; ++i) {
+    if (mFadeLength == 0) {
+      gain[i] = 1.0f;
+    } else {
+      const double x = std::min(1.0, double(mFadePos + int32_t(i)) / mFadeLength);
+      gain[i] = float(0.5 * (1.0 + std::cos(std::numbers::pi * x)));  // raised cosine: no click
+    }
+  }
+  for (int ch = 0; ch < 2; ++ch) {
+    Engine* e = mRetiring.engines[size_t(ch)].get();
+    if (!e) continue;
+    e->Process(mSilence.data(), mRetiringOut.data());
+    for (size_t i = 0; i < n; ++i) out[ch][i] += gain[i] * mRetiringOut[i];
+  }
+  mRingOutLeft -= mBlockSize;
+  if (mFadeLength > 0) mFadePos += mBlockSize;
+}
+
+// ---- offline rendering ---------------------------------------------------------
+
+void IrHandover::ComputePendingNow(const IrJobInputs& inputs) {
+  mWorker.WaitIdle();
+  if (mBackReady.load(std::memory_order_acquire)) return;
+  try {
+    mJob(inputs, mBack);
+    mBackReady.store(true, std::memory_order_release);
+  } catch (...) {
+    mBack.Clear();
+    mRetryPending = true;
+    mRetryCountdown = int64_t(kRetrySeconds * mSampleRate);
+  }
+}
+
+// ---- worker thread ---------------------------------------------------------------
+
+void IrHandover::RunWorkerJob() {
+  CollectGraveyard();
+  const IrJobInputs inputs = mLaunchInputs;
+  try {
+    mJob(inputs, mBack);
+    mBackReady.store(true, std::memory_order_release);
+  } catch (...) {
+    // Out of memory (or threads): the response in use keeps sounding, and
+    // the audio thread schedules a retry.
+    mBack.Clear();
+    mJobFailed.store(true, std::memory_order_release);
+  }
+  // Last: the audio thread touches `back` only once it sees this.
+  mWorkerIdle.store(true, std::memory_order_release);
+}
+
+void IrHandover::CollectGraveyard() {
+  if (!mGraveyardFull.load(std::memory_order_acquire)) return;
+  mGraveyard.Clear();
+  mGraveyardFull.store(false, std::memory_order_release);
+}
+
+}  // namespace olvenna
