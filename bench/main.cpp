@@ -9,6 +9,8 @@
 
 #include "bench/callback_bench.h"
 #include "bench/convolution_bench.h"
+#include "bench/editor_bench.h"
+#include "bench/display_bench.h"
 #include "bench/synth_bench.h"
 
 using namespace olvenna::bench;
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
   std::string outPath = "out/bench.md";
   ConvolutionOptions conv;
   int reps = 3;
-  bool runConv = true, runCaps = true, runSynth = true, runCallback = true;
+  bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--memory-probe" && i + 1 < argc) return MemoryProbe(std::atoi(argv[i + 1]));
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
       runCaps = what == "convolution" || what == "caps";
       runSynth = what == "synthesis";
       runCallback = what == "callback";
+      runEditor = what == "editor";
     }
   }
   std::string report = "# Olvenna benchmarks\n\n";
@@ -64,12 +67,20 @@ int main(int argc, char** argv) {
   if (runSynth) {
     SynthBenchOptions options;
     options.repeats = reps;
+    options.displayUpdate = [reps](int rate, const olvenna::AlignedVector<float>& ir) {
+      return DisplayUpdateSeconds(rate, ir, reps);
+    };
     const auto results = RunSynthBench(options, stdout);
     report += "## Impulse-response synthesis per factory preset (48 kHz)\n\n" +
               SynthBenchTable(results, options.sampleRate) + "\n" + SynthTargets(results, met) + "\n";
+    const auto longest = std::max_element(results.begin(), results.end(), [](const auto& a, const auto& b) {
+      return a.irLength < b.irLength;
+    });
+    if (longest != results.end()) met = RunDisplayBench(longest->preset, reps, report) && met;
     met = RunMemoryBench("/proc/self/exe", report) && met;
   }
   if (runCallback) met = RunCallbackBench(reps, report) && met;
+  if (runEditor) met = RunEditorBench(reps, report) && met;
   report += met ? "All targets met.\n" : "Some targets are NOT met (see the tables).\n";
   std::fputs("\n", stdout);
   std::fputs(met ? "All targets met.\n" : "Some targets are NOT met.\n", stdout);

@@ -63,6 +63,7 @@ SynthPresetResult BenchPreset(int slot, const SynthBenchOptions& options) {
   RunIrJob(generator, in, engines, nullptr, &capture, nullptr);
   result.irLength = long(capture.final.size());
   result.n = generator ? generator->N() : 0;
+  if (options.displayUpdate) result.display = options.displayUpdate(options.sampleRate, capture.final);
 
   const int repeats = std::max(1, options.repeats);
   std::vector<JobRun> full;
@@ -104,6 +105,13 @@ SynthPresetResult BenchPreset(int slot, const SynthBenchOptions& options) {
   return result;
 }
 
+std::string DisplayCell(double seconds) {
+  if (seconds < 0) return "-";
+  char cell[32];
+  std::snprintf(cell, sizeof cell, "%.1f", seconds * 1e3);
+  return cell;
+}
+
 }  // namespace
 
 std::vector<SynthPresetResult> RunSynthBench(const SynthBenchOptions& options, std::FILE* progress) {
@@ -127,23 +135,24 @@ std::vector<SynthPresetResult> RunSynthBench(const SynthBenchOptions& options, s
 std::string SynthBenchTable(const std::vector<SynthPresetResult>& results, int sampleRate) {
   std::string table =
       "| # | preset | N | IR s | room table | envelope | decay | trim | post | engines | full wall | full CPU "
-      "| decay-only: decay | decay-only wall | decay-only CPU |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      "| decay-only: decay | decay-only wall | decay-only CPU | display |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const SynthPresetResult& r : results) {
     char line[512];
     std::snprintf(line, sizeof line,
                   "| %d | %s | %d | %.2f | %.1f / %.1f | %.1f | %.1f / %.1f | %.1f | %.1f | %.1f | %.1f | %.1f "
-                  "| %.1f | %.1f | %.1f |\n",
+                  "| %.1f | %.1f | %.1f | %s |\n",
                   r.preset, r.name.c_str(), r.n, double(r.irLength) / sampleRate, r.wall.roomTable * 1e3,
                   r.cpu.roomTable * 1e3, r.wall.envelope * 1e3, r.wall.decay * 1e3, r.cpu.decay * 1e3,
                   r.wall.trim * 1e3, r.wall.post * 1e3, r.wall.engines * 1e3, r.fullWall * 1e3, r.fullCpu * 1e3,
-                  r.decayWall * 1e3, r.decayOnlyWall * 1e3, r.decayOnlyCpu * 1e3);
+                  r.decayWall * 1e3, r.decayOnlyWall * 1e3, r.decayOnlyCpu * 1e3, DisplayCell(r.display).c_str());
     table += line;
   }
   table +=
       "\nTimes in ms, medians. \"a / b\": elapsed / process CPU. Full: fresh generator, every stage. "
       "Decay-only: cached generator in \"Fast\" mode after a change of \"High Decay\" (decay, trim, "
-      "post-processing and two engines).\n";
+      "post-processing and two engines). Display: the impulse-response display's update for the final response "
+      "(analysis and picture, CPU).\n";
   return table;
 }
 

@@ -4,8 +4,11 @@
 // the decay rates with.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/aligned_vector.h"
 
 namespace olvenna::bench {
 
@@ -14,6 +17,9 @@ struct SynthBenchOptions {
   int blockSize = 512;
   int repeats = 3;           // medians over this many runs (at least 1)
   std::vector<int> presets;  // factory slots; empty means all of them
+  // Seconds the impulse-response display takes to show a response, for the
+  // table's "display" column ("-" when not set).
+  std::function<double(int sampleRate, const AlignedVector<float>& ir)> displayUpdate;
 };
 
 // Seconds per stage; the job's post-processing and engine build run on one
@@ -39,6 +45,7 @@ struct SynthPresetResult {
   double decayWall = 0.0;  // decay stage alone in a decay-only rerun, elapsed
   double decayOnlyWall = 0.0;  // the whole decay-only job, elapsed
   double decayOnlyCpu = 0.0;   // the whole decay-only job, process CPU
+  double display = -1.0;       // display update for the final response; < 0: not measured
 };
 
 // Runs the benchmark; one line per preset goes to `progress` when not null.

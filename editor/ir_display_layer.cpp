@@ -48,17 +48,12 @@ void IrDisplayLayer::AddSpan(int x0, int x1, int y, int r, int g, int b) {
   uint32_t* row = Row(y) - mArea.L;
   for (int x = x0; x <= x1; ++x) {
     const uint32_t p = row[x];
-    row[x] = Pack(std::min(Channel(p, 16) + r, 255), std::min(Channel(p, 8) + g, 255), std::min(Channel(p, 0) + b, 255));
+    row[x] = Pack(std::min(Channel(p, 16) + r, 255), std::min(Channel(p, 8) + g, 255),
+                  std::min(Channel(p, 0) + b, 255));
   }
 }
 
 void IrDisplayLayer::Commit() { cairo_surface_mark_dirty(mSurface); }
-
-IColor IrDisplayLayer::At(int x, int y) const {
-  if (!mArea.Contains(x, y)) return IColor(0, 0, 0, 0);
-  const uint32_t p = Row(y)[x - mArea.L];
-  return IColor(255, Channel(p, 16), Channel(p, 8), Channel(p, 0));
-}
 
 void IrDisplayLayer::Paint(cairo_t* cr) const {
   cairo_save(cr);

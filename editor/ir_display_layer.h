@@ -38,8 +38,6 @@ class IrDisplayLayer {
   void AddSpan(int x0, int x1, int y, int r, int g, int b);
   // Ends the picture begun by Clear; call before the next Paint.
   void Commit();
-  // The straight colour added at (x, y); zero outside.
-  IColor At(int x, int y) const;
   // Adds the layer onto the context's target at its place.
   void Paint(cairo_t* cr) const;
 

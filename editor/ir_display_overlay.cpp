@@ -37,7 +37,8 @@ void IrDisplayOverlay::AddTimeLabels(const IrDisplayGeometry& g) {
   const int top = int(g.baseline + 1.0f), bottom = int(g.baseline + 9.0f);
   for (int i = 0; i < 4; ++i, u /= 2) {
     const float x = g.SampleX(float(u));
-    AddText(kTimeLook, FormatLabelValue(float(u) / float(g.sampleRate)), IRECT(int(x - 24.0f), top, int(x - 8.0f), bottom));
+    const IRECT rect(int(x - 24.0f), top, int(x - 8.0f), bottom);
+    AddText(kTimeLook, FormatLabelValue(float(u) / float(g.sampleRate)), rect);
     if (i > 0) AddLine(kTimeLook, int(x), int(g.waveTop), int(x), int(g.baseline));
   }
   const int left = int(g.originX);
@@ -52,7 +53,8 @@ void IrDisplayOverlay::AddLevelLabels(const IrDisplayGeometry& g) {
   float a = g.peak;
   for (int j = 0; j < 3; ++j, a *= 0.5f) {
     const float y = g.baseline - a * g.levelScale;
-    AddText(kLevelLook, FormatLabelValue(20.0f * std::log10(a)) + " dB", IRECT(right - 40, int(y), right - 24, int(y + 8.0f)));
+    const IRECT rect(right - 40, int(y), right - 24, int(y + 8.0f));
+    AddText(kLevelLook, FormatLabelValue(20.0f * std::log10(a)) + " dB", rect);
     if (j > 0) AddLine(kLevelLook, int(g.originX), int(y), right, int(y));
   }
 }

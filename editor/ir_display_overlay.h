@@ -19,33 +19,31 @@ namespace olvenna {
 
 class IrDisplayOverlay {
  public:
-  // The two looks of the overlay: time (labels, "Sec", the caption and the
-  // vertical grid) and level (level and frequency labels, horizontal grid).
-  enum Look { kTimeLook, kLevelLook };
-
-  struct Item {
-    Look look;
-    bool isLine;
-    std::string text;  // a text item
-    IRECT rect;        // a text item's rectangle
-    int x1, y1, x2, y2;  // a line item, both end points included
-  };
-
   IrDisplayOverlay() = default;
   IrDisplayOverlay(const IrDisplayGeometry& geometry, const IRECT& specRect);
 
-  const std::vector<Item>& Items() const { return mItems; }
   // Texts in their look's style; lines in the look's colour, opaque, replacing
   // the pixels below.
   void Draw(IGraphics& g, const IText& timeStyle, const IText& levelStyle) const;
 
  private:
+  // The two looks of the overlay: time (labels, "Sec", the caption and the
+  // vertical grid) and level (level and frequency labels, horizontal grid).
+  enum Look { kTimeLook, kLevelLook };
+
   void AddTimeLabels(const IrDisplayGeometry& geometry);
   void AddLevelLabels(const IrDisplayGeometry& geometry);
   void AddFrequencyLabels(const IrDisplayGeometry& geometry);
   void AddText(Look look, std::string text, const IRECT& rect);
   void AddLine(Look look, int x1, int y1, int x2, int y2);
 
+  struct Item {
+    Look look;
+    bool isLine;
+    std::string text;    // a text item
+    IRECT rect;          // a text item's rectangle
+    int x1, y1, x2, y2;  // a line item, both end points included
+  };
   std::vector<Item> mItems;
 };
 
