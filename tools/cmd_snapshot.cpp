@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/editor_layout.h"
+#include "editor/ir_display.h"
 #include "editor/olvenna_editor.h"
 #include "plugin/olvenna.h"
 #include "tools/arg_parse.h"
@@ -89,6 +90,23 @@ bool Configure(Olvenna& plug, const SnapshotOptions& o, std::string& error) {
   return true;
 }
 
+// The plug-in lets go of the display before the editor that owns it goes.
+class AttachedDisplay {
+ public:
+  AttachedDisplay(Olvenna& plug, OlvennaEditor& editor) : mPlug(plug) {
+    const double rate = plug.GetSampleRate() > 0 ? plug.GetSampleRate() : 44100.0;
+    auto display = std::make_unique<IOlvennaWaveformSpectrogram>(
+        layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect, layout::DisplayText(), int(rate),
+        AlignedVector<float>{1.0f});
+    plug.SetDisplay(display.get());
+    editor.AttachDisplay(std::move(display));
+  }
+  ~AttachedDisplay() { mPlug.SetDisplay(nullptr); }
+
+ private:
+  Olvenna& mPlug;
+};
+
 }  // namespace
 
 int RunSnapshot(const Args& args) {
@@ -100,10 +118,16 @@ int RunSnapshot(const Args& args) {
 
   Olvenna plug;
   if (!Configure(plug, o, error)) return Fail(error);
-  if (o.rate > 0) plug.PrepareToProcess(double(o.rate), 512);
+  OlvennaEditor editor(plug);
+  AttachedDisplay display(plug, editor);
+  // In a host the display exists before the first response is computed. Here
+  // the plug-in made its response before the display was attached, so a new
+  // processing set-up (another block size, which does not change the
+  // response) makes it compute the response again, now shown.
+  const int block = plug.InternalBlockSize() == 512 ? 256 : 512;
+  plug.PrepareToProcess(o.rate > 0 ? double(o.rate) : 44100.0, block);
   plug.CompletePendingIr();
 
-  OlvennaEditor editor(plug);
   IGraphics& g = editor.Graphics();
   g.DrawAll();
   if (o.hover) {
