@@ -80,6 +80,7 @@ void IrHandover::Swap() {
   mFront.irLength = mBack.irLength;
   mBack.irLength = 0;
   mBackReady.store(false, std::memory_order_relaxed);
+  ++mSwaps;
 }
 
 void IrHandover::RetireToGraveyard() {
@@ -152,9 +153,7 @@ void IrHandover::ComputePendingNow(const IrJobInputs& inputs) {
     mJob(inputs, mBack);
     mBackReady.store(true, std::memory_order_release);
   } catch (...) {
-    mBack.Clear();
-    mRetryPending = true;
-    mRetryCountdown = int64_t(kRetrySeconds * mSampleRate);
+    mBack.Clear();  // the response in use stays; the next change tries again
   }
 }
 

@@ -109,9 +109,12 @@ class IrHandover {
     mRingOutLeft -= mBlockSize;
     if (mFadeLength > 0) mFadePos += mBlockSize;
   }
-  // Synchronous variant of Poll for offline rendering: when `stale` and no
-  // result is pending, computes `inputs` now into the back pair (the next
-  // Poll swaps it in like a worker result). Allocates; not real-time.
+  // Offline rendering, where the host waits for every block and results
+  // must not depend on the worker's timing: swaps in a finished result (or
+  // lets its fade run) without launching anything ...
+  void InstallOnly() { Install(); }
+  // ... and computes `inputs` now into the back pair, which InstallOnly then
+  // swaps in like a worker result. Allocates; not real-time.
   void ComputePendingNow(const IrJobInputs& inputs);
 
   // ---- observation ----------------------------------------------------------
@@ -120,6 +123,8 @@ class IrHandover {
   // [audio-thread or plug-in mutex held]
   int32_t FrontIrLength() const { return mFront.irLength; }
   bool Retiring() const { return !mRetiring.Empty(); }
+  // Results swapped in on the audio path so far.
+  int Swaps() const { return mSwaps; }
   // Whether the last computation failed and a retry is due.
   bool RetryPending() const { return mRetryPending; }
 
@@ -149,6 +154,7 @@ class IrHandover {
   AlignedVector<float> mRetiringOut;  // one block of the retiring pair
   AlignedVector<float> mFadeGain;     // one block of gains
 
+  int mSwaps = 0;
   bool mRetryPending = false;
   int64_t mRetryCountdown = 0;  // samples
 

@@ -140,13 +140,19 @@ void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
 }
 
 void Olvenna::PollIrWorker(int nFrames) {
+  if (!IsOfflineRendering()) {
+    if (mHandover->Poll(mIrDirty, nFrames, [this] { return CaptureIrInputs(); })) mIrDirty = false;
+    return;
+  }
   // A bounce waits for every block, so a change is computed before the next
-  // one: two bounces of the same project are identical.
-  if (IsOfflineRendering() && mIrDirty && !mHandover->ResultPending()) {
+  // one and nothing depends on the worker's timing: two bounces of the same
+  // project are identical.
+  mHandover->InstallOnly();
+  if (mIrDirty && !mHandover->ResultPending()) {
     mHandover->ComputePendingNow(CaptureIrInputs());
     mIrDirty = false;
+    mHandover->InstallOnly();
   }
-  if (mHandover->Poll(mIrDirty, nFrames, [this] { return CaptureIrInputs(); })) mIrDirty = false;
 }
 
 // Set-up is all or nothing: everything is built aside and swapped in once
@@ -224,6 +230,11 @@ void Olvenna::CompletePendingIr() {
 bool Olvenna::IrDirty() const {
   IPlugLock lock(*this);
   return mIrDirty;
+}
+
+int Olvenna::IrSwaps() const {
+  IPlugLock lock(*this);
+  return mHandover->Swaps();
 }
 
 int Olvenna::ActiveIrLength() const {

@@ -53,8 +53,10 @@ class Olvenna : public IPlugBase {
   // whether a finished one awaits its swap.
   bool IrDirty() const;
   bool BackReady() const { return mHandover->ResultPending(); }
-  // [main-thread, locks] The length of the response in use.
+  // [main-thread, locks] The length of the response in use, and how many
+  // results have been swapped in so far.
   int ActiveIrLength() const;
+  int IrSwaps() const;
   int InternalBlockSize() const { return mBlockSize; }
   int InternalSampleRate() const { return mSampleRate; }
 

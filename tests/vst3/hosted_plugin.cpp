@@ -101,9 +101,9 @@ void HostedPlugin::Destroy() {
   mUnits = nullptr;
 }
 
-tresult HostedPlugin::Prepare(double rate, int maxBlock, int sampleSize) {
+tresult HostedPlugin::Prepare(double rate, int maxBlock, int sampleSize, int32 processMode) {
   if (mActive) mComponent->setActive(false);
-  ProcessSetup setup{kRealtime, sampleSize, maxBlock, rate};
+  ProcessSetup setup{processMode, sampleSize, maxBlock, rate};
   const tresult result = mProcessor->setupProcessing(setup);
   mActive = mComponent->setActive(true) == kResultOk;
   return result;
@@ -113,7 +113,8 @@ namespace {
 
 template <typename Sample>
 tresult RunProcess(IAudioProcessor* processor, int32 sampleSize, std::vector<std::vector<Sample>>& in,
-                   std::vector<std::vector<Sample>>& out, int nFrames, ParamChanges* changes, int offset) {
+                   std::vector<std::vector<Sample>>& out, int nFrames, ParamChanges* changes, int offset,
+                   uint64& outSilence) {
   // Fixed arrays: the harness must not allocate around the process call.
   std::array<Sample*, 8> inPtrs{}, outPtrs{};
   for (std::size_t c = 0; c < in.size() && c < inPtrs.size(); ++c) inPtrs[c] = in[c].data() + offset;
@@ -137,7 +138,10 @@ tresult RunProcess(IAudioProcessor* processor, int32 sampleSize, std::vector<std
   data.inputs = &inBus;
   data.outputs = &outBus;
   data.inputParameterChanges = changes;
-  return processor->process(data);
+  outBus.silenceFlags = 0;
+  const tresult result = processor->process(data);
+  outSilence = outBus.silenceFlags;
+  return result;
 }
 
 void AppendLe(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
@@ -148,12 +152,12 @@ void AppendLe(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
 
 tresult HostedPlugin::Process(std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out,
                               int nFrames, ParamChanges* changes, int offset) {
-  return RunProcess(mProcessor, kSample64, in, out, nFrames, changes, offset);
+  return RunProcess(mProcessor, kSample64, in, out, nFrames, changes, offset, mOutputSilence);
 }
 
 tresult HostedPlugin::Process32(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
                                 int nFrames, ParamChanges* changes, int offset) {
-  return RunProcess(mProcessor, kSample32, in, out, nFrames, changes, offset);
+  return RunProcess(mProcessor, kSample32, in, out, nFrames, changes, offset, mOutputSilence);
 }
 
 tresult HostedPlugin::Flush(ParamChanges& changes, ParamChanges* out) {

@@ -70,7 +70,8 @@ class HostedPlugin {
   TestComponentHandler& Handler() { return mHandler; }
 
   // setupProcessing then setActive(true); returns the setup's result.
-  Steinberg::tresult Prepare(double rate, int maxBlock, int sampleSize = Steinberg::Vst::kSample64);
+  Steinberg::tresult Prepare(double rate, int maxBlock, int sampleSize = Steinberg::Vst::kSample64,
+                             Steinberg::int32 processMode = Steinberg::Vst::kRealtime);
 
   // Stereo or mono buffers, 64 or 32 bit. The process data's channel count
   // is the number of vectors given; `changes` may be null.
@@ -78,6 +79,8 @@ class HostedPlugin {
                              int nFrames, ParamChanges* changes = nullptr, int offset = 0);
   Steinberg::tresult Process32(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
                                int nFrames, ParamChanges* changes = nullptr, int offset = 0);
+  // The output bus's silence flags of the last Process call.
+  Steinberg::uint64 OutputSilence() const { return mOutputSilence; }
   // Parameter changes without audio; what the plug-in reports back goes to
   // `out` when given.
   Steinberg::tresult Flush(ParamChanges& changes, ParamChanges* out = nullptr);
@@ -100,6 +103,7 @@ class HostedPlugin {
   Steinberg::Vst::IEditController* mController = nullptr;
   Steinberg::Vst::IUnitInfo* mUnits = nullptr;
   bool mActive = false;
+  Steinberg::uint64 mOutputSilence = 0;
 };
 
 // 46 little-endian doubles and an int32, as the stored state lays them out.

@@ -1,0 +1,284 @@
+// The hand-over of new impulse responses as a musician meets it: automation
+// reaches the sound, a swap never cuts the ringing tail or clicks, a loaded
+// project and a bounce use the right response from the first sample, a
+// failed computation is retried, silence costs nothing.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "plugin/factory_presets.h"
+#include "plugin/ir_inputs.h"
+#include "plugin/olvenna.h"
+#include "plugin_host.h"
+#include "support/alloc_counter.h"
+#include "support/synthesised_ir.h"
+
+using namespace olvenna;
+using test::Poll;
+using test::RunCalls;
+using test::StereoSignal;
+
+namespace {
+
+StereoSignal Zeros(size_t n) { return {std::vector<double>(n), std::vector<double>(n)}; }
+
+// The plug-in's values as a ParamValues array.
+ParamValues ValuesOf(const Olvenna& plug) {
+  ParamValues v{};
+  for (int i = 0; i < kParamCount; ++i) v[size_t(i)] = plug.GetParam(i)->Value();
+  return v;
+}
+
+// After anything still ringing has died away, an impulse brings back the
+// response synthesised for the plug-in's current values, one block late.
+void ExpectPlaysItsValues(Olvenna& plug, int rate, int block) {
+  const auto ir = test::SynthesisedIr(ValuesOf(plug), rate, block);
+  ASSERT_EQ(plug.ActiveIrLength(), int(ir.size()));
+  RunCalls(plug, Zeros(ir.size() * 2 + size_t(4 * block)), {block});
+  StereoSignal in = Zeros(ir.size() + size_t(2 * block));
+  in.left[0] = in.right[0] = 1.0;
+  const StereoSignal out = RunCalls(plug, in, {block});
+  for (size_t i = 0; i < ir.size(); ++i) ASSERT_NEAR(out.left[i + size_t(block)], ir[i], 2e-6) << i;
+}
+
+double BlockRms(const std::vector<double>& x, size_t from, size_t n) {
+  double e = 0.0;
+  for (size_t i = from; i < from + n; ++i) e += x[i] * x[i];
+  return std::sqrt(e / double(n));
+}
+
+double LargestStep(const std::vector<double>& x, size_t from, size_t to) {
+  double m = 0.0;
+  for (size_t i = from + 1; i < to; ++i) m = std::max(m, std::fabs(x[i] - x[i - 1]));
+  return m;
+}
+
+StereoSignal SineBurst(size_t n, size_t burst, int rate) {
+  StereoSignal s = Zeros(n);
+  for (size_t i = 0; i < burst; ++i)
+    s.left[i] = s.right[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * double(i) / rate);
+  return s;
+}
+
+}  // namespace
+
+// "Time Stretch" ramped at block rate in real time: results are swapped in
+// while the ramp runs, and once it stops the response in use is the one for
+// the final value.
+TEST(Handover, AutomationReachesTheSoundInRealTime) {
+  constexpr int kRate = 44100, kBlock = 512;
+  Olvenna plug;
+  plug.PrepareToProcess(kRate, kBlock);
+  const auto period = std::chrono::microseconds(1000000LL * kBlock / kRate);
+  const int blocks = 3 * kRate / kBlock;  // three seconds
+  StereoSignal in = Zeros(kBlock);
+  auto next = std::chrono::steady_clock::now();
+  for (int b = 0; b < blocks; ++b) {
+    plug.SetParameterValue(kTimeStretch, 1.0 - 0.5 * double(b) / blocks);
+    RunCalls(plug, in, {kBlock});
+    next += period;
+    std::this_thread::sleep_until(next);
+  }
+  EXPECT_GE(plug.IrSwaps(), 2) << "the sound must follow the ramp";
+  for (int b = 0; b < 400; ++b) {
+    plug.WaitForIrWorker();
+    if (!plug.IrDirty() && !plug.BackReady()) break;
+    RunCalls(plug, in, {kBlock});
+  }
+  EXPECT_FALSE(plug.IrDirty());
+  ExpectPlaysItsValues(plug, kRate, kBlock);
+}
+
+// A shaping change while a sine burst's tail rings: the tail keeps
+// decaying (never 6 dB below what either response alone would give) and the
+// swap adds no step larger than the signal's own.
+TEST(Handover, SwapNeitherCutsTheTailNorClicks) {
+  constexpr int kRate = 48000, kBlock = 256;
+  const size_t n = size_t(kRate) * 3, burst = size_t(kRate) / 2;
+  const StereoSignal in = SineBurst(n, burst, kRate);
+  const size_t changeAt = burst + size_t(kRate) / 10;  // 0.1 s into the tail
+
+  auto run = [&](double before, double after) {
+    Olvenna plug;
+    plug.SetParameterValue(kHighDecay, before);
+    plug.PrepareToProcess(kRate, kBlock);
+    StereoSignal first{{in.left.begin(), in.left.begin() + long(changeAt)},
+                       {in.right.begin(), in.right.begin() + long(changeAt)}};
+    StereoSignal rest{{in.left.begin() + long(changeAt), in.left.end()},
+                      {in.right.begin() + long(changeAt), in.right.end()}};
+    StereoSignal out = RunCalls(plug, first, {kBlock});
+    plug.SetParameterValue(kHighDecay, after);
+    Poll(plug);  // launches
+    plug.WaitForIrWorker();
+    const StereoSignal tail = RunCalls(plug, rest, {kBlock});  // swaps at its first block
+    out.left.insert(out.left.end(), tail.left.begin(), tail.left.end());
+    EXPECT_EQ(plug.IrSwaps(), before == after ? 0 : 1);
+    return out.left;
+  };
+  const std::vector<double> a = run(120, 120), b = run(121, 121), swapped = run(120, 121);
+
+  for (size_t from = changeAt; from + kBlock <= changeAt + size_t(kRate); from += kBlock) {
+    const double expected = std::min(BlockRms(a, from, kBlock), BlockRms(b, from, kBlock));
+    ASSERT_GE(BlockRms(swapped, from, kBlock), 0.5 * expected) << "block at " << from;
+  }
+  const double ownStep = LargestStep(a, 0, n);
+  EXPECT_LE(LargestStep(swapped, changeAt - kBlock, changeAt + 4 * kBlock), ownStep);
+}
+
+// A project's state (or preset) restored before processing starts is heard
+// from the first block, whether the set-up keeps or changes the rate and
+// block size, and whether it comes before the set-up or before activation.
+TEST(Handover, RestoredStateSoundsFromTheFirstBlock) {
+  struct Case {
+    const char* name;
+    int rate, block;
+    bool restoreAfterSetup;  // then activation settles it
+  };
+  const Case cases[] = {{"same set-up as construction", 44100, 512, false},
+                        {"new set-up", 48000, 256, false},
+                        {"restored between set-up and activation", 44100, 512, true}};
+  Olvenna hall;
+  hall.RestorePreset(FindFactoryPreset("Hall"));
+  std::vector<uint8_t> state;
+  hall.SerializeState(state);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Olvenna plug;
+    if (!c.restoreAfterSetup) plug.UnserializeState(state.data(), state.size());
+    plug.PrepareToProcess(c.rate, c.block);
+    if (c.restoreAfterSetup) plug.UnserializeState(state.data(), state.size());
+    plug.Activate(true);
+    const auto ir = test::SynthesisedIr(ValuesOf(plug), c.rate, c.block);
+    StereoSignal in = Zeros(size_t(8 * c.block));
+    in.left[0] = in.right[0] = 1.0;
+    const StereoSignal out = RunCalls(plug, in, {c.block});
+    for (size_t i = 0; i < size_t(7 * c.block); ++i) ASSERT_NEAR(out.left[i + size_t(c.block)], ir[i], 2e-6) << i;
+    EXPECT_EQ(plug.IrComputationsStarted(), 0);
+  }
+}
+
+// Offline, a change is computed before the next block: two bounces of the
+// same automation are identical sample for sample.
+TEST(Handover, OfflineBouncesAreIdentical) {
+  auto bounce = [] {
+    Olvenna plug;
+    plug.SetOfflineRendering(true);
+    plug.PrepareToProcess(48000, 256);
+    const StereoSignal in = SineBurst(48000, 12000, 48000);
+    StereoSignal out = Zeros(0);
+    for (size_t pos = 0; pos < in.size(); pos += 256) {
+      if (pos == 2560) plug.SetParameterValue(kHighDecay, 300);
+      if (pos == 7680) plug.SetParameterValue(kTimeStretch, 0.6);
+      if (pos == 7936) plug.SetParameterValue(kLowDecay, 30);  // while the previous pair still rings
+      StereoSignal slice{{in.left.begin() + long(pos), in.left.begin() + long(pos) + 256},
+                         {in.right.begin() + long(pos), in.right.begin() + long(pos) + 256}};
+      const StereoSignal o = RunCalls(plug, slice, {256});
+      out.left.insert(out.left.end(), o.left.begin(), o.left.end());
+    }
+    EXPECT_EQ(plug.IrSwaps(), 3);
+    EXPECT_EQ(plug.IrComputationsStarted(), 0);
+    return out.left;
+  };
+  EXPECT_EQ(bounce(), bounce());
+}
+
+// A computation that runs out of memory is tried again after about a
+// second of audio, not at once and not never.
+TEST(Handover, FailedComputationIsRetriedAfterABackOff) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  constexpr int kRate = 44100, kBlock = 512;
+  Olvenna plug;
+  plug.SetParameterValue(kRefl0, -0.6);  // new room tables, several MB
+  test::FailAllocationsAbove(4u << 20);
+  Poll(plug);
+  plug.WaitForIrWorker();
+  test::FailAllocationsAbove(SIZE_MAX);
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+  const StereoSignal second = Zeros(size_t(kRate) * 9 / 10);
+  RunCalls(plug, second, {kBlock});  // 0.9 s: still backing off
+  plug.WaitForIrWorker();
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+  RunCalls(plug, Zeros(size_t(kRate) / 5), {kBlock});
+  plug.WaitForIrWorker();
+  EXPECT_EQ(plug.IrComputationsStarted(), 2);
+  RunCalls(plug, Zeros(size_t(4 * kBlock)), {kBlock});
+  ExpectPlaysItsValues(plug, kRate, kBlock);
+}
+
+// Once the input has been silent longer than anything can ring, the output
+// is reported silent; the next sound comes back exactly, without a lost
+// sample, as from a plug-in that never went quiet.
+TEST(Handover, SilenceIsSkippedAndSoundResumesExactly) {
+  constexpr int kRate = 44100, kBlock = 512;
+  const StereoSignal burst = SineBurst(size_t(kRate) / 4, size_t(kRate) / 8, kRate);
+  Olvenna quiet, fresh;
+  for (Olvenna* p : {&quiet, &fresh}) p->PrepareToProcess(kRate, kBlock);
+  RunCalls(quiet, burst, {kBlock});
+  const size_t silence = size_t(quiet.ActiveIrLength()) + size_t(kRate);
+  RunCalls(quiet, Zeros(silence), {kBlock});
+  EXPECT_TRUE(quiet.LastOutputSilent());
+  // The same position inside the block for both, in odd-sized calls.
+  RunCalls(fresh, Zeros((burst.size() + silence) % kBlock), {kBlock});
+  const StereoSignal a = RunCalls(quiet, burst, {100});
+  const StereoSignal b = RunCalls(fresh, burst, {100});
+  EXPECT_FALSE(quiet.LastOutputSilent());
+  double peak = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_NEAR(a.left[i], b.left[i], 1e-5) << i;
+    peak = std::max(peak, std::fabs(a.left[i]));
+  }
+  EXPECT_GT(peak, 0.01);
+}
+
+// Detaching the display is final: it waits for a running computation while
+// holding the plug-in mutex, so the audio thread cannot launch another one
+// with the old display in between.
+TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
+  struct BlockingDisplay final : IrDisplaySink {
+    std::atomic<bool> release{false}, entered{false};
+    std::atomic<int> calls{0};
+    bool IsComputing() const override { return false; }
+    void SetComputing(bool computing) override {
+      ++calls;
+      entered = true;
+      while (computing && !release) std::this_thread::yield();
+    }
+    void UpdateImpulseResponse(int, const AlignedVector<float>&) override { ++calls; }
+  } display;
+  Olvenna plug;
+  plug.SetDisplay(&display);
+  plug.SetParameterValue(kHighDecay, 200);
+  Poll(plug);  // the worker starts and blocks inside the display
+  while (!display.entered) std::this_thread::yield();
+
+  // A newer change is pending when the editor detaches the display.
+  plug.SetParameterValue(kHighDecay, 300);
+  std::atomic<bool> detached{false};
+  std::thread editor([&] {
+    plug.SetDisplay(nullptr);
+    detached = true;
+  });
+  while (plug.Mutex().try_lock()) {  // until the editor holds the lock
+    plug.Mutex().unlock();
+    std::this_thread::yield();
+  }
+  std::thread audio([&] { Poll(plug); });  // would launch with the old display
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(detached);  // waits for the computation
+  display.release = true;
+  editor.join();
+  audio.join();
+  const int atDetach = display.calls;
+  for (int i = 0; i < 3; ++i) {
+    plug.WaitForIrWorker();
+    Poll(plug);
+  }
+  plug.WaitForIrWorker();
+  EXPECT_EQ(display.calls, atDetach);
+  EXPECT_GE(plug.IrComputationsStarted(), 2);
+}
