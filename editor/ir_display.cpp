@@ -1,5 +1,6 @@
 #include "editor/ir_display.h"
 
+#include "editor/ir_display_geometry.h"
 #include "editor/ir_display_spectrogram.h"
 #include "editor/ir_display_waveform.h"
 #include "graphics/igraphics.h"
@@ -54,20 +55,24 @@ void IOlvennaWaveformSpectrogram::SetComputing(bool computing) {
 
 void IOlvennaWaveformSpectrogram::UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& impulseResponse) {
   std::lock_guard<std::mutex> lock(mMutex);
-  mSampleRate = sampleRate > 0 ? sampleRate : kIrDisplayDefaultRate;
-  mAnalysis.Analyze(mSampleRate, impulseResponse, kLevelFloor);
-  mGeometry = MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis);
-  IrDisplayOverlay overlay(mGeometry, mSpecRect);
+  mAnalysis.Analyze(sampleRate > 0 ? sampleRate : kIrDisplayDefaultRate, impulseResponse, kLevelFloor);
+  const IrDisplayGeometry geometry = MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis);
+  IrDisplayOverlay overlay(geometry, mSpecRect);
   mLayer->Clear();
-  RasterizeWaveform(mGeometry, mAnalysis.Signal().data(), kWaveColor, *mLayer);
-  RasterizeSpectrogram(mGeometry, mAnalysis, kSpecColor, *mLayer);
+  RasterizeWaveform(geometry, mAnalysis.Signal().data(), kWaveColor, *mLayer);
+  RasterizeSpectrogram(geometry, mAnalysis, kSpecColor, *mLayer);
   mLayer->Commit();
   mOverlay = std::move(overlay);
 }
 
 void IOlvennaWaveformSpectrogram::Draw(IGraphics& g) {
   std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock);
-  if (!lock.owns_lock()) return;  // an update is running: skip this frame
+  if (!lock.owns_lock()) {
+    // An update is running: skip this frame and try again at the next one,
+    // rather than leave the area empty until something else asks.
+    MarkDirty();
+    return;
+  }
   if (mComputing) g.DrawIText(mComputingStyle, "Computing", mStatusRect);
   else g.DrawIText(mReadyStyle, "Ready", mStatusRect);
   mLayer->Paint(g.Context());

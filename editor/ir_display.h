@@ -11,27 +11,30 @@
 // together with "Ready": an update does not ask for a redraw, the
 // SetComputing(false) that follows it does.
 //
-// Attaching it (the plug-in must let go of it before the editor that owns
-// it is destroyed; SetDisplay waits for a running computation):
+// Attaching it. The display shows what computations hand it, so attach it
+// before the plug-in computes the response it should show (a preset, a
+// state, a new sample rate); until then it shows the one-sample response it
+// was made with. The plug-in must let go of it before the editor that owns
+// it is destroyed (SetDisplay waits for a running computation):
 //
 //   auto display = std::make_unique<IOlvennaWaveformSpectrogram>(
 //       layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect, layout::DisplayText(),
-//       plug.GetSampleRate() > 0 ? plug.GetSampleRate() : 44100, AlignedVector<float>{1.0f});
-//   plug.SetDisplay(display.get());           // the job updates it from now on
+//       int(plug.GetSampleRate()), AlignedVector<float>{1.0f});  // 0 Hz (none yet) shows 44100
+//   plug.SetDisplay(display.get());           // computations update it from now on
 //   editor.AttachDisplay(std::move(display)); // the last control of the list
 //   ...
 //   plug.SetDisplay(nullptr);                 // before the editor goes
 //
 // Locks: the display's own mutex guards everything it shows. Updates and
 // SetComputing wait for it; drawing only tries it and skips the frame while
-// an update holds it, so the window never waits for an analysis. While
-// holding it the display takes no other lock, so the order is always the
-// plug-in mutex (held around synchronous jobs) before the display mutex.
+// an update holds it (drawing again at the next frame), so the window never
+// waits for an analysis. While holding it the display takes no other lock,
+// so the order is always the plug-in mutex (held around synchronous jobs)
+// before the display mutex.
 
-#include <mutex>
 #include <memory>
+#include <mutex>
 
-#include "editor/ir_display_geometry.h"
 #include "editor/ir_display_layer.h"
 #include "editor/ir_display_overlay.h"
 #include "engine/aligned_vector.h"
@@ -62,7 +65,8 @@ class IOlvennaWaveformSpectrogram : public IControl, public IrDisplaySink {
   void UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& impulseResponse) override;
 
   // ---- IControl: [main-thread] --------------------------------------------------
-  // Never waits: while an update runs, draws nothing this frame.
+  // Never waits: while an update runs, draws nothing this frame and asks
+  // for the next one.
   void Draw(IGraphics& g) override;
   // Labels of short responses and the line ends reach a little past the
   // control's rectangle.
@@ -72,8 +76,7 @@ class IOlvennaWaveformSpectrogram : public IControl, public IrDisplaySink {
   friend class IrDisplayTestAccess;  // holds the mutex in tests
 
   mutable std::mutex mMutex;
-  SpectrogramAnalysis mAnalysis;
-  int mSampleRate = 0;
+  SpectrogramAnalysis mAnalysis;  // also holds the last update's sample rate
   bool mComputing = false;
   IRECT mStatusRect;
   IRECT mWaveRect;
@@ -83,7 +86,6 @@ class IOlvennaWaveformSpectrogram : public IControl, public IrDisplaySink {
   IText mReadyStyle;
   IText mTimeStyle;
   IText mLevelStyle;
-  IrDisplayGeometry mGeometry;
   std::unique_ptr<IrDisplayLayer> mLayer;  // waveform and spectrogram
   IrDisplayOverlay mOverlay;               // labels and grid lines
 };

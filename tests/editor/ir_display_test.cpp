@@ -264,7 +264,7 @@ TEST(IrDisplay, SilentAndDegenerateResponsesStayFlat) {
 }
 
 // A redraw while an update holds the display draws nothing and returns at
-// once; the next redraw shows the display again.
+// once; the display asks for the next frame, which shows it again.
 TEST(IrDisplay, RedrawDuringAnUpdateSkipsTheFrameWithoutWaiting) {
   DisplayWindow w(44100, AlignedVector<float>{1.0f});
   ASSERT_FALSE(IsBlack(w.At(72, 100)));
@@ -295,9 +295,10 @@ TEST(IrDisplay, RedrawDuringAnUpdateSkipsTheFrameWithoutWaiting) {
   EXPECT_TRUE(IsBlack(w.At(72, 100)));
   EXPECT_TRUE(IsBlack(w.At(302, 50)));
 
-  w.display->MarkDirty();
+  EXPECT_TRUE(w.display->IsDirty());
   w.graphics->Tick();
   EXPECT_FALSE(IsBlack(w.At(72, 100)));
+  EXPECT_FALSE(w.display->IsDirty());
 }
 
 // The worker's calls and the window's redraws, interleaved freely, end with
