@@ -41,7 +41,7 @@ IGraphics::IGraphics(IParamDelegate& delegate, int width, int height, int fps)
       mWidth(std::max(width, 1)),
       mHeight(std::max(height, 1)),
       mFps(fps > 0 ? fps : kDefaultFps),
-      mLinkOpener(std::make_unique<SpawnLinkOpener>()) {
+      mLinkOpener(CreatePlatformLinkOpener()) {
   mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mWidth, mHeight);
   mCairo = cairo_create(mSurface);
   mClip = IRECT(0, 0, mWidth, mHeight);

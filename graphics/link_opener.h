@@ -1,13 +1,11 @@
 #pragma once
 // Opening a web address in the user's browser: the one platform service the
-// editor needs besides a window. The graphics object owns one opener; a
-// Windows build supplies its own.
+// editor needs besides a window. The graphics object owns one opener, made
+// by CreatePlatformLinkOpener; each platform supplies its own (POSIX
+// desktops: spawn_link_opener.h).
 
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <sys/types.h>
 
 namespace olvenna {
 
@@ -21,30 +19,7 @@ class ILinkOpener {
   virtual void Poll() {}
 };
 
-// Runs `program` (xdg-open by default, found on PATH) directly with the
-// address as its one argument: no shell is involved, so no character of the
-// address is interpreted. The child is reaped by Poll (or by the destructor);
-// a failed start or a non-zero exit status starts the fallback.
-class SpawnLinkOpener final : public ILinkOpener {
- public:
-  explicit SpawnLinkOpener(std::string program = "xdg-open");
-  ~SpawnLinkOpener() override;
-  void Open(const std::string& page, const std::string& fallback) override;
-  void Poll() override;
-  // Children started and not yet reaped.
-  int Pending() const { return static_cast<int>(mChildren.size()); }
-
- private:
-  struct Child {
-    pid_t pid;
-    std::string fallback;
-  };
-  // Returns the child's process ID, or −1 when it could not be started.
-  pid_t Spawn(const std::string& address) const;
-  void StartOrFallBack(const std::string& page, const std::string& fallback);
-
-  std::string mProgram;
-  std::vector<Child> mChildren;
-};
+// [main-thread] The opener of the platform the module is built for.
+std::unique_ptr<ILinkOpener> CreatePlatformLinkOpener();
 
 }  // namespace olvenna

@@ -1,4 +1,4 @@
-#include "graphics/link_opener.h"
+#include "graphics/spawn_link_opener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -73,5 +73,7 @@ void SpawnLinkOpener::Poll() {
   }
   for (const std::string& f : fallbacks) StartOrFallBack(f, std::string());
 }
+
+std::unique_ptr<ILinkOpener> CreatePlatformLinkOpener() { return std::make_unique<SpawnLinkOpener>(); }
 
 }  // namespace olvenna
