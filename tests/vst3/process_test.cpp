@@ -14,6 +14,7 @@
 #include "support/alloc_counter.h"
 #include "support/synthesised_ir.h"
 #include "synth/ir_job.h"
+#include "vst3/host_audio.h"
 #include "vst3/hosted_plugin.h"
 
 namespace olvenna::test {
@@ -22,30 +23,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-
-using Buffers = std::vector<std::vector<double>>;
-
-// Noise whose samples are floats, so 32- and 64-bit hosts feed the same.
-Buffers Noise(int channels, int frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  Buffers b(std::size_t(channels), std::vector<double>(std::size_t(frames), 0.0));
-  for (auto& ch : b)
-    for (auto& x : ch) x = dist(rng);
-  return b;
-}
-
-// Runs `frames` frames through the plug-in in host calls of `callSize`;
-// `before(offset, changes)` may queue parameter changes for each call.
-void RunInCalls(HostedPlugin& plugin, Buffers& in, Buffers& out, int callSize,
-                const std::function<void(int, ParamChanges&)>& before = {}) {
-  const int frames = int(in[0].size());
-  for (int at = 0; at < frames; at += callSize) {
-    ParamChanges changes;
-    if (before) before(at, changes);
-    ASSERT_EQ(plugin.Process(in, out, std::min(callSize, frames - at), &changes, at), kResultOk);
-  }
-}
 
 TEST(Vst3Process, BusesAndArrangements) {
   HostedPlugin plugin;
