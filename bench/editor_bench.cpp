@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bench/cpu_timer.h"
+#include "editor/editor_layout.h"
+#include "editor/ir_display.h"
 #include "editor/olvenna_editor.h"
 #include "plugin/olvenna.h"
 
@@ -36,6 +38,14 @@ Figures Measure(int repetitions) {
   f.firstBuild = ThreadCpuSeconds() - t0;
   editor->Graphics().DrawAll();
   f.memory = HeapBytes() - heap0;
+  // The full editor redraws with the display showing the default response
+  // (a new block size makes the plug-in compute it again, now displayed).
+  auto display = std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect,
+                                                               layout::kSpecRect, layout::DisplayText(), 44100,
+                                                               AlignedVector<float>{1.0f});
+  plug.SetDisplay(display.get());
+  editor->AttachDisplay(std::move(display));
+  plug.PrepareToProcess(44100.0, plug.InternalBlockSize() == 512 ? 256 : 512);
 
   std::vector<double> builds, redraws, knob, idle;
   for (int i = 0; i < repetitions * 5; ++i) {
@@ -62,6 +72,7 @@ Figures Measure(int repetitions) {
   f.fullRedraw = Median(redraws);
   f.knobFrame = Median(knob);
   f.idleFrame = Median(idle);
+  plug.SetDisplay(nullptr);
   return f;
 }
 
@@ -78,7 +89,7 @@ bool RunEditorBench(int repetitions, std::string& report) {
                 "| what | time | target |\n|---|---|---|\n"
                 "| first editor of the process (images decoded, font loaded) | %.2f ms | <= 30 ms: %s |\n"
                 "| another editor (images cached) | %.2f ms | |\n"
-                "| full redraw | %.3f ms | <= 4 ms: %s |\n"
+                "| full redraw, display included | %.3f ms | <= 4 ms: %s |\n"
                 "| frame with one knob changed by the host | %.3f ms | <= 0.3 ms: %s |\n"
                 "| frame with nothing changed | %.4f ms | |\n"
                 "| memory of the first editor (heap, surface and images) | %.1f MB | <= 10 MB: %s |\n\n",
