@@ -35,8 +35,7 @@ IOlvennaWaveformSpectrogram::IOlvennaWaveformSpectrogram(const IRECT& rect, cons
       mComputingStyle(style.WithColor(kComputingColor)),
       mReadyStyle(style.WithColor(kReadyColor)),
       mTimeStyle(style.WithColor(kTimeColor)),
-      mLevelStyle(style.WithColor(kLevelColor)),
-      mLayer(std::make_unique<IrDisplayLayer>(mBounds)) {
+      mLevelStyle(style.WithColor(kLevelColor)) {
   UpdateImpulseResponse(sampleRate, impulseResponse);
 }
 
@@ -57,11 +56,14 @@ void IOlvennaWaveformSpectrogram::UpdateImpulseResponse(int sampleRate, const Al
   std::lock_guard<std::mutex> lock(mMutex);
   mAnalysis.Analyze(sampleRate > 0 ? sampleRate : kIrDisplayDefaultRate, impulseResponse, kLevelFloor);
   const IrDisplayGeometry geometry = MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis);
+  // The new picture is made whole before it replaces the old one, so a
+  // failed allocation leaves the previous picture intact.
   IrDisplayOverlay overlay(geometry, mSpecRect);
-  mLayer->Clear();
-  RasterizeWaveform(geometry, mAnalysis.Signal().data(), kWaveColor, *mLayer);
-  RasterizeSpectrogram(geometry, mAnalysis, kSpecColor, *mLayer);
-  mLayer->Commit();
+  auto layer = std::make_unique<IrDisplayLayer>(mBounds);
+  RasterizeWaveform(geometry, mAnalysis.Signal().data(), kWaveColor, *layer);
+  RasterizeSpectrogram(geometry, mAnalysis, kSpecColor, *layer);
+  layer->Commit();
+  mLayer = std::move(layer);
   mOverlay = std::move(overlay);
 }
 

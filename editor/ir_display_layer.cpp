@@ -24,21 +24,16 @@ IrDisplayLayer::IrDisplayLayer(const IRECT& area) : mArea(area) {
     cairo_surface_destroy(mSurface);
     throw std::bad_alloc();
   }
+  cairo_surface_flush(mSurface);  // Cairo may not touch the pixels while we write them
   mData = cairo_image_surface_get_data(mSurface);
   mStride = cairo_image_surface_get_stride(mSurface);
-  Clear();
-  Commit();
+  std::memset(mData, 0, size_t(mStride) * size_t(cairo_image_surface_get_height(mSurface)));
 }
 
 IrDisplayLayer::~IrDisplayLayer() { cairo_surface_destroy(mSurface); }
 
 uint32_t* IrDisplayLayer::Row(int y) const {
   return reinterpret_cast<uint32_t*>(mData + std::ptrdiff_t(y - mArea.T) * mStride);
-}
-
-void IrDisplayLayer::Clear() {
-  cairo_surface_flush(mSurface);  // Cairo may not touch the pixels while we write them
-  std::memset(mData, 0, size_t(mStride) * size_t(cairo_image_surface_get_height(mSurface)));
 }
 
 void IrDisplayLayer::AddSpan(int x0, int x1, int y, int r, int g, int b) {

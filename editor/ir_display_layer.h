@@ -23,20 +23,18 @@ namespace olvenna {
 
 class IrDisplayLayer {
  public:
-  // A cleared layer covering `area` (window pixels). Throws std::bad_alloc
-  // when the image cannot be made.
+  // A layer covering `area` (window pixels) with nothing added yet. Throws
+  // std::bad_alloc when the image cannot be made.
   explicit IrDisplayLayer(const IRECT& area);
   ~IrDisplayLayer();
   IrDisplayLayer(const IrDisplayLayer&) = delete;
   IrDisplayLayer& operator=(const IrDisplayLayer&) = delete;
 
   const IRECT& Area() const { return mArea; }
-  // Starts a new picture: every pixel back to nothing added.
-  void Clear();
   // Adds (r, g, b), each 0..255, to the pixels x0..x1 (both included) of row
   // y, saturating at 255; the parts outside the area are dropped.
   void AddSpan(int x0, int x1, int y, int r, int g, int b);
-  // Ends the picture begun by Clear; call before the next Paint.
+  // Ends the additions; call before the first Paint.
   void Commit();
   // Adds the layer onto the context's target at its place.
   void Paint(cairo_t* cr) const;

@@ -38,7 +38,6 @@ TEST(IrDisplayWaveform, LayerEqualsOneAddedLinePerSample) {
     analysis.Analyze(48000, AlignedVector<float>(c.samples.begin(), c.samples.end()), 1e-6f);
     const IrDisplayGeometry g = MakeIrDisplayGeometry(layout::kWaveRect, layout::kSpecRect, analysis);
     IrDisplayLayer layer(IRECT(20, 40, 520, 310));
-    layer.Clear();
     RasterizeWaveform(g, c.samples.data(), kWaveColor, layer);
     layer.Commit();
     const auto drawn = test::Picture([&](IGraphics& window) { layer.Paint(window.Context()); });
