@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/iplug_base.h"
 #include "plugin/factory_presets.h"
 #include "synth/ir_job.h"
 #include "tools/arg_parse.h"
@@ -44,7 +45,8 @@ int RunIr(const Args& args) {
     if (i + 1 >= args.size() || a.rfind("--", 0) != 0) return Fail("unexpected argument '" + a + "'");
     const std::string& v = args[++i];
     if (a == "--rate") {
-      if (!ParseInt(v, rate) || rate < 8000 || rate > 384000) return Fail("--rate must be 8000 to 384000 Hz");
+      if (!ParseInt(v, rate) || rate < long(IPlugBase::kMinSampleRate) || rate > long(IPlugBase::kMaxSampleRate))
+        return Fail("--rate must be 8000 to 768000 Hz");
     } else if (a == "--block") {
       if (!ParseInt(v, block) || block < 1 || block > 65536) return Fail("--block must be 1 to 65536 samples");
     } else if (a == "--stage") {

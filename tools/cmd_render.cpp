@@ -141,8 +141,8 @@ int RunRender(const Args& args) {
   if (!ReadAudio(files[0], in, error)) return Fail(error);
   if (in.channels > 2)
     return Fail("'" + files[0] + "' has " + std::to_string(in.channels) + " channels; use a mono or stereo file");
-  if (in.rate < 8000 || in.rate > 384000)
-    return Fail("'" + files[0] + "' is at " + std::to_string(in.rate) + " Hz; rates of 8000 to 384000 Hz work");
+  if (!IPlugBase::IsSupportedSetup(in.rate, int(block)))
+    return Fail("'" + files[0] + "' is at " + std::to_string(in.rate) + " Hz; rates of 8000 to 768000 Hz work");
 
   Olvenna plug;
   if (!Configure(plug, stateFile, params, error)) return Fail(error);
