@@ -22,21 +22,25 @@ test: build
 	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-asan
 
-# The plug-in's threads (audio, worker, main), the synthesis helper threads
-# and the VST3 module driven from a host's threads, under ThreadSanitizer.
+# The plug-in's threads (audio, worker, main), the synthesis helper threads,
+# the VST3 module driven from a host's threads and the impulse-response
+# display (worker updates, window redraws), under ThreadSanitizer.
 # (The real-time automation test is left out: it paces itself by the clock,
 # which the sanitizer's slowdown would turn into a different test.)
 TSAN_BUILD := build-tsan
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
-	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_engine test_synth test_vst3_host
+	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_engine test_synth test_vst3_host \
+	  test_editor
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
 	  --gtest_filter='Olvenna.*:Handover.*:-Handover.AutomationReachesTheSoundInRealTime' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_engine --gtest_filter='DecayFilter.*' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='RoomModel.*:Generator.*' \
 	  --gtest_brief=1
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
+	  --gtest_filter='IrDisplay*' --gtest_brief=1
 
 # The VST3 module loaded and driven as a host does, under AddressSanitizer.
 ASAN_BUILD := build-asan
