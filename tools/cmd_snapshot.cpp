@@ -56,8 +56,8 @@ bool ParseOptions(const Args& args, SnapshotOptions& o, std::string& error) {
     } else if (a == "--out") {
       o.out = v;
     } else if (a == "--rate") {
-      if (!ParseInt(v, o.rate) || o.rate < 8000 || o.rate > 384000) {
-        error = "--rate must be 8000 to 384000 Hz";
+      if (!ParseInt(v, o.rate) || o.rate < 8000 || o.rate > 768000) {
+        error = "--rate must be 8000 to 768000 Hz";
         return false;
       }
     } else if (!ParseHover(v, o)) {
