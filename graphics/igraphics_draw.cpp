@@ -35,6 +35,27 @@ cairo_scaled_font_t* CreateScaledFont(const IText& style) {
   return font;
 }
 
+// Cairo refuses text that is not UTF-8 and then refuses every later call on
+// the context, so a stray byte in a label must not reach it.
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = n > 0 && c != 0 && i + n <= text.size();
+    for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
+    if (ok) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out.push_back('?');
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& rect, int frame) {
@@ -51,7 +72,7 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& rect, int frame) 
 }
 
 void IGraphics::FillCircle(float cx, float cy, float radius, const IColor& color) {
-  if (!(radius > 0.0f)) return;
+  if (!(radius > 0.0f) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return;
   cairo_save(mCairo);
   SetSource(mCairo, color);
   cairo_new_path(mCairo);
@@ -116,7 +137,7 @@ void IGraphics::DrawIText(const IText& style, std::string_view text, const IRECT
   if (text.empty()) return;
   cairo_scaled_font_t* font = CreateScaledFont(style);
   if (!font) return;
-  const std::string s(text);
+  const std::string s = ValidUtf8(text);
   cairo_font_extents_t fe;
   cairo_text_extents_t te;
   cairo_scaled_font_extents(font, &fe);
@@ -137,7 +158,7 @@ void IGraphics::DrawIText(const IText& style, std::string_view text, const IRECT
 double IGraphics::MeasureText(const IText& style, std::string_view text) {
   cairo_scaled_font_t* font = CreateScaledFont(style);
   if (!font) return 0.0;
-  const std::string s(text);
+  const std::string s = ValidUtf8(text);
   cairo_text_extents_t te;
   cairo_scaled_font_text_extents(font, s.c_str(), &te);
   cairo_scaled_font_destroy(font);

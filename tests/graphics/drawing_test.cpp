@@ -165,6 +165,17 @@ TEST(Drawing, TextStartsAtTheTopAndIsCentred) {
   EXPECT_NEAR(IGraphics::MeasureText(IText(14, IColor()), "HH"), right - left + 1, 3.0);
 }
 
+TEST(Drawing, BadTextOrGeometryLeavesLaterDrawingIntact) {
+  Surface s;
+  s.Paint([](IGraphics& g) {
+    g.DrawIText(IText(12, IColor(255, 255, 255, 255)), std::string_view("ok\xff\xfe\xc3", 5), IRECT(0, 0, 64, 20));
+    g.FillCircle(std::nanf(""), 3.0f, 2.0f, IColor(255, 255, 0, 0));
+    g.FillCircle(10.0f, 10.0f, 1e30f * 1e30f, IColor(255, 255, 0, 0));
+    g.FillRect(IColor(255, 0, 200, 0), IRECT(40, 30, 50, 40));
+  });
+  EXPECT_TRUE(Near(s.g.GetPixel(45, 35), IColor(255, 0, 200, 0)));
+}
+
 TEST(Drawing, SwitchShowsTheFrameOfItsValue) {
   const IColor off(255, 40, 40, 40), on(255, 250, 230, 0), mid(255, 0, 0, 200);
   struct Case { int frames; double value; IColor expect; };
