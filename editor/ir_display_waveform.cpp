@@ -77,9 +77,9 @@ int32_t NextColumnStart(const IrDisplayGeometry& g, int32_t i, int32_t x) {
 
 void RasterizeWaveform(const IrDisplayGeometry& g, const float* samples, const IColor& color, IrDisplayLayer& layer) {
   const int32_t n = g.pointCount;
-  if (n <= 0) return;
   const int left = int(g.originX);
   const int base = int(g.baseline);
+  if (n <= 0 || base < int(g.waveTop) || int(g.waveRight) < left) return;  // nothing, or no room to draw it
   LineCoverage coverage(left, int(g.waveRight), int(g.waveTop), base);
   int px = left, py = base;  // the line into the first point starts on the baseline
   for (int32_t i = 0; i < n;) {

@@ -219,18 +219,24 @@ TEST(IrDisplay, BinsLouderThanZeroDbShowFullAmber) {
   for (int x = 80; x < 480; x += 7) EXPECT_LT(w.At(x, 206).R, 80) << x;
 }
 
-// The spectrogram shares the waveform's warped time axis.
+// The spectrogram shares the waveform's warped time axis, to its end: the
+// last pixel column shows the last frame.
 TEST(IrDisplay, SpectrogramColumnsFollowTheTimeAxis) {
   AlignedVector<float> ir(65536, 0.0f);
   const std::vector<float> burst = test::Noise(512, 9);
   ir[0] = 1.0f;
   std::copy(burst.begin(), burst.end(), ir.begin() + 32768);
+  for (size_t i = ir.size() - 256; i < ir.size(); ++i)
+    ir[i] = float(std::sin(2.0 * std::numbers::pi * 48.0 * double(i) / 256.0));  // bin 48
   DisplayWindow w(44100, ir);
   const int x = AxisColumn(32768 + 256, 65536);
-  const int row = int(306.0 - 40.0 * 128.0 / 129.0);  // bin 40, well inside the noise
-  EXPECT_GT(w.At(x, row).R, 150);
-  EXPECT_TRUE(IsBlack(w.At(AxisColumn(30000, 65536), row)));
-  EXPECT_TRUE(IsBlack(w.At(AxisColumn(36000, 65536), row)));
+  const int noiseRow = int(306.0 - 40.0 * 128.0 / 129.0);  // bin 40, well inside the noise
+  EXPECT_GT(w.At(x, noiseRow).R, 150);
+  EXPECT_TRUE(IsBlack(w.At(AxisColumn(30000, 65536), noiseRow)));
+  EXPECT_TRUE(IsBlack(w.At(AxisColumn(36000, 65536), noiseRow)));
+  const int toneRow = int(306.0 - 48.0 * 128.0 / 129.0);
+  EXPECT_EQ(w.At(495, toneRow), kFullAmber);
+  EXPECT_TRUE(IsBlack(w.At(AxisColumn(60000, 65536), toneRow)));
 }
 
 // A silent response lies flat on the baseline with no level labels or level
