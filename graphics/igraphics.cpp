@@ -131,6 +131,12 @@ void IGraphics::SetClip(const IRECT& region) {
 }
 
 void IGraphics::RedrawRegion(const IRECT& region) {
+  // A context in an error state draws nothing ever again: start afresh
+  // rather than leave the window frozen.
+  if (cairo_status(mCairo) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(mCairo);
+    mCairo = cairo_create(mSurface);
+  }
   cairo_save(mCairo);
   SetClip(region);
   FillRect(IColor(255, 0, 0, 0), region);
