@@ -1,6 +1,7 @@
 #include "editor/ir_display_waveform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
