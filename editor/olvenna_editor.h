@@ -23,7 +23,8 @@ class PlugParamDelegate;
 class OlvennaEditor {
  public:
   // Loads the images and builds every control except the display; the
-  // controls take the plug-in's current values and its defaults.
+  // controls take the plug-in's current values and its defaults. `plug`
+  // must outlive the editor.
   explicit OlvennaEditor(IPlugBase& plug);
   ~OlvennaEditor();
   OlvennaEditor(const OlvennaEditor&) = delete;

@@ -9,6 +9,11 @@
 // DrawBounds meet it, in list order. The drawing calls below are meant for
 // IControl::Draw and honour that clip.
 //
+// A window back end (X11, Win32) needs only this: DrawAll when the window is
+// exposed, Tick every 1/FPS() seconds, copying the rectangle Tick returns
+// from Surface() to the screen, and the pointer and key events below. Web
+// links go through the platform's ILinkOpener.
+//
 // Thread contract: [main-thread] (the window's thread) for everything,
 // except where a call says otherwise. Parameter values are only read through
 // the delegate (atomic reads), so the audio thread never meets a control.
