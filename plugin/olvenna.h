@@ -7,8 +7,8 @@
 // Threads: the host's main thread constructs and destroys the object and
 // restores state; the audio thread runs ProcessAudio (and with it the launch
 // and swap of impulse responses); one persistent worker thread computes
-// impulse responses. The worker never takes the plug-in mutex; it reports
-// through two atomic flags written last with release ordering.
+// impulse responses. The hand-over between them is IrHandover's; the worker
+// never takes the plug-in mutex.
 
 #include <array>
 #include <atomic>
