@@ -10,7 +10,7 @@
 #include "engine/decay_direct.h"
 #include "engine/decay_levels.h"
 #include "engine/fft_plan.h"
-#include "engine/flush_denormals.h"
+#include "engine/denormal_guard.h"
 #include "engine/fork_helper.h"
 #include "engine/complex_kernels.h"
 
@@ -44,7 +44,6 @@ void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, Aligne
 namespace {
 
 using decay::DecayLevels;
-using decay::FlushDenormals;
 using decay::ForkHelper;
 using decay::FusedTaps;
 using decay::kFusedPasses;
@@ -221,7 +220,7 @@ void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, Aligne
   int length = 1;
   while (static_cast<size_t>(length) < n) length *= 2;
   const int directMax = std::max(directMaxLength, 1);
-  const FlushDenormals flush;
+  const DenormalGuard flush;
   DecayWork work{a, b, directMax, avx2 && kHaveAvx2, decay::MakeFusedTaps(a, b), nullptr, nullptr, nullptr};
 
   AlignedVector<float> xs(static_cast<size_t>(length));

@@ -1,6 +1,6 @@
 #include "engine/fork_helper.h"
 
-#include "engine/flush_denormals.h"
+#include "engine/denormal_guard.h"
 
 namespace olvenna::decay {
 
@@ -37,7 +37,7 @@ void ForkHelper::Wait(Task& task) {
 }
 
 void ForkHelper::Loop() {
-  const FlushDenormals flush;
+  const DenormalGuard flush;
   std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
     mWake.wait(lock, [&] { return mStop || mPending != nullptr; });

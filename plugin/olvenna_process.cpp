@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/denormals.h"
+#include "engine/denormal_guard.h"
 #include "plugin/olvenna.h"
 
 namespace olvenna {

@@ -1,7 +1,14 @@
 #pragma once
 // Flushes denormal floats to zero for the lifetime of the guard (FTZ and DAZ
 // in the SSE control register) and restores the caller's mode afterwards.
-// Real-time safe: two register accesses, no system call.
+// The setting belongs to the thread that constructs it, so every thread that
+// does the arithmetic holds its own guard. Real-time safe: two register
+// accesses, no system call.
+//
+// Why: decaying signals (a reverb tail, the decay filter's high frequencies
+// over 20 s) fall far below the smallest normal float, and arithmetic on
+// denormals is many times slower; flushing them moves results by less than
+// 1e-38, far below their rounding.
 
 #include <xmmintrin.h>
 
