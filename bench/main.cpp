@@ -10,6 +10,8 @@
 #include "bench/callback_bench.h"
 #include "bench/convolution_bench.h"
 #include "bench/editor_bench.h"
+#include "bench/handover_bench.h"
+#include "bench/host_lock_bench.h"
 #include "bench/display_bench.h"
 #include "bench/synth_bench.h"
 
@@ -44,7 +46,8 @@ int main(int argc, char** argv) {
   std::string outPath = "out/bench.md";
   ConvolutionOptions conv;
   int reps = 3;
-  bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true;
+  bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true, runHandover = true,
+       runHostLock = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--memory-probe" && i + 1 < argc) return MemoryProbe(std::atoi(argv[i + 1]));
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
       runSynth = what == "synthesis";
       runCallback = what == "callback";
       runEditor = what == "editor";
+      runHandover = what == "handover";
+      runHostLock = what == "host-lock";
     }
   }
   std::string report = "# Olvenna benchmarks\n\n";
@@ -80,6 +85,8 @@ int main(int argc, char** argv) {
     met = RunMemoryBench("/proc/self/exe", report) && met;
   }
   if (runCallback) met = RunCallbackBench(reps, report) && met;
+  if (runHandover) met = RunHandoverBench(reps, report) && met;
+  if (runHostLock) met = RunHostLockBench(report) && met;
   if (runEditor) met = RunEditorBench(reps, report) && met;
   report += met ? "All targets met.\n" : "Some targets are NOT met (see the tables).\n";
   std::fputs("\n", stdout);
