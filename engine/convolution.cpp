@@ -43,7 +43,9 @@ void ConvolutionPartitionedUniform<T>::Init(int32_t blockSize, const T* segment,
   mPlan.Init(mFftLength);
 
   mAccumulator.assign(size_t(mStride), Complex());
+  mAccumulatorZero = true;
   mInputSpectra.assign(size_t(mStride) * size_t(mPartitions), Complex());
+  mSlotZero.assign(size_t(mPartitions), 1);
   mPartitionSpectra.assign(size_t(mStride) * size_t(mPartitions), Complex());
   // The 1/N of the inverse transform is folded into the partition spectra,
   // which saves a pass over every finished block.
@@ -63,16 +65,28 @@ void ConvolutionPartitionedUniform<T>::Init(int32_t blockSize, const T* segment,
   mRing.assign(size_t(mRingLength), T(0));
 }
 
+// Silent input costs little: the spectrum of a silent block is exactly zero,
+// so its transform and its products are skipped without changing a bit of
+// the result. A pair of engines ringing out on silence (after a new response
+// was swapped in) thus gets cheaper with every block.
 template <typename T>
 void ConvolutionPartitionedUniform<T>::PushBlock(const T* ring, int32_t ringLength, int32_t start) {
   mInputSpectraPos = (mInputSpectraPos + 1) % mPartitions;
   float* time = mPlan.TimeBuffer();
   CopyFromRing(time, ring, ringLength, start, mBlockSize);
-  std::memset(time + mBlockSize, 0, sizeof(float) * size_t(mFftLength - mBlockSize));
-  mPlan.Forward();
-  std::memcpy(static_cast<void*>(InputSpectrum(mInputSpectraPos)), mPlan.FreqBuffer(),
-              sizeof(Complex) * size_t(mBins));
+  const bool silent = std::all_of(time, time + mBlockSize, [](float v) { return v == 0.0f; });
+  uint8_t& zero = mSlotZero[size_t(mInputSpectraPos)];
+  if (!silent) {
+    std::memset(time + mBlockSize, 0, sizeof(float) * size_t(mFftLength - mBlockSize));
+    mPlan.Forward();
+    std::memcpy(static_cast<void*>(InputSpectrum(mInputSpectraPos)), mPlan.FreqBuffer(),
+                sizeof(Complex) * size_t(mBins));
+  } else if (!zero) {
+    std::memset(static_cast<void*>(InputSpectrum(mInputSpectraPos)), 0, sizeof(Complex) * size_t(mBins));
+  }
+  zero = silent;
   std::memset(static_cast<void*>(mAccumulator.data()), 0, sizeof(Complex) * size_t(mBins));
+  mAccumulatorZero = true;
 }
 
 template <typename T>
@@ -80,15 +94,19 @@ void ConvolutionPartitionedUniform<T>::AccumulateBins(int32_t lo, int32_t count)
   Complex* acc = mAccumulator.data() + lo;
   for (int32_t j = 0; j < mPartitions; ++j) {
     const int32_t slot = (mInputSpectraPos - j + mPartitions) % mPartitions;
+    if (mSlotZero[size_t(slot)]) continue;
     MultiplyAccumulateSpectra(acc, InputSpectrum(slot) + lo, PartitionSpectrum(j) + lo, count);
+    mAccumulatorZero = false;
   }
 }
 
 template <typename T>
 void ConvolutionPartitionedUniform<T>::FinishBlock(T* ring, int32_t ringLength, int32_t pos) {
-  std::memcpy(static_cast<void*>(mPlan.FreqBuffer()), mAccumulator.data(), sizeof(Complex) * size_t(mBins));
-  mPlan.InverseUnscaled();
-  AddIntoRing(mRing.data(), mRingLength, mRingPos, mPlan.TimeBuffer(), mFftLength);
+  if (!mAccumulatorZero) {
+    std::memcpy(static_cast<void*>(mPlan.FreqBuffer()), mAccumulator.data(), sizeof(Complex) * size_t(mBins));
+    mPlan.InverseUnscaled();
+    AddIntoRing(mRing.data(), mRingLength, mRingPos, mPlan.TimeBuffer(), mFftLength);
+  }
   T* done = mRing.data() + mRingPos;
   AddIntoRing(ring, ringLength, pos, done, mBlockSize);
   std::memset(done, 0, sizeof(T) * size_t(mBlockSize));
@@ -100,6 +118,8 @@ void ConvolutionPartitionedUniform<T>::Reset() {
   std::fill(mRing.begin(), mRing.end(), T(0));
   std::fill(mAccumulator.begin(), mAccumulator.end(), Complex());
   std::fill(mInputSpectra.begin(), mInputSpectra.end(), Complex());
+  std::fill(mSlotZero.begin(), mSlotZero.end(), uint8_t(1));
+  mAccumulatorZero = true;
   std::memset(mPlan.TimeBuffer(), 0, sizeof(float) * size_t(mFftLength));
 }
 

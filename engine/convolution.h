@@ -80,6 +80,8 @@ class ConvolutionPartitionedUniform {
   int32_t mInputSpectraPos = 0;
   Spectrum mInputSpectra;      // P spectra: frequency-domain delay line
   Spectrum mPartitionSpectra;  // P spectra of the segment, pre-scaled by 1/N
+  AlignedVector<uint8_t> mSlotZero;  // per delay-line slot: its spectrum is all zero
+  bool mAccumulatorZero = true;      // nothing was added since the last PushBlock
   int32_t mRingPos = 0;
   AlignedVector<T> mRing;  // overlap-add ring of Rs samples
 };

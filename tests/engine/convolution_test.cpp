@@ -249,6 +249,31 @@ TEST(Convolution, RaisedCapStaysExact) {
 
 // After Reset: silence until new input, then exact again, with the stages'
 // phases carried on from before the reset.
+// Input with silent stretches of every length (the engine skips the work of
+// silent blocks) and a stream that falls silent for good (a pair ringing out
+// after a swap) give the exact convolution all the same.
+TEST(Convolution, SilentStretchesStayExact) {
+  for (const Case& c : {Case{1, 300, 4}, Case{16, 5000, 2}, Case{64, 20000, 4}}) {
+    SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L);
+    const auto h = test::Noise(size_t(c.L), uint32_t(c.L + 3));
+    Engine e(c.B, ToAligned(h), c.cap);
+    const size_t len = size_t(c.L) * 3 + 12 * size_t(LargestStageBlock(e));
+    auto x = test::Noise(len, 77);
+    // Gaps of 1 sample to several large blocks, then silence from 60 % on.
+    size_t pos = 0;
+    for (size_t gap = 1; pos + gap < len; gap = gap * 3 + 1) {
+      std::fill(x.begin() + long(pos), x.begin() + long(pos + gap), 0.0f);
+      pos += 2 * gap + 5;
+    }
+    std::fill(x.begin() + long(len * 6 / 10), x.end(), 0.0f);
+    const auto y = Stream(e, x);
+    ExpectConvolution(x, h, y, BlockScale(h, e));
+    // Past the response and the largest transform's rounding spill: exact zeros.
+    const size_t quiet = len * 6 / 10 + size_t(c.L) + 2 * size_t(LargestStageBlock(e));
+    for (size_t n = quiet; n < y.size(); ++n) ASSERT_EQ(y[n], 0.0f) << n;
+  }
+}
+
 TEST(Convolution, ResetMidStream) {
   for (int32_t cap : {-1, 2}) {
     const int32_t B = 16;
