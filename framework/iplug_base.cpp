@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "framework/byte_order.h"
 
@@ -166,16 +167,28 @@ bool IPlugBase::RestorePreset(int index) {
 
 // ---- stored state -----------------------------------------------------------
 
+// Without the plug-in mutex: hosts read the state from their main thread
+// while audio runs (some after every edit), and the audio thread must never
+// wait for that. A preset or state applied meanwhile would mix two sets of
+// values, so the read is repeated until no such write overlapped it.
 void IPlugBase::SerializeParams(std::vector<std::uint8_t>& out) const {
-  // Room first: nothing allocates while the audio thread may wait for the lock.
   out.reserve(out.size() + mParams.size() * 8);
-  IPlugLock lock(*this);
-  for (const IParam& p : mParams) AppendLeDouble(out, p.Value());
+  const std::size_t start = out.size();
+  for (;;) {
+    const unsigned before = mValuesGeneration.load(std::memory_order_acquire);
+    if (before & 1u) {
+      std::this_thread::yield();
+      continue;
+    }
+    out.resize(start);
+    for (const IParam& p : mParams) AppendLeDouble(out, p.Value());
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (mValuesGeneration.load(std::memory_order_relaxed) == before) return;
+  }
 }
 
 bool IPlugBase::SerializeState(std::vector<std::uint8_t>& out) const {
   out.reserve(out.size() + StateSize());
-  IPlugLock lock(*this);
   SerializeParams(out);
   AppendLeInt32(out, IsBypassed() ? 1 : 0);
   return true;
@@ -185,10 +198,15 @@ void IPlugBase::ApplyStoredValues(const std::uint8_t* data, std::size_t size) {
   // A value cut short is left out entirely: half of its bytes over the
   // current ones would be a different, arbitrary number.
   const std::size_t complete = std::min(size / 8, mParams.size());
+  // Odd while the values change together (one writer: the mutex is held).
+  const unsigned generation = mValuesGeneration.load(std::memory_order_relaxed);
+  mValuesGeneration.store(generation + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
   for (std::size_t i = 0; i < complete; ++i) {
     // Set refuses NaN and infinity: no parameter has a meaning for them.
     mParams[i].Set(ReadLeDouble(data + 8 * i));
   }
+  mValuesGeneration.store(generation + 2, std::memory_order_release);
 }
 
 void IPlugBase::CallHookForAll() {

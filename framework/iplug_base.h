@@ -155,10 +155,11 @@ class IPlugBase {
   // units, in index order) followed by a little-endian int32 bypass flag.
   std::size_t StateSize() const { return mParams.size() * 8 + 4; }
 
-  // [main-thread, locks, allocates] Appends the parameter values only
-  // (NParams() · 8 bytes), the layout of a preset.
+  // [any-thread, allocates] Appends the parameter values only (NParams() · 8
+  // bytes), the layout of a preset. Takes no lock; never mixes the values of
+  // a state or preset being applied meanwhile with the ones before it.
   void SerializeParams(std::vector<std::uint8_t>& out) const;
-  // [main-thread, locks, allocates] Appends the whole state. Always succeeds.
+  // [any-thread, allocates] Appends the whole state. Always succeeds.
   bool SerializeState(std::vector<std::uint8_t>& out) const;
   // [main-thread, locks, real-time] Restores a state written by
   // SerializeState. Each parameter whose 8 bytes are completely present takes
@@ -316,6 +317,8 @@ class IPlugBase {
   int mNOutChannels = 0;
 
   std::vector<IParam> mParams;
+  // Odd while ApplyStoredValues changes the values together; see SerializeParams.
+  std::atomic<unsigned> mValuesGeneration{0};
   std::vector<Preset> mPresets;
   std::atomic<int> mCurrentPreset{0};
 

@@ -24,6 +24,7 @@ void IrHandover::ComputeNow(const IrJobInputs& inputs) {
   mJob(inputs, fresh);
 
   mFront = std::move(fresh);
+  mFrontLength.store(mFront.irLength, std::memory_order_relaxed);
   mBack.Clear();
   mRetiring.Clear();
   mBackReady.store(false, std::memory_order_relaxed);
@@ -78,6 +79,7 @@ void IrHandover::Swap() {
   mFadeLength = mFadePos = 0;
   mFront.engines = std::move(mBack.engines);
   mFront.irLength = mBack.irLength;
+  mFrontLength.store(mFront.irLength, std::memory_order_relaxed);
   mBack.irLength = 0;
   mBackReady.store(false, std::memory_order_relaxed);
   ++mSwaps;

@@ -120,8 +120,8 @@ class IrHandover {
   // ---- observation ----------------------------------------------------------
   // [any-thread] Computations started on the worker thread so far.
   int ComputationsStarted() const { return mWorker.JobsStarted(); }
-  // [audio-thread or plug-in mutex held]
-  int32_t FrontIrLength() const { return mFront.irLength; }
+  // [any-thread] The length of the response in front.
+  int32_t FrontIrLength() const { return mFrontLength.load(std::memory_order_relaxed); }
   bool Retiring() const { return !mRetiring.Empty(); }
   // Results swapped in on the audio path so far.
   int Swaps() const { return mSwaps; }
@@ -159,6 +159,7 @@ class IrHandover {
   int64_t mRetryCountdown = 0;  // samples
 
   IrJobInputs mLaunchInputs;  // written by the audio thread before a launch
+  std::atomic<int32_t> mFrontLength{0};  // mFront.irLength, for other threads
   std::atomic<bool> mWorkerIdle{true};
   std::atomic<bool> mBackReady{false};
   std::atomic<bool> mJobFailed{false};

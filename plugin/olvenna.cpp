@@ -237,16 +237,17 @@ int Olvenna::IrSwaps() const {
   return mHandover->Swaps();
 }
 
-int Olvenna::ActiveIrLength() const {
-  IPlugLock lock(*this);
-  return mHandover->FrontIrLength();
-}
+int Olvenna::ActiveIrLength() const { return mHandover->FrontIrLength(); }
 
+// Without the plug-in mutex (hosts ask from their main thread while audio
+// runs): everything read here is atomic.
 std::int64_t Olvenna::GetTailSamples() const {
-  IPlugLock lock(*this);
-  const double delayMs = double(mDelayMs) + std::fabs(double(mHaasMs));
-  const auto delay = static_cast<std::int64_t>(std::ceil(delayMs * mSampleRate / 1000.0));
-  return std::int64_t{mHandover->FrontIrLength()} + delay + mBlockSize;
+  const int rate = HostRate(GetSampleRate());
+  const int block = HostBlock(GetBlockSize());
+  const double delayMs =
+      std::trunc(GetParam(kTimeDelay)->Value()) + std::fabs(std::trunc(GetParam(kStereoHaas)->Value()));
+  const auto delay = static_cast<std::int64_t>(std::ceil(delayMs * rate / 1000.0));
+  return std::int64_t{mHandover->FrontIrLength()} + delay + block;
 }
 
 }  // namespace olvenna

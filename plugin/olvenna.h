@@ -53,15 +53,15 @@ class Olvenna : public IPlugBase {
   // whether a finished one awaits its swap.
   bool IrDirty() const;
   bool BackReady() const { return mHandover->ResultPending(); }
-  // [main-thread, locks] The length of the response in use, and how many
-  // results have been swapped in so far.
+  // [any-thread] The length of the response in use; [main-thread, locks]
+  // how many results have been swapped in so far.
   int ActiveIrLength() const;
   int IrSwaps() const;
   int InternalBlockSize() const { return mBlockSize; }
   int InternalSampleRate() const { return mSampleRate; }
 
-  // [any-thread, locks] The response in use, the longest pre-delay plus Haas
-  // offset, and the block the output lags behind.
+  // [any-thread, no lock] The response in use, the longest pre-delay plus
+  // Haas offset, and the block the output lags behind.
   std::int64_t GetTailSamples() const override;
   // The output lags the input by one internal block.
   int LatencyForBlockSize(int blockSize) const override { return blockSize == 0 ? 512 : blockSize; }
