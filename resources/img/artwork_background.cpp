@@ -73,7 +73,7 @@ void PaintTopBar(cairo_t* cr, const Fonts& fonts) {
   const TextStyle link{15, Hex(0x8ab8ff)};
   DrawText(cr, fonts, "About", 592, baseline - 1, link);
   DrawText(cr, fonts, "Forum", 796, baseline - 1, link);
-  DrawText(cr, fonts, "Version 0.1", 917, baseline - 1, {10, palette::kCaption}, Align::Right);
+  DrawText(cr, fonts, "Version 1.0.0", 917, baseline - 1, {10, palette::kCaption}, Align::Right);
 }
 
 }  // namespace
