@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "plugin/ir_inputs.h"
+#include "plugin/param_table.h"
 #include "support/synthesised_ir.h"
 #include "tools/render.h"
 
@@ -13,8 +14,8 @@ using namespace olvenna;
 using namespace olvenna::cli;
 
 // A unit impulse comes out as the impulse response from the first sample on,
-// for host blocks that do not divide the file, and the tail runs until the
-// response has died away.
+// for host blocks that do not divide the file, and the file is the input
+// plus the whole tail (response and delays), the same for every block.
 TEST(Render, ImpulseGivesTheResponseTimeAligned) {
   for (int block : {100, 512}) {
     Olvenna plug;
@@ -31,8 +32,47 @@ TEST(Render, ImpulseGivesTheResponseTimeAligned) {
     ASSERT_EQ(out.channels, 1);
     ASSERT_GE(out.frames, long(ir.size()));
     for (size_t i = 0; i < ir.size(); ++i) ASSERT_NEAR(out.samples[i], ir[i], 2e-6f) << "block " << block << " i " << i;
-    // Nothing audible is cut, and the file does not run on long after.
-    EXPECT_LE(out.frames, long(ir.size()) + 48000 + block);
+    EXPECT_EQ(out.frames, 1000 + long(ir.size()));
+  }
+}
+
+// With a pre-delay and Haas offset the tail holds them too; a host bouncing
+// the same state offline, block by block, gets the same samples.
+TEST(Render, EqualsAnOfflineBounceOfTheSameState) {
+  Olvenna rendered, bounced;
+  for (Olvenna* p : {&rendered, &bounced}) {
+    p->RestorePreset(3);
+    p->SetParameterValue(kTimeDelay, 40);
+    p->SetParameterValue(kStereoHaas, -7);
+  }
+  rendered.PrepareToProcess(44100, 128);
+  rendered.CompletePendingIr();
+  bounced.SetOfflineRendering(true);
+  bounced.PrepareToProcess(44100, 128);
+  Audio in;
+  in.rate = 44100;
+  in.channels = 2;
+  in.frames = 5000;
+  in.samples.assign(10000, 0.0f);
+  for (size_t i = 0; i < 400; ++i) in.samples[i] = float(std::sin(0.05 * double(i)));
+  const Audio out = Render(rendered, in, 128, -1.0);
+  const long tail = rendered.ActiveIrLength() + (47 * 44100 + 999) / 1000;
+  ASSERT_EQ(out.frames, in.frames + tail);
+  std::vector<double> l(128), r(128);
+  double* ins[2] = {l.data(), r.data()};
+  for (long pos = 0; pos < out.frames + 128; pos += 128) {
+    for (long i = 0; i < 128; ++i) {
+      const long f = pos + i;
+      l[size_t(i)] = f < in.frames ? in.samples[size_t(2 * f)] : 0.0;
+      r[size_t(i)] = f < in.frames ? in.samples[size_t(2 * f + 1)] : 0.0;
+    }
+    bounced.ProcessBlock(ins, ins, 128);
+    for (long i = 0; i < 128; ++i) {
+      const long f = pos + i - 128;  // one block of latency
+      if (f < 0 || f >= out.frames) continue;
+      ASSERT_EQ(out.samples[size_t(2 * f)], float(l[size_t(i)])) << f;
+      ASSERT_EQ(out.samples[size_t(2 * f + 1)], float(r[size_t(i)])) << f;
+    }
   }
 }
 
