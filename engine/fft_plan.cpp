@@ -81,6 +81,8 @@ void FFTPlan::Inverse() {
   for (int i = 0; i < mLength; ++i) mTimeBuffer[i] *= scale;
 }
 
+int NextEvenSmoothLength(int n) { return 2 * NextSmoothLength((n + 1) / 2); }
+
 int NextSmoothLength(int n) {
   for (int m = n;; ++m) {
     int r = m;

@@ -54,5 +54,9 @@ class FFTPlan {
 
 // Smallest m >= n (n >= 1) whose prime factors are all in {2, 3, 5, 7}.
 int NextSmoothLength(int n);
+// The same, but even: the length for transforms on the audio thread. FFTW
+// executes an odd-length real transform through a solver that allocates
+// scratch memory on every execution; even 7-smooth lengths allocate nothing.
+int NextEvenSmoothLength(int n);
 
 }  // namespace olvenna

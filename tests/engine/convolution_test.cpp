@@ -145,17 +145,18 @@ TEST(Convolution, StageLayouts) {
     Engine e(4, AlignedVector<float>(50, 1.0f), -1);
     EXPECT_EQ(e.OutputRingLength(), 36);
     EXPECT_EQ(e.InputRingLength(), 52);
-    ExpectLayout(e, {{4, 0, 2, 7, 4, 1}, {4, 4, 2, 7, 4, 1}, {8, 8, 2, 15, 8, 2}, {16, 16, 2, 32, 17, 4}});
+    // Transform lengths are even (2B − 1 = 7 becomes 8): see NextEvenSmoothLength.
+    ExpectLayout(e, {{4, 0, 2, 8, 5, 1}, {4, 4, 2, 8, 5, 1}, {8, 8, 2, 16, 9, 2}, {16, 16, 2, 32, 17, 4}});
   }
   {
     Engine e(2, AlignedVector<float>(77, 1.0f), -1);
     EXPECT_EQ(e.OutputRingLength(), 34);
-    ExpectLayout(e, {{2, 0, 2, 3, 2, 1},
-                     {2, 2, 2, 3, 2, 1},
-                     {4, 4, 2, 7, 4, 2},
-                     {8, 8, 2, 15, 8, 4},
+    ExpectLayout(e, {{2, 0, 2, 4, 3, 1},
+                     {2, 2, 2, 4, 3, 1},
+                     {4, 4, 2, 8, 5, 2},
+                     {8, 8, 2, 16, 9, 4},
                      {16, 16, 2, 32, 17, 8},
-                     {8, 32, 2, 15, 8, 4}});
+                     {8, 32, 2, 16, 9, 4}});
   }
   for (int32_t L : {1, 100, 128}) {  // L <= 2B: one stage
     Engine e(64, AlignedVector<float>(size_t(L), 1.0f), -1);
@@ -164,8 +165,8 @@ TEST(Convolution, StageLayouts) {
   }
   {
     Engine e(1, AlignedVector<float>(40, 1.0f), -1);
-    ExpectLayout(e, {{1, 0, 2, 1, 1, 1}, {1, 1, 2, 1, 1, 1}, {2, 2, 2, 3, 2, 2}, {4, 4, 2, 7, 4, 4},
-                     {8, 8, 2, 15, 8, 8}, {8, 16, 2, 15, 8, 8}});  // last block halved to fit
+    ExpectLayout(e, {{1, 0, 2, 2, 2, 1}, {1, 1, 2, 2, 2, 1}, {2, 2, 2, 4, 3, 2}, {4, 4, 2, 8, 5, 4},
+                     {8, 8, 2, 16, 9, 8}, {8, 16, 2, 16, 9, 8}});  // last block halved to fit
   }
 }
 
@@ -299,6 +300,22 @@ TEST(Convolution, ProcessDoesNotAllocate) {
   e.Reset();
   for (int i = 0; i < 100; ++i) e.Process(in, out);
   EXPECT_EQ(scope.Count(), 0u);
+}
+
+// Block sizes whose transforms would have odd lengths among them (11 → 21,
+// 18 → 35, 61 → 121 points): every one must process without the heap.
+TEST(Convolution, ProcessDoesNotAllocateForAnyBlockSize) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  const Case cases[] = {{1, 3000, 4}, {3, 3000, 4}, {11, 5000, 4}, {14, 5000, 2}, {18, 5000, 6}, {23, 9000, 4},
+                        {61, 9000, 4}, {100, 20000, 3}, {127, 20000, 4}, {2000, 50000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
+    Engine e(c.B, ToAligned(test::Noise(size_t(c.L), unsigned(c.B))), c.cap);
+    AlignedVector<float> in(size_t(c.B), 0.25f), out(size_t(c.B));
+    test::AllocationScope scope;
+    for (int i = 0; i < 3 * c.L / c.B + 8; ++i) e.Process(in, out);
+    EXPECT_EQ(scope.Count(), 0u);
+  }
 }
 
 TEST(Convolution, InPlaceProcessing) {

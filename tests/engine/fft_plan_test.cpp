@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "engine/complex_kernels.h"
+#include "support/alloc_counter.h"
 #include "support/reference.h"
 
 using namespace olvenna;
@@ -15,6 +16,31 @@ TEST(NextSmoothLength, KnownValues) {
                           {63, 63},   {97, 98},     {127, 128},   {255, 256},   {1000, 1000},
                           {1023, 1024}, {2047, 2048}, {4095, 4096}, {2 * 4096 - 1, 8192}};
   for (auto& c : cases) EXPECT_EQ(NextSmoothLength(c[0]), c[1]) << c[0];
+}
+
+TEST(NextEvenSmoothLength, KnownValues) {
+  const int cases[][2] = {{1, 2},     {2, 2},     {5, 6},       {7, 8},       {21, 24},     {27, 28},
+                          {35, 36},   {45, 48},   {63, 64},     {121, 126},   {127, 128},   {199, 200},
+                          {1023, 1024}, {2 * 4096 - 1, 8192}, {131071, 131072}};
+  for (auto& c : cases) EXPECT_EQ(NextEvenSmoothLength(c[0]), c[1]) << c[0];
+}
+
+// The transforms the convolution runs on the audio thread must not touch the
+// heap: FFTW's odd-length real transforms allocate on every execution.
+TEST(FFTPlan, EvenSmoothLengthsExecuteWithoutAllocating) {
+  if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  for (int n : {2, 6, 24, 28, 36, 48, 70, 126, 250, 294, 1050, 4802, 12000, 65536, 131072}) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(NextEvenSmoothLength(n), n);  // a length the engine can ask for
+    FFTPlan plan;
+    plan.Init(n);
+    auto x = test::Noise(size_t(n), unsigned(n));
+    std::copy(x.begin(), x.end(), plan.TimeBuffer());
+    test::AllocationScope scope;
+    plan.Forward();
+    plan.InverseUnscaled();
+    EXPECT_EQ(scope.Count(), 0u);
+  }
 }
 
 // Forward transform against the DFT definition in double, then the round trip.
