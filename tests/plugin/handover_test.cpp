@@ -171,7 +171,7 @@ TEST(Handover, OfflineBouncesAreIdentical) {
     plug.PrepareToProcess(48000, 256);
     const StereoSignal in = SineBurst(48000, 12000, 48000);
     StereoSignal out = Zeros(0);
-    for (size_t pos = 0; pos < in.size(); pos += 256) {
+    for (size_t pos = 0; pos + 256 <= in.size(); pos += 256) {  // whole blocks only: no read past the end
       if (pos == 2560) plug.SetParameterValue(kHighDecay, 300);
       if (pos == 7680) plug.SetParameterValue(kTimeStretch, 0.6);
       if (pos == 7936) plug.SetParameterValue(kLowDecay, 30);  // while the previous pair still rings

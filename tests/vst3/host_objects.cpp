@@ -55,7 +55,8 @@ tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBy
   std::size_t n = std::min<std::size_t>(std::size_t(numBytes), left);
   if (mMaxChunk > 0) n = std::min(n, mMaxChunk);
   n = std::min(n, mFailAfter - mPos);
-  std::memcpy(buffer, mBytes.data() + mPos, n);
+  // An empty vector's data() may be null, which memcpy must never get.
+  if (n > 0) std::memcpy(buffer, mBytes.data() + mPos, n);
   mPos += n;
   if (numBytesRead) *numBytesRead = int32(n);
   return kResultOk;
@@ -66,7 +67,7 @@ tresult PLUGIN_API MemoryStream::write(void* buffer, int32 numBytes, int32* numB
   if (!buffer || numBytes < 0) return kInvalidArgument;
   const auto* src = static_cast<const std::uint8_t*>(buffer);
   if (mBytes.size() < mPos + std::size_t(numBytes)) mBytes.resize(mPos + std::size_t(numBytes));
-  std::memcpy(mBytes.data() + mPos, src, std::size_t(numBytes));
+  if (numBytes > 0) std::memcpy(mBytes.data() + mPos, src, std::size_t(numBytes));
   mPos += std::size_t(numBytes);
   if (numBytesWritten) *numBytesWritten = numBytes;
   return kResultOk;
