@@ -75,12 +75,15 @@ void IrHandover::Swap() {
   const bool rings = mFront.engines[0] || mFront.engines[1];
   mRetiring.engines = std::move(mFront.engines);
   mRetiring.irLength = rings ? mFront.irLength : 0;
-  mRingOutLeft = rings ? mFront.irLength : 0;
+  mRetiring.ringLength = rings ? mFront.ringLength : 0;
+  mRingOutLeft = rings ? mFront.ringLength : 0;
   mFadeLength = mFadePos = 0;
   mFront.engines = std::move(mBack.engines);
   mFront.irLength = mBack.irLength;
+  mFront.ringLength = mBack.ringLength;
   mFrontLength.store(mFront.irLength, std::memory_order_relaxed);
   mBack.irLength = 0;
+  mBack.ringLength = 0;
   mBackReady.store(false, std::memory_order_relaxed);
   ++mSwaps;
 }
@@ -90,6 +93,7 @@ void IrHandover::RetireToGraveyard() {
   mGraveyard.engines = std::move(mRetiring.engines);
   mGraveyard.irLength = mRetiring.irLength;
   mRetiring.irLength = 0;
+  mRetiring.ringLength = 0;
   mRingOutLeft = 0;
   mFadeLength = mFadePos = 0;
   mGraveyardFull.store(true, std::memory_order_release);

@@ -38,12 +38,14 @@ namespace olvenna {
 // (the audio path then passes the input through).
 struct EnginePair {
   std::array<std::unique_ptr<Engine>, 2> engines;
-  int32_t irLength = 0;  // samples of the response; 0 for an empty pair
+  int32_t irLength = 0;    // samples of the response; 0 for an empty pair
+  int64_t ringLength = 0;  // samples after its last input until its output is exactly zero
 
   bool Empty() const { return irLength == 0; }
   void Clear() {
     for (auto& e : engines) e.reset();
     irLength = 0;
+    ringLength = 0;
   }
 };
 
@@ -122,6 +124,10 @@ class IrHandover {
   int ComputationsStarted() const { return mWorker.JobsStarted(); }
   // [any-thread] The length of the response in front.
   int32_t FrontIrLength() const { return mFrontLength.load(std::memory_order_relaxed); }
+  // [audio-thread] How long the pair in front still sounds after its input
+  // falls silent: the response plus the rounding spill of its largest
+  // transform.
+  int64_t FrontRingLength() const { return mFront.ringLength; }
   bool Retiring() const { return !mRetiring.Empty(); }
   // Results swapped in on the audio path so far.
   int Swaps() const { return mSwaps; }

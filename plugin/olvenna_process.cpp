@@ -77,8 +77,12 @@ bool Olvenna::UpdateSilence(double** inputs, int nFrames) {
   }
   mSilentFrames += nFrames;
   if (mSkipping) return true;
-  const int64_t ringing = int64_t{mHandover->FrontIrLength()} + mDelayPan->RingLength() + 3 * int64_t{mBlockSize};
+  const int64_t delay = (int64_t{mDelayMs} + std::abs(int64_t{mHaasMs})) * mSampleRate / 1000 + 1;
+  const int64_t ringing = mHandover->FrontRingLength() + delay + 3 * int64_t{mBlockSize};
   mSkipping = mSilentFrames > ringing && !mHandover->Retiring() && OutputRingsSilent();
+  // The delay line holds silence up to the current delay; what lies beyond
+  // it is cleared, so a longer delay set while skipping reads silence too.
+  if (mSkipping) mDelayPan->Reset();
   return mSkipping;
 }
 
