@@ -45,13 +45,16 @@ test-tsan: deps
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
 	  --gtest_filter='IrDisplay*' --gtest_brief=1
 
-# The VST3 module loaded and driven as a host does, under AddressSanitizer.
+# The VST3 module loaded and driven as a host does, under AddressSanitizer;
+# its editor opened, used and closed in an X server of its own (Xvfb).
 ASAN_BUILD := build-asan
+XVFB_RUN := xvfb-run -a -s "-screen 0 2400x1600x24 -nolisten tcp"
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
-	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host
+	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host test_vst3_view
 	@ASAN_OPTIONS="detect_leaks=1" $(ASAN_BUILD)/tests/test_vst3_host --gtest_brief=1
+	@ASAN_OPTIONS="detect_leaks=1" $(XVFB_RUN) $(ASAN_BUILD)/tests/test_vst3_view --gtest_brief=1
 
 # The bundle where Linux hosts look for VST3 plug-ins.
 install: build
@@ -70,6 +73,7 @@ bench: deps
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
 	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md
+	@$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
 # built into the module as they are.

@@ -43,9 +43,12 @@ IPlugVST3::IPlugVST3(std::unique_ptr<IPlugBase> plug) : mPlug(std::move(plug)) {
   mInChannels = widest.mIn;
   mOutChannels = widest.mOut;
   mPlug->SetHostNotifier(this);
+  mPlug->SetEditListener(this);
 }
 
 IPlugVST3::~IPlugVST3() {
+  mEditor.reset();  // detaches its display from the plug-in
+  mPlug->SetEditListener(nullptr);
   mPlug->SetHostNotifier(nullptr);
   setComponentHandler(nullptr);
 }
@@ -238,8 +241,5 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler) {
   if (old) old->release();
   return kResultOk;
 }
-
-// The editor window is not there yet; a host then offers its generic one.
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString /*name*/) { return nullptr; }
 
 }  // namespace olvenna

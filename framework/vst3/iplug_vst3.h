@@ -15,6 +15,10 @@
 // bypassed signal is the input delayed by that latency (Vst3BypassDelay), so
 // toggling bypass never moves the audio in time.
 //
+// Editor: the plug-in's editor (SetEditor) lives as long as this object;
+// createView("editor") opens a Vst3EditorView on it. Edits made there reach
+// the host's component handler as begin/perform/end edit, on the UI thread.
+//
 // Threads, as VST3 hosts call: process and the processing state on the audio
 // thread, everything else on the main thread. process, setupProcessing,
 // setState and the bus calls take the plug-in mutex.
@@ -28,6 +32,7 @@
 #include "framework/vst3/vst3_bypass_delay.h"
 #include "framework/vst3/vst3_channel_bridge.h"
 #include "framework/vst3/vst3_host_params.h"
+#include "graphics/ieditor.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -35,11 +40,14 @@
 
 namespace olvenna {
 
+class Vst3EditorView;
+
 class IPlugVST3 final : public Steinberg::Vst::IComponent,
                         public Steinberg::Vst::IAudioProcessor,
                         public Steinberg::Vst::IEditController,
                         public Steinberg::Vst::IUnitInfo,
-                        private IPlugHostNotifier {
+                        private IPlugHostNotifier,
+                        private IPlugEditListener {
  public:
   using tresult = Steinberg::tresult;
   using int32 = Steinberg::int32;
@@ -62,6 +70,14 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   IPlugVST3& operator=(const IPlugVST3&) = delete;
 
   IPlugBase& Plug() { return *mPlug; }
+
+  // [main-thread] The editor, built for this plug-in right after it (null:
+  // none; createView then returns null and hosts show their own).
+  void SetEditor(std::unique_ptr<IEditor> editor) { mEditor = std::move(editor); }
+  // [main-thread] For the view: the one view whose window is open (null when
+  // none), which host context menus are shown for.
+  Vst3EditorView* OpenView() const { return mOpenView; }
+  void SetOpenView(Vst3EditorView* view) { mOpenView = view; }
 
   // ---- FUnknown ----------------------------------------------------------
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
@@ -150,6 +166,14 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   template <typename Sample>
   bool ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut);
 
+  // ---- edits from the editor (iplug_vst3_edit.cpp) ----
+  void BeginEdit(int index) override;
+  void PerformEdit(int index, double normalised) override;
+  void EndEdit(int index) override;
+  bool RequestContextMenu(int index, int x, int y) override;
+  // The host's handler with a reference taken, or null.
+  Steinberg::Vst::IComponentHandler* AcquireHandler();
+
   // ---- host notices ----
   void LatencyChanged() override;
   void NotifyHostIfLatencyStale();
@@ -176,6 +200,10 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   std::atomic<std::int64_t> mLatencyToldHost{-1};
   std::atomic<bool> mInSetup{false};
   std::atomic<bool> mLatencyNoticePending{false};
+
+  // Declared last: goes first, while the plug-in it shows is still whole.
+  std::unique_ptr<IEditor> mEditor;
+  Vst3EditorView* mOpenView = nullptr;
 };
 
 }  // namespace olvenna

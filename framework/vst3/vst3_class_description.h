@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "framework/iplug_base.h"
+#include "graphics/ieditor.h"
 
 namespace olvenna {
 
@@ -31,6 +32,9 @@ struct Vst3ClassDescription {
   std::int32_t mFactoryFlags = 16;  // all strings are Unicode
   // Builds one plug-in object; may throw (std::bad_alloc and the like).
   std::unique_ptr<IPlugBase> (*mCreate)() = nullptr;
+  // Builds the editor of a plug-in object made by mCreate, right after it;
+  // null (or a null result): the plug-in has no editor of its own.
+  std::unique_ptr<IEditor> (*mCreateEditor)(IPlugBase& plug) = nullptr;
 };
 
 // A class ID from four 32-bit words, laid out like a Windows GUID so that the

@@ -127,9 +127,14 @@ tresult PLUGIN_API Vst3Factory::createInstance(FIDString cid, FIDString iid, voi
   try {
     std::lock_guard<std::mutex> lock(ConstructionMutex());
     component = new IPlugVST3(mClass.mCreate());
+    // Built with the plug-in, before the host's first set-up, so that the
+    // response computed there is already shown.
+    if (mClass.mCreateEditor) component->SetEditor(mClass.mCreateEditor(component->Plug()));
   } catch (const std::bad_alloc&) {
+    if (component) component->release();  // the editor failed: no half-built instance
     return kOutOfMemory;
   } catch (...) {
+    if (component) component->release();
     return kInternalError;
   }
   // The caller keeps the reference the query takes; without one, the

@@ -2,13 +2,27 @@
 // The base interfaces (FUnknown, IPluginBase, the factories, IBStream) are
 // defined by the interface package's own coreiids.cpp.
 
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstunits.h"
+
+namespace Steinberg {
+
+DEF_CLASS_IID(IPlugView)
+DEF_CLASS_IID(IPlugFrame)
+DEF_CLASS_IID(IPlugViewContentScaleSupport)
+DEF_CLASS_IID(Linux::IEventHandler)
+DEF_CLASS_IID(Linux::ITimerHandler)
+DEF_CLASS_IID(Linux::IRunLoop)
+
+}  // namespace Steinberg
 
 namespace Steinberg::Vst {
 
@@ -21,5 +35,7 @@ DEF_CLASS_IID(IParameterChanges)
 DEF_CLASS_IID(IParamValueQueue)
 DEF_CLASS_IID(IHostApplication)
 DEF_CLASS_IID(IMessage)
+DEF_CLASS_IID(IComponentHandler3)
+DEF_CLASS_IID(IContextMenu)
 
 }  // namespace Steinberg::Vst

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "vst3/hosted_plugin.h"
 
@@ -124,8 +125,12 @@ TEST(Vst3Module, OneObjectBehindEveryInterface) {
   // The single component has no separate controller class.
   TUID controllerId;
   EXPECT_NE(plugin.Component()->getControllerClassId(controllerId), kResultOk);
-  // No editor yet: the host falls back to its own.
-  EXPECT_EQ(plugin.Controller()->createView(ViewType::kEditor), nullptr);
+  // The editor is the one view; any other name has none.
+  IPlugView* view = plugin.Controller()->createView(ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->release(), 0u);
+  EXPECT_EQ(plugin.Controller()->createView("wizard"), nullptr);
+  EXPECT_EQ(plugin.Controller()->createView(nullptr), nullptr);
 }
 
 TEST(Vst3Module, TerminateReleasesTheHostsObjects) {

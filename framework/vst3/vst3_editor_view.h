@@ -1,0 +1,94 @@
+#pragma once
+// The editor as a VST3 host sees it: an IPlugView that opens the plug-in's
+// editor in an X11 window inside the host's window and runs it from the
+// host's run loop (Steinberg::Linux::IRunLoop, asked of the IPlugFrame the
+// host gives in setFrame): the window's X connection as an event source and
+// a timer at the editor's frame rate. Nothing runs on a thread of its own.
+//
+// Size: fixed, the editor's size times the content scale (1 to 3). A new
+// scale asks the host with IPlugFrame::resizeView; the window takes the new
+// size when the host answers with onSize, and getSize reports the old one
+// until then.
+//
+// Lifetime: the view holds a reference to the component, so the editor it
+// shows outlives it even when the host lets go of the plug-in first. Closing
+// (removed, or the last release) unregisters from the run loop and destroys
+// the window before returning.
+//
+// Thread contract: every call on the host's UI thread.
+
+#include <atomic>
+#include <memory>
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+namespace olvenna {
+
+class IGraphics;
+class IPlugVST3;
+class IWindow;
+
+class Vst3EditorView final : public Steinberg::IPlugView,
+                             public Steinberg::IPlugViewContentScaleSupport,
+                             public Steinberg::Linux::IEventHandler,
+                             public Steinberg::Linux::ITimerHandler {
+ public:
+  using tresult = Steinberg::tresult;
+  using uint32 = Steinberg::uint32;
+
+  // Takes a reference to `owner`; `graphics` belongs to its editor. The
+  // reference count starts at 1, owned by the caller.
+  Vst3EditorView(IPlugVST3& owner, IGraphics& graphics);
+  Vst3EditorView(const Vst3EditorView&) = delete;
+  Vst3EditorView& operator=(const Vst3EditorView&) = delete;
+
+  // Window pixels per editor pixel of the open window (else the scale the
+  // window will open with).
+  double Scale() const;
+
+  // ---- FUnknown ----
+  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override;
+  uint32 PLUGIN_API release() override;
+
+  // ---- IPlugView ----
+  tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+  tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+  tresult PLUGIN_API removed() override;
+  tresult PLUGIN_API onWheel(float distance) override;
+  tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+  tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+  tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+  tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+  tresult PLUGIN_API onFocus(Steinberg::TBool state) override;
+  tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
+  tresult PLUGIN_API canResize() override;
+  tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
+
+  // ---- IPlugViewContentScaleSupport ----
+  tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
+
+  // ---- the host's run loop ----
+  void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor fd) override;
+  void PLUGIN_API onTimer() override;
+
+ private:
+  ~Vst3EditorView();
+  // The size of the window at a scale, in window pixels.
+  Steinberg::ViewRect SizeAt(double scale) const;
+  // Ends what the user left half done (a drag, an open menu), so that the
+  // host sees every begun edit end.
+  void FinishInput();
+
+  std::atomic<uint32> mRefCount{1};
+  IPlugVST3& mOwner;
+  IGraphics& mGraphics;
+  Steinberg::IPlugFrame* mFrame = nullptr;
+  Steinberg::Linux::IRunLoop* mRunLoop = nullptr;  // while attached
+  std::unique_ptr<IWindow> mWindow;
+  double mScale = 1.0;       // the content scale the host asked for
+  Steinberg::ViewRect mSize;  // what getSize reports
+};
+
+}  // namespace olvenna

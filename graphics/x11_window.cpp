@@ -1,0 +1,220 @@
+// Life cycle and drawing of the X11 editor window.
+
+#include "graphics/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "graphics/igraphics.h"
+
+namespace olvenna {
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | KeyPressMask | StructureNotifyMask;
+constexpr long kXEmbedMapped = 1;  // _XEMBED_INFO flag: the embedder maps the client
+
+// The connection whose errors are being absorbed while the window is torn
+// down; errors of other connections go to whoever handled them before.
+Display* gTearingDown = nullptr;
+XErrorHandler gPreviousHandler = nullptr;
+
+int AbsorbTeardownError(Display* display, XErrorEvent* error) {
+  if (display == gTearingDown) return 0;
+  return gPreviousHandler ? gPreviousHandler(display, error) : 0;
+}
+
+bool Has32BitPixels(Display* display) {
+  int n = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &n);
+  bool ok = false;
+  for (int i = 0; i < n; ++i) ok |= formats[i].depth == 24 && formats[i].bits_per_pixel == 32;
+  if (formats) XFree(formats);
+  return ok;
+}
+
+// An XImage over pixels someone else owns (a Cairo surface).
+XImage* WrapPixels(Display* display, Visual* visual, cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0,
+                               reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
+                               unsigned(cairo_image_surface_get_width(surface)),
+                               unsigned(cairo_image_surface_get_height(surface)), 32,
+                               cairo_image_surface_get_stride(surface));
+  if (image) image->byte_order = LSBFirst;  // Cairo stores native words; x86-64 is little-endian
+  return image;
+}
+
+void UnwrapPixels(XImage* image) {
+  if (!image) return;
+  image->data = nullptr;  // not ours to free
+  XDestroyImage(image);
+}
+
+}  // namespace
+
+struct X11Window::Images {
+  XImage* editor = nullptr;  // over the IGraphics surface
+  XImage* scaled = nullptr;  // over mScaled
+};
+
+bool IsPlatformWindowType(std::string_view type) { return type == "X11EmbedWindowID"; }
+
+std::unique_ptr<IWindow> CreatePlatformWindow(IGraphics& graphics, void* parent, double scale) {
+  return X11Window::Create(graphics, reinterpret_cast<unsigned long>(parent), scale);
+}
+
+std::unique_ptr<X11Window> X11Window::Create(IGraphics& graphics, unsigned long parent, double scale) {
+  if (parent == 0) return nullptr;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return nullptr;
+  std::unique_ptr<X11Window> window(new X11Window(graphics, display, scale));
+  if (!window->Open(parent)) return nullptr;
+  return window;
+}
+
+X11Window::X11Window(IGraphics& graphics, Display* display, double scale)
+    : mGraphics(graphics), mDisplay(display), mScale(std::clamp(scale, 1.0, 3.0)), mImages(std::make_unique<Images>()) {}
+
+bool X11Window::Open(unsigned long parent) {
+  XVisualInfo info{};
+  if (!Has32BitPixels(mDisplay) || !XMatchVisualInfo(mDisplay, DefaultScreen(mDisplay), 24, TrueColor, &info) ||
+      info.red_mask != 0xFF0000 || info.green_mask != 0xFF00 || info.blue_mask != 0xFF) {
+    return false;
+  }
+  mVisual = info.visual;
+  mColormap = XCreateColormap(mDisplay, DefaultRootWindow(mDisplay), info.visual, AllocNone);
+  XSetWindowAttributes attrs{};
+  attrs.colormap = mColormap;
+  attrs.border_pixel = 0;
+  attrs.background_pixmap = None;  // no flash of background before the first picture
+  attrs.event_mask = kEventMask;
+  mWindow = XCreateWindow(mDisplay, parent, 0, 0, unsigned(PixelWidth()), unsigned(PixelHeight()), 0, 24,
+                          InputOutput, info.visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);
+  const Atom xembedInfo = XInternAtom(mDisplay, "_XEMBED_INFO", False);
+  const long xembed[2] = {0, kXEmbedMapped};  // protocol version 0
+  XChangeProperty(mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(xembed), 2);
+  mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
+  if (!MakeImages()) return false;
+  XMapWindow(mDisplay, mWindow);
+  // The window exists on the server when the host gets control back, and a
+  // bad parent shows up here rather than later.
+  XSync(mDisplay, False);
+  return !mGone;
+}
+
+X11Window::~X11Window() {
+  DestroyWindowSafely();
+  ReleaseImages();
+  XCloseDisplay(mDisplay);
+}
+
+// The host may have destroyed its window (and ours with it) before closing
+// the editor: destroying ours again would be a BadWindow error, which the
+// default handler turns into the end of the host's process.
+void X11Window::DestroyWindowSafely() {
+  XSync(mDisplay, False);
+  ProcessEvents();  // sees a DestroyNotify of ours, if any
+  gPreviousHandler = XSetErrorHandler(AbsorbTeardownError);
+  gTearingDown = mDisplay;
+  if (!mGone && mWindow) XDestroyWindow(mDisplay, mWindow);
+  if (mGc) XFreeGC(mDisplay, mGc);
+  if (mColormap) XFreeColormap(mDisplay, mColormap);
+  XSync(mDisplay, True);  // errors arrive while absorbed; events are dropped
+  gTearingDown = nullptr;
+  XSetErrorHandler(gPreviousHandler);
+  mWindow = 0, mGc = nullptr, mColormap = 0;
+}
+
+int X11Window::PixelWidth() const { return int(std::lround(mGraphics.Width() * mScale)); }
+int X11Window::PixelHeight() const { return int(std::lround(mGraphics.Height() * mScale)); }
+
+bool X11Window::MakeImages() {
+  ReleaseImages();
+  auto* visual = static_cast<Visual*>(mVisual);
+  mImages->editor = WrapPixels(mDisplay, visual, mGraphics.Surface());
+  if (mScale != 1.0) {
+    mScaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PixelWidth(), PixelHeight());
+    mImages->scaled = WrapPixels(mDisplay, visual, mScaled);
+    if (!mImages->scaled) return false;
+  }
+  return mImages->editor != nullptr;
+}
+
+void X11Window::ReleaseImages() {
+  UnwrapPixels(mImages->editor);
+  UnwrapPixels(mImages->scaled);
+  mImages->editor = mImages->scaled = nullptr;
+  if (mScaled) cairo_surface_destroy(mScaled);
+  mScaled = nullptr;
+}
+
+int X11Window::EventFd() const { return ConnectionNumber(mDisplay); }
+
+void X11Window::SetScale(double scale) {
+  scale = std::clamp(scale, 1.0, 3.0);
+  if (scale == mScale) return;
+  mScale = scale;
+  MakeImages();
+  if (!mGone) XResizeWindow(mDisplay, mWindow, unsigned(PixelWidth()), unsigned(PixelHeight()));
+  DrawAll();
+}
+
+void X11Window::DrawAll() {
+  mGraphics.DrawAll();
+  Show(IRECT(0, 0, mGraphics.Width(), mGraphics.Height()));
+  XFlush(mDisplay);
+}
+
+void X11Window::OnTimer() {
+  // Xlib may already hold events it read while drawing; the descriptor
+  // would not wake the host's loop for them.
+  ProcessEvents();
+  // Some hosts map their window only after the editor opened, and some miss
+  // the first tick: the first frame repaints everything.
+  if (mTicks++ == 0) {
+    DrawAll();
+    return;
+  }
+  const IRECT damage = mGraphics.Tick();
+  if (damage.Empty()) return;
+  Show(damage);
+  XFlush(mDisplay);
+}
+
+void X11Window::Show(const IRECT& area) {
+  if (mGone || area.Empty()) return;
+  cairo_surface_flush(mGraphics.Surface());
+  if (!mScaled) {
+    XPutImage(mDisplay, mWindow, mGc, mImages->editor, area.L, area.T, area.L, area.T, unsigned(area.W()),
+              unsigned(area.H()));
+    return;
+  }
+  // One pixel more on each side: the filter reaches into the neighbours.
+  const int l = std::max(0, int(std::floor(area.L * mScale)) - 1);
+  const int t = std::max(0, int(std::floor(area.T * mScale)) - 1);
+  const int r = std::min(PixelWidth(), int(std::ceil(area.R * mScale)) + 1);
+  const int b = std::min(PixelHeight(), int(std::ceil(area.B * mScale)) + 1);
+  cairo_t* cr = cairo_create(mScaled);
+  cairo_rectangle(cr, l, t, r - l, b - t);
+  cairo_clip(cr);
+  cairo_scale(cr, mScale, mScale);
+  cairo_set_source_surface(cr, mGraphics.Surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mScaled);
+  XPutImage(mDisplay, mWindow, mGc, mImages->scaled, l, t, l, t, unsigned(r - l), unsigned(b - t));
+}
+
+}  // namespace olvenna

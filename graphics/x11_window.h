@@ -1,0 +1,92 @@
+#pragma once
+// The editor's window on X11: a child of the host's window on a connection
+// of its own (a plug-in never shares the host's Display), marked as an
+// XEmbed client, showing the IGraphics surface with XPutImage and turning X
+// pointer and key events into IGraphics calls.
+//
+// Drawing: at scale 1 the surface's pixels go to the server as they are (a
+// 24-bit TrueColor visual with 32-bit pixels has the surface's byte layout);
+// at another scale the changed area is first resampled into a window-sized
+// copy with a smoothing filter.
+//
+// Thread contract: [main-thread] (the host's UI thread) for everything.
+
+#include <memory>
+
+#include "graphics/igraphics_types.h"
+#include "graphics/iwindow.h"
+
+typedef struct _XDisplay Display;
+typedef struct _XImage XImage;
+typedef struct _XGC* GC;
+typedef struct _cairo_surface cairo_surface_t;
+union _XEvent;
+
+namespace olvenna {
+
+class X11Window final : public IWindow {
+ public:
+  // Opens a connection to $DISPLAY and a window inside `parent`; null when
+  // the server cannot be reached or offers no 24-bit TrueColor visual.
+  static std::unique_ptr<X11Window> Create(IGraphics& graphics, unsigned long parent, double scale);
+  ~X11Window() override;
+  X11Window(const X11Window&) = delete;
+  X11Window& operator=(const X11Window&) = delete;
+
+  int EventFd() const override;
+  void ProcessEvents() override;
+  void OnTimer() override;
+  void DrawAll() override;
+  void SetScale(double scale) override;
+  double Scale() const override { return mScale; }
+  int PixelWidth() const override;
+  int PixelHeight() const override;
+
+  // The X window ID, for tests and tools.
+  unsigned long WindowId() const { return mWindow; }
+
+ private:
+  struct Images;  // the XImages over the surfaces the window shows
+
+  X11Window(IGraphics& graphics, Display* display, double scale);
+  bool Open(unsigned long parent);
+  bool MakeImages();
+  void ReleaseImages();
+  void DestroyWindowSafely();
+  // Copies an editor-pixel area of the surface to the window.
+  void Show(const IRECT& area);
+
+  // ---- input (x11_window_input.cpp) ----
+  void HandleEvent(const _XEvent& event);
+  void OnButtonPress(const _XEvent& e);
+  void OnButtonRelease(const _XEvent& e);
+  void OnMotion(const _XEvent& e);
+  void OnCrossing(const _XEvent& e);
+  void OnKey(const _XEvent& e);
+  // A later motion event is waiting: this one can be skipped.
+  bool MotionFollows() const;
+  int ToEditorX(int x) const;
+  int ToEditorY(int y) const;
+
+  IGraphics& mGraphics;
+  Display* mDisplay;
+  unsigned long mWindow = 0;
+  unsigned long mColormap = 0;
+  void* mVisual = nullptr;
+  GC mGc = nullptr;
+  double mScale;
+  std::unique_ptr<Images> mImages;
+  cairo_surface_t* mScaled = nullptr;  // the window-sized copy when mScale ≠ 1
+
+  bool mGone = false;          // destroyed along with the host's window
+  bool mInputSeen = false;     // redraw at the end of the event batch
+  IRECT mExposed;              // window pixels waiting to be repainted
+  int mTicks = 0;
+  // The last left press, for double-clicks (X reports single presses only).
+  unsigned long mLastPressTime = 0;
+  int mLastPressX = -1000, mLastPressY = -1000;
+  bool mLastPressWasDouble = false;
+  int mLastX = 0, mLastY = 0;  // editor pixels
+};
+
+}  // namespace olvenna

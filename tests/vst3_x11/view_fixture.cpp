@@ -1,0 +1,115 @@
+#include "vst3_x11/view_fixture.h"
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace olvenna::test {
+
+using namespace Steinberg;
+
+std::vector<std::uint32_t> OffscreenEditor::Pixels() {
+  cairo_surface_t* s = Graphics().Surface();
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) out.push_back(row[x] & 0xFFFFFF);
+  }
+  return out;
+}
+
+void OffscreenEditor::Centre(int param, int& x, int& y) {
+  for (int i = 0; i < Graphics().NControls(); ++i) {
+    const IControl* c = Graphics().GetControl(i);
+    if (c->ParamIdx() != param) continue;
+    const IRECT& r = c->GetTargetRECT();
+    x = (r.L + r.R) / 2, y = (r.T + r.B) / 2;
+    return;
+  }
+  ADD_FAILURE() << "no control for parameter " << param;
+}
+
+int CountDifferences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width,
+                     int tolerance, std::string& where) {
+  if (a.size() != b.size()) {
+    where = "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    return int(std::max(a.size(), b.size()));
+  }
+  int n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    bool differs = false;
+    for (int shift : {0, 8, 16}) differs |= std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > tolerance;
+    if (!differs) continue;
+    if (n++ == 0) {
+      char text[96];
+      std::snprintf(text, sizeof text, "(%d, %d): %06x vs %06x", int(i) % width, int(i) / width, a[i], b[i]);
+      where = text;
+    }
+  }
+  return n;
+}
+
+ViewHost::ViewHost(TestDisplay& x, int px, int py) : parentX(px), parentY(py), mX(x) {
+  plugin = std::make_unique<HostedPlugin>();
+  plugin->Controller()->setComponentHandler(&handler);
+  EXPECT_EQ(plugin->Prepare(kRate, kBlock), kResultOk);
+  parent = mX.CreateParent(px, py, 2 * kEditorW + 40, 2 * kEditorH + 40);  // room for scale 2
+}
+
+ViewHost::~ViewHost() {
+  if (view) Close();
+  plugin.reset();
+  mX.DestroyWindow(parent);
+}
+
+bool ViewHost::Open() {
+  view = plugin->Controller()->createView(Vst::ViewType::kEditor);
+  if (!view) return false;
+  view->setFrame(&frame);
+  if (view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID) != kResultOk) return false;
+  loop.RunTicks(2);
+  return true;
+}
+
+void ViewHost::Close() {
+  if (!view) return;
+  view->removed();
+  view->setFrame(nullptr);
+  view->release();
+  view = nullptr;
+}
+
+unsigned long ViewHost::Window() {
+  const auto children = mX.Children(parent);
+  return children.size() == 1 ? children[0] : 0;
+}
+
+std::vector<std::uint32_t> ViewHost::Capture() {
+  // The editor's requests are on its own connection: let the server take
+  // them before reading back (without turning the loop: no extra frame).
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const unsigned long w = Window();
+  if (!w) return {};
+  int width = 0, height = 0;
+  mX.Size(w, width, height);
+  return mX.Capture(w, width, height);
+}
+
+void ViewTest::SetUp() {
+  ASSERT_TRUE(x.Ok());
+  mErrorsBefore = TestDisplay::Errors();
+  x.ParkPointer();
+  host = std::make_unique<ViewHost>(x);
+}
+
+void ViewTest::TearDown() {
+  host.reset();
+  EXPECT_EQ(TestDisplay::Errors(), mErrorsBefore);
+}
+
+}  // namespace olvenna::test

@@ -1,0 +1,119 @@
+#include "vst3_x11/x_test_display.h"
+
+// gtest first: the X headers define None, which gtest uses as a name.
+#include <gtest/gtest.h>
+// (separate block: the X headers must stay after gtest)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <dirent.h>
+
+#include <atomic>
+
+namespace olvenna::test {
+
+namespace {
+
+std::atomic<int> gErrors{0};
+
+int RecordError(Display* display, XErrorEvent* e) {
+  char text[256] = {};
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  ++gErrors;
+  ADD_FAILURE() << "X error: " << text << " (request " << int(e->request_code) << ", resource 0x" << std::hex
+                << e->resourceid << ")";
+  return 0;
+}
+
+}  // namespace
+
+TestDisplay::TestDisplay() {
+  mDisplay = XOpenDisplay(nullptr);
+  if (!mDisplay) {
+    ADD_FAILURE() << "cannot open the X display '" << (getenv("DISPLAY") ? getenv("DISPLAY") : "") << "'"
+                  << " (run under xvfb-run, as `make test` does)";
+    return;
+  }
+  XSetErrorHandler(RecordError);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(mDisplay, &event, &error, &major, &minor)) ADD_FAILURE() << "the X server lacks XTest";
+}
+
+TestDisplay::~TestDisplay() {
+  if (mDisplay) XCloseDisplay(mDisplay);
+}
+
+int TestDisplay::Errors() { return gErrors.load(); }
+
+unsigned long TestDisplay::CreateParent(int x, int y, int w, int h) {
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = 0x203040;
+  attrs.override_redirect = True;  // placed where asked, whatever manages windows
+  const Window w0 = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, unsigned(w), unsigned(h), 0,
+                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
+                                  &attrs);
+  XMapWindow(mDisplay, w0);
+  XSync(mDisplay, False);
+  return w0;
+}
+
+void TestDisplay::DestroyWindow(unsigned long window) {
+  XDestroyWindow(mDisplay, window);
+  XSync(mDisplay, False);
+}
+
+std::vector<unsigned long> TestDisplay::Children(unsigned long window) {
+  XSync(mDisplay, False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  std::vector<unsigned long> out;
+  if (XQueryTree(mDisplay, window, &root, &parent, &children, &n)) out.assign(children, children + n);
+  if (children) XFree(children);
+  return out;
+}
+
+void TestDisplay::Size(unsigned long window, int& w, int& h) {
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned int uw = 0, uh = 0, border = 0, depth = 0;
+  XGetGeometry(mDisplay, window, &root, &x, &y, &uw, &uh, &border, &depth);
+  w = int(uw), h = int(uh);
+}
+
+std::vector<std::uint32_t> TestDisplay::Capture(unsigned long window, int w, int h) {
+  XSync(mDisplay, False);
+  std::vector<std::uint32_t> out;
+  XImage* image = XGetImage(mDisplay, window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  if (!image) return out;
+  out.reserve(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) out.push_back(std::uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+void TestDisplay::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), x, y, CurrentTime);
+  XSync(mDisplay, False);
+}
+
+void TestDisplay::Button(int button, bool press) {
+  XTestFakeButtonEvent(mDisplay, unsigned(button), press ? True : False, CurrentTime);
+  XSync(mDisplay, False);
+}
+
+void TestDisplay::ParkPointer() {
+  MoveTo(DisplayWidth(mDisplay, DefaultScreen(mDisplay)) - 1, DisplayHeight(mDisplay, DefaultScreen(mDisplay)) - 1);
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) ++n;
+    closedir(dir);
+  }
+  return n;
+}
+
+}  // namespace olvenna::test

@@ -1,0 +1,52 @@
+#pragma once
+// The test's own connection to the X server the editor runs on: the host's
+// parent windows, pictures read back from the server, and pointer input
+// made by the server itself (XTest), exactly as a user's would arrive.
+// Every X error, of this connection or the editor's, fails the test.
+
+#include <cstdint>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace olvenna::test {
+
+// Pointer buttons as X numbers them.
+inline constexpr int kLeftButton = 1, kRightButton = 3, kWheelUpButton = 4, kWheelDownButton = 5;
+
+class TestDisplay {
+ public:
+  // Fails the test (loudly) when $DISPLAY cannot be opened or lacks XTest.
+  TestDisplay();
+  ~TestDisplay();
+  TestDisplay(const TestDisplay&) = delete;
+  TestDisplay& operator=(const TestDisplay&) = delete;
+
+  Display* Get() const { return mDisplay; }
+  bool Ok() const { return mDisplay != nullptr; }
+  // X errors reported on any connection of this process so far.
+  static int Errors();
+
+  // A mapped top-level window at (x, y), as a host's editor frame.
+  unsigned long CreateParent(int x, int y, int w, int h);
+  void DestroyWindow(unsigned long window);
+  std::vector<unsigned long> Children(unsigned long window);
+  // Width and height of a window.
+  void Size(unsigned long window, int& w, int& h);
+  // The window's pixels as 0xRRGGBB, row by row.
+  std::vector<std::uint32_t> Capture(unsigned long window, int w, int h);
+
+  // Pointer input in root coordinates; each call reaches the server.
+  void MoveTo(int x, int y);
+  void Button(int button, bool press);
+  // Moves the pointer far from every window.
+  void ParkPointer();
+
+ private:
+  Display* mDisplay = nullptr;
+};
+
+// The descriptors open in this process.
+int OpenDescriptors();
+
+}  // namespace olvenna::test
