@@ -48,7 +48,7 @@ test-tsan: deps
 # The VST3 module loaded and driven as a host does, under AddressSanitizer;
 # its editor opened, used and closed in an X server of its own (Xvfb).
 ASAN_BUILD := build-asan
-XVFB_RUN := xvfb-run -a -s "-screen 0 2400x1600x24 -nolisten tcp"
+XVFB_RUN := tests/vst3_x11/with_xvfb.sh
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null

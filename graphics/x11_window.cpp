@@ -18,7 +18,7 @@ namespace olvenna {
 namespace {
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            EnterWindowMask | LeaveWindowMask | KeyPressMask | StructureNotifyMask;
+                            EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
 constexpr long kXEmbedMapped = 1;  // _XEMBED_INFO flag: the embedder maps the client
 
 // The connection whose errors are being absorbed while the window is torn
@@ -185,8 +185,17 @@ void X11Window::OnTimer() {
     return;
   }
   const IRECT damage = mGraphics.Tick();
+  UpdateKeyInterest();
   if (damage.Empty()) return;
   Show(damage);
+  XFlush(mDisplay);
+}
+
+void X11Window::UpdateKeyInterest() {
+  const bool want = mGraphics.IsPopupOpen();
+  if (want == mTakingKeys || mGone) return;
+  mTakingKeys = want;
+  XSelectInput(mDisplay, mWindow, want ? kEventMask | KeyPressMask : kEventMask);
   XFlush(mDisplay);
 }
 

@@ -65,6 +65,9 @@ class X11Window final : public IWindow {
   void OnKey(const _XEvent& e);
   // A later motion event is waiting: this one can be skipped.
   bool MotionFollows() const;
+  // Keys are taken only while a popup menu is open; otherwise they go on to
+  // the host's window (its shortcuts keep working over the editor).
+  void UpdateKeyInterest();
   int ToEditorX(int x) const;
   int ToEditorY(int y) const;
 
@@ -80,6 +83,7 @@ class X11Window final : public IWindow {
 
   bool mGone = false;          // destroyed along with the host's window
   bool mInputSeen = false;     // redraw at the end of the event batch
+  bool mTakingKeys = false;    // KeyPress selected on the window
   IRECT mExposed;              // window pixels waiting to be repainted
   int mTicks = 0;
   // The last left press, for double-clicks (X reports single presses only).

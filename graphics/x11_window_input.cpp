@@ -64,6 +64,7 @@ void X11Window::ProcessEvents() {
     mInputSeen = false;
     Show(mGraphics.Tick());
   }
+  UpdateKeyInterest();
   XFlush(mDisplay);
 }
 

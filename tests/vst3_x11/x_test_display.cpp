@@ -31,7 +31,7 @@ TestDisplay::TestDisplay() {
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay) {
     ADD_FAILURE() << "cannot open the X display '" << (getenv("DISPLAY") ? getenv("DISPLAY") : "") << "'"
-                  << " (run under xvfb-run, as `make test` does)";
+                  << " (run it under tests/vst3_x11/with_xvfb.sh, as `make test` does)";
     return;
   }
   XSetErrorHandler(RecordError);
@@ -105,6 +105,53 @@ void TestDisplay::Button(int button, bool press) {
 
 void TestDisplay::ParkPointer() {
   MoveTo(DisplayWidth(mDisplay, DefaultScreen(mDisplay)) - 1, DisplayHeight(mDisplay, DefaultScreen(mDisplay)) - 1);
+}
+
+void TestDisplay::TypeKey(unsigned long keysym) {
+  XSetInputFocus(mDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(mDisplay, keysym);
+  XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
+  XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
+  XSync(mDisplay, False);
+}
+
+void TestDisplay::SelectKeys(unsigned long window) {
+  XSelectInput(mDisplay, window, KeyPressMask);
+  XSync(mDisplay, False);
+}
+
+bool TestDisplay::TookKeyPress(unsigned long window) {
+  XSync(mDisplay, False);
+  XEvent e;
+  bool took = false;
+  while (XCheckWindowEvent(mDisplay, window, KeyPressMask, &e)) took = true;
+  return took;
+}
+
+std::vector<long> TestDisplay::Property(unsigned long window, const char* name) {
+  const Atom atom = XInternAtom(mDisplay, name, False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(mDisplay, window, atom, 0, 16, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+          Success &&
+      format == 32) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    out.assign(values, values + n);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+void TestDisplay::SpoilAndExpose(unsigned long window) {
+  GC gc = XCreateGC(mDisplay, window, 0, nullptr);
+  XSetForeground(mDisplay, gc, 0);
+  XFillRectangle(mDisplay, window, gc, 0, 0, 4000, 4000);
+  XFreeGC(mDisplay, gc);
+  XClearArea(mDisplay, window, 0, 0, 0, 0, True);
+  XSync(mDisplay, False);
 }
 
 int OpenDescriptors() {

@@ -13,6 +13,8 @@ namespace olvenna::test {
 
 // Pointer buttons as X numbers them.
 inline constexpr int kLeftButton = 1, kRightButton = 3, kWheelUpButton = 4, kWheelDownButton = 5;
+// Key symbols as X names them.
+inline constexpr unsigned long kEscapeKey = 0xFF1B, kSpaceKey = 0x20;
 
 class TestDisplay {
  public:
@@ -41,6 +43,17 @@ class TestDisplay {
   void Button(int button, bool press);
   // Moves the pointer far from every window.
   void ParkPointer();
+  // A key press and release; the key goes where the server sends it (the
+  // window under the pointer, the focus following the pointer).
+  void TypeKey(unsigned long keysym);
+  // Key presses that reach `window` are recorded (TookKeyPress).
+  void SelectKeys(unsigned long window);
+  bool TookKeyPress(unsigned long window);
+  // A 32-bit property of a window, as longs (empty when not set).
+  std::vector<long> Property(unsigned long window, const char* name);
+  // Paints the window black and has the server ask its owner to repaint it
+  // (an Expose), as when the host's window is uncovered.
+  void SpoilAndExpose(unsigned long window);
 
  private:
   Display* mDisplay = nullptr;
