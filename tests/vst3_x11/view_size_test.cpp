@@ -73,6 +73,29 @@ TEST_F(ViewTest, ContentScaleAsksTheHostAndTheWindowFollows) {
   scaling->release();
 }
 
+// At scale 2 every editor pixel covers four window pixels: sampled at the
+// top-left of each, the window shows the editor's picture, blurred only at
+// edges by the smoothing filter.
+TEST_F(ViewTest, ScaledWindowShowsTheEditorEnlarged) {
+  ASSERT_TRUE(host->Open());
+  IPlugViewContentScaleSupport* scaling = nullptr;
+  ASSERT_EQ(host->view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+            kResultOk);
+  ASSERT_EQ(scaling->setContentScaleFactor(2.0f), kResultOk);
+  scaling->release();
+  host->loop.RunTicks(2);
+  const std::vector<std::uint32_t> window = host->Capture();
+  ASSERT_EQ(window.size(), std::size_t(4 * kEditorW * kEditorH));
+  std::vector<std::uint32_t> sampled;
+  for (int y = 0; y < kEditorH; ++y) {
+    for (int x = 0; x < kEditorW; ++x) sampled.push_back(window[std::size_t(2 * y * 2 * kEditorW + 2 * x)]);
+  }
+  OffscreenEditor offscreen;
+  std::string where;
+  const int far = CountDifferences(sampled, offscreen.Pixels(), kEditorW, 48, where);
+  EXPECT_LT(far, kEditorW * kEditorH / 50) << "first at " << where;  // under 2 % (edges)
+}
+
 // Until the host answers with onSize, the view keeps its size.
 TEST_F(ViewTest, RefusedResizeKeepsTheSize) {
   ASSERT_TRUE(host->Open());
