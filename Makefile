@@ -4,7 +4,7 @@ LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
 CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build test test-tsan test-asan install run bench artwork clean
+.PHONY: all deps build test test-tsan test-asan install run bench artwork fuzz soak clean
 
 all: build
 
@@ -45,16 +45,61 @@ test-tsan: deps
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
 	  --gtest_filter='IrDisplay*' --gtest_brief=1
 
-# The VST3 module loaded and driven as a host does, under AddressSanitizer;
-# its editor opened, used and closed in an X server of its own (Xvfb).
+# The VST3 module loaded and driven as a host does, under AddressSanitizer.
+# UndefinedBehaviorSanitizer joins in (its first report fails the run), over
+# the plug-in, framework, engine and synthesis tests too and the fuzz corpus
+# replayed through the fuzz targets.
 ASAN_BUILD := build-asan
-XVFB_RUN := tests/vst3_x11/with_xvfb.sh
+ASAN_ENV := ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+FUZZ_TARGETS := state calls
+FUZZ_INPUTS = tests/fuzz/corpus/$(1) tests/fuzz/regressions/$(1)
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address \
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address,undefined \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
-	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host test_vst3_view
-	@ASAN_OPTIONS="detect_leaks=1" $(ASAN_BUILD)/tests/test_vst3_host --gtest_brief=1
-	@ASAN_OPTIONS="detect_leaks=1" $(XVFB_RUN) $(ASAN_BUILD)/tests/test_vst3_view --gtest_brief=1
+	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host \
+	  test_plugin test_framework test_engine test_synth $(addprefix fuzz_replay_,$(FUZZ_TARGETS))
+	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_vst3_host --gtest_brief=1
+	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_framework --gtest_brief=1
+	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_plugin --gtest_brief=1 \
+	  --gtest_filter='-Handover.AutomationReachesTheSoundInRealTime'
+	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_engine --gtest_brief=1
+	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_synth --gtest_brief=1
+	@for t in $(FUZZ_TARGETS); do \
+	  $(ASAN_ENV) $(ASAN_BUILD)/tests/fuzz/fuzz_replay_$$t $(call FUZZ_INPUTS,$$t) || exit 1; done
+
+# libFuzzer (clang): each target runs for FUZZ_SECONDS from the kept corpus;
+# the corpus is then minimised together with what the run found (by edges
+# reached, not hit counts, which keeps it small enough for `make test` to
+# replay in about a minute under the sanitizers) and written back to
+# tests/fuzz/corpus (commit it). Inputs that once failed live in
+# tests/fuzz/regressions and are never minimised away. A failing input is
+# left in $(FUZZ_BUILD)/artifacts.
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_ENV := UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+FUZZ_FLAGS := -timeout=60 -rss_limit_mb=4096 -max_len=2048 -print_final_stats=1
+fuzz: deps
+	@EXTRA_PKGS="clang libclang-rt-14-dev libfuzzer-14-dev" ./scripts/install-deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DOLVENNA_FUZZ=ON >/dev/null
+	@$(LOCK) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@mkdir -p $(FUZZ_BUILD)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  fuzzer=$(FUZZ_BUILD)/tests/fuzz/fuzz_$$t; work=$(FUZZ_BUILD)/work-$$t; merged=$(FUZZ_BUILD)/merged-$$t; \
+	  mkdir -p $$work && rm -rf $$merged && mkdir -p $$merged && \
+	  $(FUZZ_ENV) $$fuzzer $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- \
+	    $$work $(call FUZZ_INPUTS,$$t) || exit 1; \
+	  $(FUZZ_ENV) $$fuzzer $(FUZZ_FLAGS) -use_counters=0 -merge=1 $$merged tests/fuzz/corpus/$$t $$work 2>/dev/null || exit 1; \
+	  rm -f tests/fuzz/corpus/$$t/* && cp $$merged/* tests/fuzz/corpus/$$t/ && \
+	  echo "fuzz_$$t: corpus of $$(ls tests/fuzz/corpus/$$t | wc -l) inputs" || exit 1; \
+	done
+
+# Several instances played at real-time pacing in short blocks for
+# SOAK_SECONDS while a main thread automates, recalls presets, saves and
+# loads state and recreates instances; not part of `make test`.
+SOAK_SECONDS ?= 600
+soak: build
+	@$(BUILD)/tools/soak/olvenna_soak --seconds $(SOAK_SECONDS)
 
 # The bundle where Linux hosts look for VST3 plug-ins.
 install: build
@@ -73,7 +118,6 @@ bench: deps
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
 	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md
-	@$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
 # built into the module as they are.
@@ -83,4 +127,4 @@ artwork: deps
 	@$(BUILD)/resources/img/olvenna_artwork resources/img
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -206,15 +206,24 @@ void Settle(Instance& instance, int block) {
 struct Comparison {
   double maxDiff = 0.0;
   double peak = 0.0;
+  double peakA = 0.0, peakB = 0.0;
 };
 
-Comparison CompareImpulse(Instance& a, Instance& b, int block, int frames) {
-  for (Instance* i : {&a, &b}) {
-    i->Component()->setActive(false);
-    i->Component()->setActive(true);
-  }
+Comparison CompareImpulse(Instance& a, Instance& b, double rate, int block, int frames) {
   const std::size_t n = std::size_t(block);
   std::vector<double> inL(n, 0.0), inR(n, 0.0), aL(n), aR(n), bL(n), bR(n);
+  // A set-up clears every signal memory (activation does not); a few blocks
+  // of silence then let delays and levels reach their values, which a new
+  // instance has not played yet.
+  for (Instance* i : {&a, &b}) {
+    i->Component()->setActive(false);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample64, block, rate};
+    i->Processor()->setupProcessing(setup);
+    i->Component()->setActive(true);
+    double* in[2] = {inL.data(), inR.data()};
+    double* out[2] = {aL.data(), aR.data()};
+    for (int k = 0; k < 8; ++k) i->Process(in, out, block, nullptr);
+  }
   Comparison c;
   for (int done = 0; done < frames; done += block) {
     inL[0] = done == 0 ? 1.0 : 0.0;
@@ -227,6 +236,8 @@ Comparison CompareImpulse(Instance& a, Instance& b, int block, int frames) {
     for (std::size_t i = 0; i < n; ++i) {
       c.maxDiff = std::max({c.maxDiff, std::fabs(aL[i] - bL[i]), std::fabs(aR[i] - bR[i])});
       c.peak = std::max({c.peak, std::fabs(aL[i]), std::fabs(aR[i]), std::fabs(bL[i]), std::fabs(bR[i])});
+      c.peakA = std::max({c.peakA, std::fabs(aL[i]), std::fabs(aR[i])});
+      c.peakB = std::max({c.peakB, std::fabs(bL[i]), std::fabs(bR[i])});
     }
   }
   return c;
@@ -346,14 +357,20 @@ int Run(const Options& o) {
     Settle(played, o.block);
     Instance fresh(o.rate, o.block);
     fresh.SetState(played.GetState());
-    const Comparison c = CompareImpulse(played, fresh, o.block, compareFrames);
+    const Comparison c = CompareImpulse(played, fresh, o.rate, o.block, compareFrames);
     const bool same = c.maxDiff <= 1e-5 * std::max(c.peak, 1e-3);
     std::printf("instance %zu: final response %s (largest difference %.3g, peak %.3g)\n", i,
                 same ? "matches its parameters" : "DIFFERS from its parameters", c.maxDiff, c.peak);
+    if (!same) {
+      std::printf("  played: peak %.3g, response %d samples, bypass %d; new: peak %.3g, response %d samples, bypass %d\n",
+                  c.peakA, played.Plug().ActiveIrLength(), int(played.Plug().IsBypassed()), c.peakB,
+                  fresh.Plug().ActiveIrLength(), int(fresh.Plug().IsBypassed()));
+    }
     ok = ok && same;
   }
   for (auto& s : slots) Unplug(*s, stats).reset();
   slots.clear();
+  threads.clear();
   savedStates.clear();
   savedStates.shrink_to_fit();
   const std::size_t heapAtEnd = HeapInUse();
