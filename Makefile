@@ -48,7 +48,9 @@ test-tsan: deps
 # The VST3 module loaded and driven as a host does, under AddressSanitizer.
 # UndefinedBehaviorSanitizer joins in (its first report fails the run), over
 # the plug-in, framework, engine and synthesis tests too and the fuzz corpus
-# replayed through the fuzz targets.
+# replayed through the fuzz targets. (The factory presets' responses, two
+# minutes under the sanitizers, are left to the plain run; the fuzz corpus
+# and the synthesis tests drive the same code.)
 ASAN_BUILD := build-asan
 ASAN_ENV := ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 FUZZ_TARGETS := state calls
@@ -61,7 +63,7 @@ test-asan: deps
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_vst3_host --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_framework --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_plugin --gtest_brief=1 \
-	  --gtest_filter='-Handover.AutomationReachesTheSoundInRealTime'
+	  --gtest_filter='-Handover.AutomationReachesTheSoundInRealTime:AllPresets/*'
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_engine --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_synth --gtest_brief=1
 	@for t in $(FUZZ_TARGETS); do \
