@@ -45,7 +45,8 @@ test-tsan: deps
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
 	  --gtest_filter='IrDisplay*' --gtest_brief=1
 
-# The VST3 module loaded and driven as a host does, under AddressSanitizer.
+# The VST3 module loaded and driven as a host does, under AddressSanitizer;
+# its editor opened, used and closed in an X server of its own (Xvfb).
 # UndefinedBehaviorSanitizer joins in (its first report fails the run), over
 # the plug-in, framework, engine and synthesis tests too and the fuzz corpus
 # replayed through the fuzz targets. (The factory presets' responses, two
@@ -55,12 +56,14 @@ ASAN_BUILD := build-asan
 ASAN_ENV := ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 FUZZ_TARGETS := state calls
 FUZZ_INPUTS = tests/fuzz/corpus/$(1) tests/fuzz/regressions/$(1)
+XVFB_RUN := tests/vst3_x11/with_xvfb.sh
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address,undefined \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
-	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host \
+	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host test_vst3_view \
 	  test_plugin test_framework test_engine test_synth $(addprefix fuzz_replay_,$(FUZZ_TARGETS))
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_vst3_host --gtest_brief=1
+	@$(ASAN_ENV) $(XVFB_RUN) $(ASAN_BUILD)/tests/test_vst3_view --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_framework --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_plugin --gtest_brief=1 \
 	  --gtest_filter='-Handover.AutomationReachesTheSoundInRealTime:AllPresets/*'
@@ -120,6 +123,7 @@ bench: deps
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
 	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md
+	@$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
 # built into the module as they are.
