@@ -26,9 +26,9 @@ test: build
 # the VST3 module driven from a host's threads and the impulse-response
 # display (worker updates, window redraws), under ThreadSanitizer.
 # (Left out: the real-time automation test, which paces itself by the clock
-# that the sanitizer's slowdown would turn into a different test, and two
-# host tests whose time goes into computing 20 s and 768 kHz responses on
-# one thread.)
+# that the sanitizer's slowdown would turn into a different test, and three
+# host tests whose time goes into computations on one thread: 20 s and
+# 768 kHz responses, and all 28 factory presets.)
 TSAN_BUILD := build-tsan
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
@@ -38,7 +38,7 @@ test-tsan: deps
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
 	  --gtest_filter='Olvenna.*:Handover.*:-Handover.AutomationReachesTheSoundInRealTime' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1 \
-	  --gtest_filter='-Vst3HostContract.SetUpOutsideTheSupportedRangeIsRefused:Vst3HostContract.ValuesSetByTheHostBeforeProcessingAreHeard'
+	  --gtest_filter='-Vst3HostContract.SetUpOutsideTheSupportedRangeIsRefused:Vst3HostContract.ValuesSetByTheHostBeforeProcessingAreHeard:Vst3Process.ProgramChangesRecallEveryFactoryPreset'
 	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_engine --gtest_filter='DecayFilter.*' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='RoomModel.*:Generator.*' \
 	  --gtest_brief=1
