@@ -7,6 +7,7 @@ w_render() { "$OLVENNA" render "$T/in.wav" "$1" --preset Plate-small --tail 0.05
 w_ir() { "$OLVENNA" ir --preset Plate-small --rate 8000 --format wav --out "$1"; }
 w_state() { "$OLVENNA" state --preset 3 --out "$1"; }
 w_convolve() { "$OLVENNA" convolve "$T/ir.wav" "$T/in.wav" "$1"; }
+w_snapshot() { "$OLVENNA" snapshot --preset Plate-small --out "$1"; }
 # demo-signals writes two files into a folder; OUT stands for its demo-ir.wav.
 w_demo() {
   local d=$T/demo
@@ -68,6 +69,7 @@ check_outputs w_render render
 check_outputs w_ir ir
 check_outputs w_state state
 check_outputs w_convolve convolve
+check_outputs w_snapshot snapshot
 check_outputs w_demo demo-signals
 
 # Destinations that cannot take a file are refused with one sentence.
