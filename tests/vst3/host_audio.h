@@ -1,5 +1,6 @@
 #pragma once
-// Audio for the test host: noise buffers and runs in host-sized calls.
+// Audio and values for the test host: noise buffers, runs in host-sized
+// calls, the default parameter values.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,18 @@
 #include <random>
 #include <vector>
 
+#include "plugin/ir_inputs.h"
 #include "vst3/hosted_plugin.h"
 
 namespace olvenna::test {
 
 using Buffers = std::vector<std::vector<double>>;
+
+// The parameter defaults in index order, as the stored state holds them.
+inline std::vector<double> Defaults() {
+  const ParamValues d = DefaultParamValues();
+  return {d.begin(), d.end()};
+}
 
 // Noise whose samples are floats, so 32- and 64-bit hosts feed the same.
 inline Buffers Noise(int channels, int frames, unsigned seed) {

@@ -22,11 +22,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-std::vector<double> Defaults() {
-  const ParamValues d = DefaultParamValues();
-  return {d.begin(), d.end()};
-}
-
 // An impulse through the plug-in gives the response synthesised for these
 // values at this set-up, after the latency.
 void ExpectImpulseGives(HostedPlugin& plugin, const std::vector<double>& values, int rate, int block) {

@@ -9,6 +9,7 @@
 
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
+#include "vst3/host_audio.h"
 #include "vst3/hosted_plugin.h"
 
 namespace olvenna::test {
@@ -17,11 +18,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-
-std::vector<double> Defaults() {
-  const ParamValues d = DefaultParamValues();
-  return {d.begin(), d.end()};
-}
 
 // Defaults with a few values every restore below can be told apart by.
 std::vector<double> Edited() {
