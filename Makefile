@@ -33,14 +33,12 @@ TSAN_BUILD := build-tsan
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
-	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_engine test_synth test_vst3_host \
-	  test_editor
+	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_synth test_vst3_host test_editor
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
 	  --gtest_filter='Olvenna.*:Handover.*:-Handover.AutomationReachesTheSoundInRealTime' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1 \
 	  --gtest_filter='-Vst3HostContract.SetUpOutsideTheSupportedRangeIsRefused:Vst3HostContract.ValuesSetByTheHostBeforeProcessingAreHeard:Vst3Process.ProgramChangesRecallEveryFactoryPreset'
-	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_engine --gtest_filter='DecayFilter.*' --gtest_brief=1
-	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='RoomModel.*:Generator.*' \
+	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='DecayFilter.*:RoomModel.*:Generator.*' \
 	  --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
 	  --gtest_filter='IrDisplay*' --gtest_brief=1

@@ -18,9 +18,9 @@
 #include "framework/iplug_base.h"
 #include "plugin/ir_handover.h"
 #include "plugin/param_table.h"
-#include "synth/delay_pan_line.h"
+#include "engine/delay_pan_line.h"
 #include "synth/ir_job.h"
-#include "synth/output_stage.h"
+#include "engine/output_stage.h"
 
 namespace olvenna {
 

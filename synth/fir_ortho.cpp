@@ -8,7 +8,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "engine/decay_filter.h"
+#include "synth/decay_filter.h"
 
 namespace olvenna {
 

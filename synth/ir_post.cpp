@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/fir.h"
+#include "synth/fir.h"
 
 namespace olvenna {
 

@@ -1,4 +1,4 @@
-#include "engine/decay_filter.h"
+#include "synth/decay_filter.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,11 +7,11 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/decay_direct.h"
-#include "engine/decay_levels.h"
+#include "synth/decay_direct.h"
+#include "synth/decay_levels.h"
 #include "engine/fft_plan.h"
 #include "engine/denormal_guard.h"
-#include "engine/fork_helper.h"
+#include "synth/fork_helper.h"
 #include "engine/complex_kernels.h"
 
 namespace olvenna {

@@ -1,4 +1,4 @@
-#include "synth/delay_pan_line.h"
+#include "engine/delay_pan_line.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/decay_powers.h"
+#include "synth/decay_powers.h"
 
 #include <immintrin.h>
 

@@ -1,4 +1,4 @@
-#include "engine/decay_direct.h"
+#include "synth/decay_direct.h"
 
 #include <immintrin.h>
 

@@ -1,4 +1,4 @@
-#include "engine/decay_filter.h"
+#include "synth/decay_filter.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>

@@ -1,4 +1,4 @@
-#include "engine/fork_helper.h"
+#include "synth/fork_helper.h"
 
 #include "engine/denormal_guard.h"
 

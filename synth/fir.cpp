@@ -1,4 +1,4 @@
-#include "engine/fir.h"
+#include "synth/fir.h"
 
 #include <algorithm>
 #include <cmath>

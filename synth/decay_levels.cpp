@@ -1,8 +1,8 @@
-#include "engine/decay_levels.h"
+#include "synth/decay_levels.h"
 
 #include <cstddef>
 
-#include "engine/decay_powers.h"
+#include "synth/decay_powers.h"
 
 namespace olvenna::decay {
 

@@ -1,4 +1,4 @@
-#include "synth/output_stage.h"
+#include "engine/output_stage.h"
 
 #include <gtest/gtest.h>
 
