@@ -5,29 +5,9 @@
 #include <cstring>
 
 #include "engine/complex_kernels.h"
+#include "engine/ring_buffer.h"
 
 namespace olvenna {
-namespace {
-
-template <typename T>
-void CopyFromRing(T* dst, const T* ring, int32_t ringLength, int32_t start, int32_t count) {
-  const int32_t first = std::min(count, ringLength - start);
-  std::memcpy(dst, ring + start, sizeof(T) * size_t(first));
-  if (count > first) std::memcpy(dst + first, ring, sizeof(T) * size_t(count - first));
-}
-
-template <typename T>
-void AddIntoRing(T* ring, int32_t ringLength, int32_t pos, const T* src, int32_t count) {
-  while (count > 0) {
-    const int32_t n = std::min(count, ringLength - pos);
-    for (int32_t i = 0; i < n; ++i) ring[pos + i] += src[i];
-    src += n;
-    count -= n;
-    pos = 0;
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- uniform
 
@@ -71,9 +51,9 @@ void ConvolutionPartitionedUniform<T>::Init(int32_t blockSize, const T* segment,
 // was swapped in) thus gets cheaper with every block.
 template <typename T>
 void ConvolutionPartitionedUniform<T>::PushBlock(const T* ring, int32_t ringLength, int32_t start) {
-  mInputSpectraPos = (mInputSpectraPos + 1) % mPartitions;
+  mInputSpectraPos = RingWrap(mInputSpectraPos + 1, mPartitions);
   float* time = mPlan.TimeBuffer();
-  CopyFromRing(time, ring, ringLength, start, mBlockSize);
+  RingRead(ring, ringLength, start, time, mBlockSize);
   const bool silent = std::all_of(time, time + mBlockSize, [](float v) { return v == 0.0f; });
   uint8_t& zero = mSlotZero[size_t(mInputSpectraPos)];
   if (!silent) {
@@ -93,7 +73,7 @@ template <typename T>
 void ConvolutionPartitionedUniform<T>::AccumulateBins(int32_t lo, int32_t count) {
   Complex* acc = mAccumulator.data() + lo;
   for (int32_t j = 0; j < mPartitions; ++j) {
-    const int32_t slot = (mInputSpectraPos - j + mPartitions) % mPartitions;
+    const int32_t slot = RingWrap(mInputSpectraPos - j, mPartitions);
     if (mSlotZero[size_t(slot)]) continue;
     MultiplyAccumulateSpectra(acc, InputSpectrum(slot) + lo, PartitionSpectrum(j) + lo, count);
     mAccumulatorZero = false;
@@ -105,12 +85,12 @@ void ConvolutionPartitionedUniform<T>::FinishBlock(T* ring, int32_t ringLength, 
   if (!mAccumulatorZero) {
     std::memcpy(static_cast<void*>(mPlan.FreqBuffer()), mAccumulator.data(), sizeof(Complex) * size_t(mBins));
     mPlan.InverseUnscaled();
-    AddIntoRing(mRing.data(), mRingLength, mRingPos, mPlan.TimeBuffer(), mFftLength);
+    RingAdd(mRing.data(), mRingLength, mRingPos, mPlan.TimeBuffer(), mFftLength);
   }
   T* done = mRing.data() + mRingPos;
-  AddIntoRing(ring, ringLength, pos, done, mBlockSize);
+  RingAdd(ring, ringLength, pos, done, mBlockSize);
   std::memset(done, 0, sizeof(T) * size_t(mBlockSize));
-  mRingPos = (mRingPos + mBlockSize) % mRingLength;
+  mRingPos = RingWrap(mRingPos + mBlockSize, mRingLength);
 }
 
 template <typename T>
@@ -252,10 +232,10 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
 
   for (ConvolutionStage<T>* s : mStages) {
     if (s->mPhase != 0) continue;
-    const int32_t start = (mInputPos + mInputRingLength - s->mOffset % mInputRingLength) % mInputRingLength;
+    const int32_t start = RingWrap(int64_t{mInputPos} - s->mOffset, mInputRingLength);
     s->mConv->PushBlock(mInputRing.data(), mInputRingLength, start);
     s->mStartOutputPos = mOutputPos;
-    s->mWritePos = (s->mOffset + mOutputPos) % mOutputRingLength;
+    s->mWritePos = RingWrap(int64_t{s->mOffset} + mOutputPos, mOutputRingLength);
   }
 
   for (ConvolutionStage<T>* s : mStages) {
@@ -273,11 +253,11 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
     s->mConv->FinishBlock(mOutputRing.data(), mOutputRingLength, s->mWritePos);
   }
 
-  mInputPos = (mInputPos + B) % mInputRingLength;
+  mInputPos = RingWrap(mInputPos + B, mInputRingLength);
   T* ready = mOutputRing.data() + mOutputPos;
   std::memcpy(out, ready, sizeof(T) * size_t(B));
   std::memset(ready, 0, sizeof(T) * size_t(B));
-  mOutputPos = (mOutputPos + B) % mOutputRingLength;
+  mOutputPos = RingWrap(mOutputPos + B, mOutputRingLength);
 }
 
 template <typename T>

@@ -5,40 +5,39 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "engine/ring_buffer.h"
+
 namespace olvenna {
 namespace {
 
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
-// Reads n samples from `pos` on, wrapping at the ring's end, each scaled by
-// a level that starts at `level` and grows by `step` per sample.
+// Reads n samples from `pos` on, each scaled by a level that starts at
+// `level` and grows by `step` per sample (step 0: a constant level).
 void ReadRamped(const float* ring, int32_t length, int32_t pos, float level, float step, float* out,
                 int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    out[i] = level * ring[pos];
-    level += step;
-    if (++pos == length) pos = 0;
-  }
-}
-
-void ReadScaled(const float* ring, int32_t length, int32_t pos, float level, float* out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    out[i] = level * ring[pos];
-    if (++pos == length) pos = 0;
-  }
+  ForEachRingRun(length, pos, n, [&](int32_t p, int64_t o, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      out[o + i] = level * ring[p + i];
+      level += step;
+    }
+  });
 }
 
 // Equal-power crossfade from the read position `from` (fading with w[i]) to
-// `to` (rising with w[n − i]); the level ramps when step is not zero.
+// `to` (rising with w[n − i]); the level ramps when step is not zero. The
+// fading read goes first into `out`, the rising one is added to it.
 void ReadCrossfaded(const float* ring, int32_t length, int32_t to, int32_t from, const float* w,
-                    float level, float step, bool ramp, float* out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    const float x = ring[to] * w[n - i] + ring[from] * w[i];
-    out[i] = x * level;
-    if (ramp) level += step;
-    if (++to == length) to = 0;
-    if (++from == length) from = 0;
-  }
+                    float level, float step, float* out, int32_t n) {
+  ForEachRingRun(length, from, n, [&](int32_t p, int64_t o, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) out[o + i] = ring[p + i] * w[o + i];
+  });
+  ForEachRingRun(length, to, n, [&](int32_t p, int64_t o, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      out[o + i] = (ring[p + i] * w[n - (o + i)] + out[o + i]) * level;
+      level += step;
+    }
+  });
 }
 
 }  // namespace
@@ -87,8 +86,7 @@ void DelayPanLine::Process(int channel, int32_t delayMs, float levelDb, const fl
   const int32_t length = mRingLength;
   float* ring = c.ring.data();
   const int32_t w = c.writeIndex;
-  // Both w and the ring length are multiples of n, so the block never wraps.
-  std::copy(in, in + n, ring + w);
+  RingWrite(ring, length, w, in, n);
 
   const int32_t newDelay = DelaySamples(delayMs);
   const int32_t oldDelay = c.delay;
@@ -96,23 +94,19 @@ void DelayPanLine::Process(int channel, int32_t delayMs, float levelDb, const fl
   const float oldLevel = DbToGain(c.levelDb);
   const bool ramp = levelDb != c.levelDb;
   const float step = (newLevel - oldLevel) / static_cast<float>(n);
-  const int32_t start = (w + length - newDelay) % length;
+  const int32_t start = RingWrap(int64_t{w} - newDelay, length);
 
   if (newDelay == oldDelay) {
-    if (ramp) {
-      ReadRamped(ring, length, start, oldLevel, step, out, n);
-    } else {
-      ReadScaled(ring, length, start, newLevel, out, n);
-    }
+    ReadRamped(ring, length, start, ramp ? oldLevel : newLevel, ramp ? step : 0.0f, out, n);
   } else {
-    const int32_t oldStart = (w + length - oldDelay) % length;
-    ReadCrossfaded(ring, length, start, oldStart, mWindow.data(), ramp ? oldLevel : newLevel, step,
-                   ramp, out, n);
+    const int32_t oldStart = RingWrap(int64_t{w} - oldDelay, length);
+    ReadCrossfaded(ring, length, start, oldStart, mWindow.data(), ramp ? oldLevel : newLevel, ramp ? step : 0.0f,
+                   out, n);
   }
 
   c.delay = newDelay;
   c.levelDb = levelDb;
-  c.writeIndex = (w + n) % length;
+  c.writeIndex = RingWrap(w + n, length);
 }
 
 void DelayPanLine::Reset() {

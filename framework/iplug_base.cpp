@@ -63,6 +63,7 @@ IPlugBase::IPlugBase(const IPlugConfig& config)
     mNInChannels = std::max(mNInChannels, io.mIn);
     mNOutChannels = std::max(mNOutChannels, io.mOut);
   }
+  mBypassDelay.Resize(std::min(mNInChannels, mNOutChannels), GetLatency());
 }
 
 IPlugBase::~IPlugBase() = default;
@@ -250,21 +251,29 @@ bool IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
   IPlugLock lock(*this);
   const double oldRate = GetSampleRate();
   const int oldBlock = GetBlockSize();
+  // Built aside: if it cannot be, nothing has changed yet.
+  BypassDelay bypass;
+  bypass.Resize(std::min(mNInChannels, mNOutChannels), LatencyForBlockSize(blockSize));
   SetSampleRate(sampleRate);
   SetBlockSize(blockSize);
   try {
     HandleReset();
+    // The latency is the plug-in's after its reset.
+    if (bypass.Delay() != GetLatency()) bypass.Resize(bypass.Channels(), GetLatency());
   } catch (...) {
     // The plug-in kept its previous configuration; so does the framework.
     SetSampleRate(oldRate);
     SetBlockSize(oldBlock);
     throw;
   }
+  mBypassDelay = std::move(bypass);
   return true;
 }
 
 void IPlugBase::Activate(bool active) {
   IPlugLock lock(*this);
+  // A new run starts from silence, like the plug-in after its reset.
+  if (active) mBypassDelay.Clear();
   HandleActivate(active);
 }
 
@@ -273,17 +282,14 @@ void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   IPlugLock lock(*this);
   mOutputSilent = false;
   if (IsBypassed()) {
-    PassThrough(inputs, mNInChannels, outputs, mNOutChannels, nFrames);
+    mBypassDelay.Process(inputs, outputs, nFrames);
+    for (int c = mBypassDelay.Channels(); c < mNOutChannels; ++c) std::fill_n(outputs[c], nFrames, 0.0);
   } else {
+    // The line keeps listening, so that a bypass starting later continues
+    // seamlessly from the audio it has heard.
+    mBypassDelay.Push(inputs, nFrames);
     ProcessAudio(inputs, outputs, nFrames);
   }
-}
-
-void IPlugBase::ProcessUnbypassed(double** inputs, double** outputs, int nFrames) {
-  if (nFrames < 0) return;
-  IPlugLock lock(*this);
-  mOutputSilent = false;
-  ProcessAudio(inputs, outputs, nFrames);
 }
 
 void IPlugBase::ProcessAudio(double** inputs, double** outputs, int nFrames) {

@@ -30,6 +30,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/bypass_delay.h"
 #include "framework/channel_io.h"
 #include "framework/iparam.h"
 #include "framework/iplug_edit.h"
@@ -221,9 +222,10 @@ class IPlugBase {
   // were all zero, as the plug-in knows without looking at them.
   bool LastOutputSilent() const { return mOutputSilent; }
   // [audio-thread, locks, real-time] One block of audio, NInChannels() inputs
-  // and NOutChannels() outputs: while bypassed, the inputs are copied to the
-  // outputs (outputs without an input are zeroed) and the plug-in is not
-  // called; otherwise ProcessAudio runs. In and out may be the same buffers.
+  // and NOutChannels() outputs: while bypassed, the outputs are the inputs
+  // delayed by the reported latency (outputs without an input are zeroed)
+  // and the plug-in is not called, so switching bypass never moves the audio
+  // in time; otherwise ProcessAudio runs. In and out may be the same buffers.
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
 
   // ---- host binding ------------------------------------------------------------
@@ -232,9 +234,6 @@ class IPlugBase {
   void SetHostNotifier(IPlugHostNotifier* notifier) {
     mHostNotifier.store(notifier, std::memory_order_release);
   }
-  // [audio-thread, locks, real-time] Runs ProcessAudio whatever the bypass
-  // flag says, for a binding that bypasses by itself (keeping the latency).
-  void ProcessUnbypassed(double** inputs, double** outputs, int nFrames);
   // [any-thread] Samples of output that still follow once the input has
   // fallen silent, at the current set-up; 0 unless the plug-in says more.
   virtual std::int64_t GetTailSamples() const { return 0; }
@@ -323,6 +322,7 @@ class IPlugBase {
   std::atomic<int> mCurrentPreset{0};
 
   std::atomic<bool> mBypass{false};
+  BypassDelay mBypassDelay;  // sized by PrepareToProcess, fed by every block
   std::atomic<bool> mOffline{false};
   bool mOutputSilent = false;  // audio thread only
   std::atomic<int> mLatency{0};

@@ -2,7 +2,55 @@
 
 namespace olvenna {
 namespace {
-int Trunc(double v) { return static_cast<int>(v); }
+
+// Stores `value` and reports whether it differs (a NaN always differs).
+bool Store(float& member, double value) {
+  const float f = static_cast<float>(value);
+  const bool changed = !(f == member);
+  member = f;
+  return changed;
+}
+bool Store(int& member, int value) {
+  const bool changed = value != member;
+  member = value;
+  return changed;
+}
+bool Store(bool& member, bool value) {
+  const bool changed = value != member;
+  member = value;
+  return changed;
+}
+
+bool StoreRoomField(OLVENNA_VOOM& room, RoomField field, double v) {
+  switch (field) {
+    case kRoomEnabled: return Store(room.enabled, v != 0.0);
+    case kRoomSize: return Store(room.size, ParamToInt(v));
+    case kRoomDepth: return Store(room.depth, ParamToInt(v));
+    case kRoomRefl: return Store(room.refl, v);
+  }
+  return false;
+}
+
+// Returns whether the field changed.
+bool StoreField(IrJobInputs& in, int index, double v) {
+  if (IsRoomParam(index)) return StoreRoomField(in.rooms[size_t(RoomOfParam(index))], RoomFieldOfParam(index), v);
+  switch (index) {
+    case kTimeStretch: return Store(in.stretch, v);
+    case kTimeLinearity: return Store(in.linearity, v);
+    case kHighDecay: return Store(in.highDecay, v);
+    case kLowDecay: return Store(in.lowDecay, v);
+    case kLowCutFreq: return Store(in.lowCutHz, ParamToInt(v));
+    case kLowCutQuality: return Store(in.lowCutTaps, 10 * ParamToInt(v));
+    case kReversePercent: return Store(in.reversePercent, v);
+    case kTimeT0Percent: return Store(in.t0Percent, v);
+    case kTimeAttenuation: return Store(in.attenuation, v);
+    case kRenderMode: return Store(in.renderFast, v != 0.0);
+    case kNormizationMode: return Store(in.normRms, v != 0.0);
+    case kMaxFftPow: return Store(in.maxFftPow, ParamToInt(v));
+    default: return false;
+  }
+}
+
 }  // namespace
 
 ParamValues DefaultParamValues() {
@@ -11,32 +59,27 @@ ParamValues DefaultParamValues() {
   return v;
 }
 
-OLVENNA_VOOM RoomFromParams(const ParamValues& v, int room) {
-  OLVENNA_VOOM r;
-  r.enabled = v[size_t(RoomEnableIndex(room))] != 0.0;
-  r.size = Trunc(v[size_t(RoomSizeIndex(room))]);
-  r.depth = Trunc(v[size_t(RoomDepthIndex(room))]);
-  r.refl = static_cast<float>(v[size_t(RoomReflIndex(room))]);
-  return r;
+int32_t ParamToInt(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+bool StoreShapingParam(IrJobInputs& in, int index, double value) {
+  if (!IsParamIndex(index)) return false;
+  const bool changed = StoreField(in, index, value);
+  switch (ParamInfo(index).mEffect) {
+    case ParamEffect::kIr: return changed;
+    case ParamEffect::kIrIfRoomOn: return changed && in.rooms[size_t(RoomOfParam(index))].enabled;
+    default: return false;
+  }
 }
 
 IrJobInputs IrInputsFromParams(const ParamValues& v, int sampleRate, int blockSize) {
   IrJobInputs in;
-  in.renderFast = v[kRenderMode] != 0.0;
-  in.normRms = v[kNormizationMode] != 0.0;
   in.sampleRate = sampleRate;
   in.blockSize = blockSize;
-  for (int k = 0; k < kRoomCount; ++k) in.rooms[size_t(k)] = RoomFromParams(v, k);
-  in.stretch = static_cast<float>(v[kTimeStretch]);
-  in.linearity = static_cast<float>(v[kTimeLinearity]);
-  in.attenuation = static_cast<float>(v[kTimeAttenuation]);
-  in.lowDecay = static_cast<float>(v[kLowDecay]);
-  in.highDecay = static_cast<float>(v[kHighDecay]);
-  in.lowCutHz = Trunc(v[kLowCutFreq]);
-  in.lowCutTaps = 10 * Trunc(v[kLowCutQuality]);
-  in.reversePercent = static_cast<float>(v[kReversePercent]);
-  in.t0Percent = static_cast<float>(v[kTimeT0Percent]);
-  in.maxFftPow = Trunc(v[kMaxFftPow]);
+  for (int i = 0; i < kParamCount; ++i) StoreShapingParam(in, i, v[size_t(i)]);
   return in;
 }
 

@@ -39,7 +39,7 @@ Olvenna::AudioBuffers::AudioBuffers(int blockSize) {
   for (auto* v : {&in[0], &in[1], &conv[0], &conv[1], &wetL, &wetR}) v->assign(size_t(blockSize), 0.0f);
 }
 
-Olvenna::Olvenna() : IPlugBase(Config()), mRooms(kRoomCount) {
+Olvenna::Olvenna() : IPlugBase(Config()) {
   InitParams();
   MakeFactoryPresets();
   mSampleRate = HostRate(GetSampleRate());
@@ -100,22 +100,9 @@ void Olvenna::InitOutputStates() {
 }
 
 IrJobInputs Olvenna::CaptureIrInputs(int sampleRate, int blockSize) const {
-  IrJobInputs in;
-  in.renderFast = mRenderFast;
-  in.normRms = mNormRms;
+  IrJobInputs in = mShape;
   in.sampleRate = sampleRate;
   in.blockSize = blockSize;
-  std::copy(mRooms.begin(), mRooms.end(), in.rooms.begin());
-  in.stretch = mStretch;
-  in.linearity = mLinearity;
-  in.attenuation = mAttenuation;
-  in.lowDecay = mLowDecay;
-  in.highDecay = mHighDecay;
-  in.lowCutHz = mLowCutHz;
-  in.lowCutTaps = mLowCutTaps;
-  in.reversePercent = mReversePercent;
-  in.t0Percent = mT0Percent;
-  in.maxFftPow = mMaxFftPow;
   return in;
 }
 

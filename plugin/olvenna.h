@@ -124,28 +124,18 @@ class Olvenna : public IPlugBase {
   int32_t mSampleRate = 0;
   int32_t mBlockSize = 0;
 
-  // Typed mirrors of the parameters, written only by HandleParamChange (and
-  // the constructor) under the plug-in mutex.
-  int32_t mMaxFftPow = 4;
+  // What the parameters hold, written only by HandleParamChange (and the
+  // constructor) under the plug-in mutex: the response's shaping values
+  // (rate and block are filled in when a job is captured) and the typed
+  // mirrors the output stage reads.
+  IrJobInputs mShape;
   int32_t mDelayMs = 0;
-  float mT0Percent = 0.0f;
-  float mStretch = 1.0f;
-  float mReversePercent = 0.0f;
-  float mLinearity = 0.0f;
-  float mAttenuation = 0.0f;
   float mPanDb = 0.0f;
   int32_t mHaasMs = 0;
   float mMix = 1.0f;
   float mGainDb = 0.0f;
   float mMidSide = 0.0f;
   float mLrPhase = 0.0f;
-  bool mRenderFast = true;
-  bool mNormRms = true;
-  float mHighDecay = 120.0f;
-  float mLowDecay = 12.0f;
-  int32_t mLowCutHz = 0;
-  int32_t mLowCutTaps = 250;
-  AlignedVector<OLVENNA_VOOM> mRooms;
 
   std::unique_ptr<DelayPanLine> mDelayPan;
   MidSideWidth mMidSideState;

@@ -5,32 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/denormal_guard.h"
+#include "engine/ring_buffer.h"
 #include "plugin/olvenna.h"
 
 namespace olvenna {
 namespace {
-
-// Copies `n` samples into a ring at `pos`, wrapping at its end.
-void WriteRing(float* ring, int32_t capacity, int32_t pos, const double* src, int32_t n) {
-  const int32_t first = std::min(n, capacity - pos);
-  for (int32_t i = 0; i < first; ++i) ring[pos + i] = static_cast<float>(src[i]);
-  for (int32_t i = first; i < n; ++i) ring[i - first] = static_cast<float>(src[i]);
-}
-
-void ReadRing(const float* ring, int32_t capacity, int32_t pos, float* dst, int32_t n) {
-  const int32_t first = std::min(n, capacity - pos);
-  std::memcpy(dst, ring + pos, sizeof(float) * size_t(first));
-  std::memcpy(dst + first, ring, sizeof(float) * size_t(n - first));
-}
-
-void CopyToRing(float* ring, int32_t capacity, int32_t pos, const float* src, int32_t n) {
-  const int32_t first = std::min(n, capacity - pos);
-  std::memcpy(ring + pos, src, sizeof(float) * size_t(first));
-  std::memcpy(ring, src + first, sizeof(float) * size_t(n - first));
-}
 
 bool AllZero(const double* x, int n) {
   for (int i = 0; i < n; ++i)
@@ -96,12 +77,12 @@ bool Olvenna::OutputRingsSilent() const {
 void Olvenna::SkipSlice(int nFrames) {
   bool blockDone = false;
   for (ChannelRing& r : mBuffers->ring) {
-    const int32_t available = (nFrames + r.capacity + r.hostPos - r.blockPos) % r.capacity;
+    const int32_t available = RingWrap(int64_t{r.hostPos} + nFrames - r.blockPos, r.capacity);
     if (available >= r.blockLen) {
-      r.blockPos = (r.blockPos + mBlockSize) % r.capacity;
+      r.blockPos = RingWrap(r.blockPos + mBlockSize, r.capacity);
       blockDone = true;
     }
-    r.hostPos = (r.hostPos + nFrames) % r.capacity;
+    r.hostPos = RingWrap(r.hostPos + nFrames, r.capacity);
   }
   if (blockDone) mHandover->AdvanceSilent();
 }
@@ -116,10 +97,10 @@ void Olvenna::ProcessSlice(double** inputs, double** outputs, int nFrames) {
 
 bool Olvenna::TakeBlock(int ch, double* const* inputs, int nFrames) {
   ChannelRing& r = mBuffers->ring[size_t(ch)];
-  if (nFrames > 0) WriteRing(r.inRing.data(), r.capacity, r.hostPos, inputs[ch], nFrames);
-  const int32_t available = (nFrames + r.capacity + r.hostPos - r.blockPos) % r.capacity;
+  RingWrite(r.inRing.data(), r.capacity, r.hostPos, inputs[ch], nFrames);
+  const int32_t available = RingWrap(int64_t{r.hostPos} + nFrames - r.blockPos, r.capacity);
   if (available < r.blockLen) return false;
-  ReadRing(r.inRing.data(), r.capacity, r.blockPos, mBuffers->in[size_t(ch)].data(), mBlockSize);
+  RingRead(r.inRing.data(), r.capacity, r.blockPos, mBuffers->in[size_t(ch)].data(), mBlockSize);
   return true;
 }
 
@@ -148,16 +129,12 @@ void Olvenna::RunOutputStage() {
 void Olvenna::EmitBlock(int ch, bool blockDone, double* output, int nFrames) {
   ChannelRing& r = mBuffers->ring[size_t(ch)];
   if (blockDone) {
-    CopyToRing(r.outRing.data(), r.capacity, r.blockPos, (ch == 0 ? mBuffers->wetL : mBuffers->wetR).data(),
-               mBlockSize);
-    r.blockPos = (r.blockPos + mBlockSize) % r.capacity;
+    RingWrite(r.outRing.data(), r.capacity, r.blockPos, (ch == 0 ? mBuffers->wetL : mBuffers->wetR).data(),
+              mBlockSize);
+    r.blockPos = RingWrap(r.blockPos + mBlockSize, r.capacity);
   }
-  int32_t read = (r.capacity + r.hostPos - r.blockLen) % r.capacity;
-  for (int i = 0; i < nFrames; ++i) {
-    output[i] = double(r.outRing[size_t(read)]);
-    if (++read == r.capacity) read = 0;
-  }
-  r.hostPos = (r.hostPos + nFrames) % r.capacity;
+  RingRead(r.outRing.data(), r.capacity, RingWrap(int64_t{r.hostPos} - r.blockLen, r.capacity), output, nFrames);
+  r.hostPos = RingWrap(r.hostPos + nFrames, r.capacity);
 }
 
 }  // namespace olvenna

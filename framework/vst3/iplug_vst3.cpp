@@ -150,8 +150,6 @@ tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int3
 tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
   IPlugLock lock(*mPlug);
   mActive = state != 0;
-  // A new run starts from silence, like the plug-in after its reset.
-  if (mActive) mBypassDelay.Clear();
   try {
     // A state restored since the set-up is heard from the first block.
     mPlug->Activate(mActive);

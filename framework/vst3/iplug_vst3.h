@@ -12,7 +12,7 @@
 //
 // Latency and bypass: the reported latency is the plug-in's GetLatency(); a
 // change after the host has read it is announced with restartComponent. The
-// bypassed signal is the input delayed by that latency (Vst3BypassDelay), so
+// bypassed signal is the input delayed by that latency (IPlugBase), so
 // toggling bypass never moves the audio in time.
 //
 // Editor: the plug-in's editor (SetEditor) lives as long as this object;
@@ -29,7 +29,6 @@
 #include <mutex>
 
 #include "framework/iplug_base.h"
-#include "framework/vst3/vst3_bypass_delay.h"
 #include "framework/vst3/vst3_channel_bridge.h"
 #include "framework/vst3/vst3_host_params.h"
 #include "graphics/ieditor.h"
@@ -188,11 +187,10 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   int mInChannels = 0;
   int mOutChannels = 0;
   bool mActive = false;
-  // setupProcessing succeeded: buffers, plug-in and bypass line agree.
+  // setupProcessing succeeded: buffers and plug-in agree.
   bool mPrepared = false;
 
   Vst3ChannelBridge mBridge;
-  Vst3BypassDelay mBypassDelay;
 
   std::mutex mHandlerMutex;  // never taken on the audio thread
   Steinberg::Vst::IComponentHandler* mHandler = nullptr;

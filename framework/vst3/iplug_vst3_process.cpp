@@ -1,6 +1,6 @@
 // Processing set-up and the process call: parameter changes first, then the
-// audio, either through the plug-in or, while bypassed, through the delay
-// line that keeps the plug-in's latency.
+// audio through the plug-in's base (which, while bypassed, delays the input
+// by the plug-in's latency).
 
 #include <algorithm>
 #include <cmath>
@@ -52,14 +52,9 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
     try {
       Vst3ChannelBridge bridge;
       bridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), setup.maxSamplesPerBlock);
-      Vst3BypassDelay bypass;
-      bypass.Resize(mPlug->NOutChannels(), mPlug->LatencyForBlockSize(setup.maxSamplesPerBlock));
       mPlug->SetOfflineRendering(setup.processMode == kOffline);
       if (!mPlug->PrepareToProcess(setup.sampleRate, setup.maxSamplesPerBlock)) throw std::invalid_argument("set-up");
-      // The latency is the plug-in's after its reset.
-      if (bypass.Delay() != mPlug->GetLatency()) bypass.Resize(mPlug->NOutChannels(), mPlug->GetLatency());
       mBridge = std::move(bridge);
-      mBypassDelay = std::move(bypass);
       mPrepared = true;
     } catch (const std::bad_alloc&) {
       result = kOutOfMemory;
@@ -111,16 +106,9 @@ bool IPlugVST3::ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, in
   for (int offset = 0; offset < nFrames;) {
     const int n = std::min(nFrames - offset, mBridge.MaxFrames());
     mBridge.Gather(in, nIn, out, nOut, offset, n);
-    if (mPlug->IsBypassed()) {
-      mBypassDelay.Process(mBridge.ThroughInputs(), mBridge.Outputs(), n);
-      silent = false;
-    } else {
-      // The line keeps listening, so that a bypass starting later continues
-      // seamlessly from the audio it has heard.
-      mBypassDelay.Push(mBridge.ThroughInputs(), n);
-      mPlug->ProcessUnbypassed(mBridge.InputArray(), mBridge.OutputArray(), n);
-      silent = silent && mPlug->LastOutputSilent();
-    }
+    // Bypassed or not: the plug-in's base delays a bypassed signal by the latency.
+    mPlug->ProcessBlock(mBridge.InputArray(), mBridge.OutputArray(), n);
+    silent = silent && mPlug->LastOutputSilent();
     mBridge.Scatter(out, nOut, offset, n);
     offset += n;
   }

@@ -21,7 +21,6 @@ void Vst3ChannelBridge::Prepare(int nIn, int nOut, int maxFrames) {
   mSilence.assign(frames, 0.0);
   mInPtrs.assign(mInScratch.size(), nullptr);
   mOutPtrs.assign(mOutScratch.size(), nullptr);
-  mThroughPtrs.assign(mOutScratch.size(), nullptr);
   mMaxFrames = std::max(maxFrames, 0);
 }
 
@@ -40,9 +39,6 @@ void Vst3ChannelBridge::Gather(Sample* const* in, int nHostIn, Sample* const* ou
       for (int i = 0; i < nFrames; ++i) dst[i] = double(src[offset + i]);
       mInPtrs[c] = dst;
     }
-  }
-  for (std::size_t c = 0; c < mThroughPtrs.size(); ++c) {
-    mThroughPtrs[c] = c < mInPtrs.size() ? mInPtrs[c] : mSilence.data();
   }
   for (std::size_t c = 0; c < mOutPtrs.size(); ++c) {
     Sample* dst = HostChannel(out, nHostOut, int(c));

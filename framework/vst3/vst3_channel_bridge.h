@@ -30,9 +30,6 @@ class Vst3ChannelBridge {
   void Scatter(Sample* const* out, int nHostOut, int offset, int nFrames);
 
   double* const* Inputs() { return mInPtrs.data(); }
-  // One source per output channel: its input, or silence when the plug-in
-  // has fewer inputs than outputs. What a bypass passes through.
-  double* const* ThroughInputs() { return mThroughPtrs.data(); }
   double* const* Outputs() { return mOutPtrs.data(); }
   // The same as non-const pointers, for the plug-in's process hook.
   double** InputArray() { return mInPtrs.data(); }
@@ -45,7 +42,6 @@ class Vst3ChannelBridge {
   std::vector<double> mSilence;
   std::vector<double*> mInPtrs;
   std::vector<double*> mOutPtrs;
-  std::vector<double*> mThroughPtrs;
 };
 
 }  // namespace olvenna

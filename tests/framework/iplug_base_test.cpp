@@ -243,5 +243,44 @@ TEST(IPlugBase, LatencyChangeIsAnnouncedOnce) {
   EXPECT_EQ(plug.mLatencyChanges, 2);
 }
 
+// While bypassed, the output is the input delayed by the reported latency,
+// whatever the block size (shorter or longer than the latency) and whether
+// the host processes in place; the line listens while not bypassed, so a
+// bypass switched on mid-stream continues from the audio already heard.
+TEST(IPlugBase, BypassDelaysByTheLatencyAndContinuesSeamlessly) {
+  struct Case {
+    int latency;
+    int block;
+    bool inPlace;
+  };
+  for (const Case c : {Case{0, 4, false}, Case{1, 1, true}, Case{5, 3, false}, Case{5, 3, true},
+                       Case{7, 16, true}, Case{7, 16, false}, Case{16, 16, false}}) {
+    SCOPED_TRACE(testing::Message() << "latency " << c.latency << ", block " << c.block
+                                    << (c.inPlace ? ", in place" : ""));
+    IPlugConfig config = TestConfig(0, 0, "1-1");
+    config.mLatency = c.latency;
+    RecordingPlug plug(config);
+    ASSERT_TRUE(plug.PrepareToProcess(48000, c.block));
+    plug.Activate(true);
+    const int total = 96;
+    const int bypassFrom = 40;  // bypass switches on at the block holding this sample
+    std::vector<double> heard;
+    for (int start = 0; start < total; start += c.block) {
+      std::vector<double> in(size_t(c.block)), out(size_t(c.block), 9.0);
+      for (int i = 0; i < c.block; ++i) in[size_t(i)] = 1.0 + start + i;
+      plug.SetBypass(start + c.block > bypassFrom);
+      double* ins[] = {in.data()};
+      double* outs[] = {c.inPlace ? in.data() : out.data()};
+      plug.ProcessBlock(ins, outs, c.block);
+      for (int i = 0; i < c.block; ++i) {
+        const int n = start + i;
+        if (start + c.block <= bypassFrom) continue;  // not bypassed: the plug-in's own output
+        const double expected = n >= c.latency ? 1.0 + n - c.latency : 0.0;
+        ASSERT_EQ(outs[0][i], expected) << "sample " << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace olvenna

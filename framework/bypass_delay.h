@@ -11,16 +11,18 @@
 
 namespace olvenna {
 
-class Vst3BypassDelay {
+class BypassDelay {
  public:
   // `channels` delay lines of `delay` samples each, silent.
   void Resize(int channels, int delay);
   void Clear();
+  int Channels() const { return mChannels; }
   int Delay() const { return mDelay; }
 
-  // Takes n samples per channel without producing output.
+  // Takes n samples of each of Channels() inputs without producing output.
   void Push(double* const* inputs, int nFrames);
-  // outputs[c] = inputs[c] delayed; in and out may be the same buffers.
+  // outputs[c] = inputs[c] delayed, for c < Channels(); in and out may be
+  // the same buffers.
   void Process(double* const* inputs, double* const* outputs, int nFrames);
 
  private:
