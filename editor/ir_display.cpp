@@ -1,5 +1,7 @@
 #include "editor/ir_display.h"
 
+#include <new>
+
 #include "editor/ir_display_geometry.h"
 #include "editor/ir_display_spectrogram.h"
 #include "editor/ir_display_waveform.h"
@@ -55,16 +57,20 @@ void IOlvennaWaveformSpectrogram::SetComputing(bool computing) {
 void IOlvennaWaveformSpectrogram::UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& impulseResponse) {
   std::lock_guard<std::mutex> lock(mMutex);
   mAnalysis.Analyze(sampleRate > 0 ? sampleRate : kIrDisplayDefaultRate, impulseResponse, kLevelFloor);
-  const IrDisplayGeometry geometry = MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis);
   // The new picture is made whole before it replaces the old one, so a
   // failed allocation leaves the previous picture intact.
-  IrDisplayOverlay overlay(geometry, mSpecRect);
-  auto layer = std::make_unique<IrDisplayLayer>(mBounds);
+  IrDisplayOverlay overlay(MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis), mSpecRect);
+  mLayer = MakeLayer(mScale);
+  mOverlay = std::move(overlay);
+}
+
+std::unique_ptr<IrDisplayLayer> IOlvennaWaveformSpectrogram::MakeLayer(double scale) const {
+  const IrDisplayGeometry geometry = MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis);
+  auto layer = std::make_unique<IrDisplayLayer>(mBounds, scale);
   RasterizeWaveform(geometry, mAnalysis.Signal().data(), kWaveColor, *layer);
   RasterizeSpectrogram(geometry, mAnalysis, kSpecColor, *layer);
   layer->Commit();
-  mLayer = std::move(layer);
-  mOverlay = std::move(overlay);
+  return layer;
 }
 
 void IOlvennaWaveformSpectrogram::Draw(IGraphics& g) {
@@ -74,6 +80,15 @@ void IOlvennaWaveformSpectrogram::Draw(IGraphics& g) {
     // rather than leave the area empty until something else asks.
     MarkDirty();
     return;
+  }
+  if (g.Scale() != mScale) {
+    // Drawn again at the window's new scale, once; later updates follow it.
+    try {
+      mLayer = MakeLayer(g.Scale());
+      mScale = g.Scale();
+    } catch (const std::bad_alloc&) {
+      // The old picture, painted at its own scale, rather than none.
+    }
   }
   if (mComputing) g.DrawIText(mComputingStyle, "Computing", mStatusRect);
   else g.DrawIText(mReadyStyle, "Ready", mStatusRect);

@@ -7,7 +7,8 @@
 //
 // The impulse-response job feeds it through IrDisplaySink on the worker
 // thread; everything drawn is prepared there, so drawing costs one image
-// paint and a few texts whatever the response's length. The new plots appear
+// paint and a few texts whatever the response's length (at a new surface
+// scale the picture is made again, once, for that scale). The new plots appear
 // together with "Ready": an update does not ask for a redraw, the
 // SetComputing(false) that follows it does.
 //
@@ -75,6 +76,9 @@ class IOlvennaWaveformSpectrogram : public IControl, public IrDisplaySink {
  private:
   friend class IrDisplayTestAccess;  // holds the mutex in tests
 
+  // [allocates] The picture of the analysis held, at a surface scale.
+  std::unique_ptr<IrDisplayLayer> MakeLayer(double scale) const;
+
   mutable std::mutex mMutex;
   SpectrogramAnalysis mAnalysis;  // also holds the last update's sample rate
   bool mComputing = false;
@@ -86,7 +90,8 @@ class IOlvennaWaveformSpectrogram : public IControl, public IrDisplaySink {
   IText mReadyStyle;
   IText mTimeStyle;
   IText mLevelStyle;
-  std::unique_ptr<IrDisplayLayer> mLayer;  // waveform and spectrogram
+  double mScale = 1.0;                     // of the surface last drawn on
+  std::unique_ptr<IrDisplayLayer> mLayer;  // waveform and spectrogram, at mScale
   IrDisplayOverlay mOverlay;               // labels and grid lines
 };
 

@@ -45,6 +45,15 @@ IrDisplayGeometry MakeIrDisplayGeometry(const IRECT& waveRect, const IRECT& spec
   return g;
 }
 
+IrDisplayGeometry IrDisplayGeometry::ScaledBy(float scale) const {
+  IrDisplayGeometry g = *this;
+  for (float* v : {&g.originX, &g.baseline, &g.waveTop, &g.waveRight, &g.plotWidth, &g.levelScale, &g.specTop,
+                   &g.specBottom, &g.specRight, &g.specHeight, &g.rowHeight}) {
+    *v *= scale;
+  }
+  return g;
+}
+
 float IrDisplayGeometry::SampleX(float index) const {
   return std::log(1.0f + index * timeWarp) * plotWidth + originX;
 }

@@ -63,6 +63,9 @@ struct IrDisplayGeometry {
   int32_t ColumnFrame(int32_t j, int32_t hop, int32_t frames) const;
   // The pixel row of bin m (bin 0 at the bottom edge).
   int32_t RowY(int32_t m) const;
+  // The same geometry in the pixels of a surface at `scale` (positions and
+  // lengths multiplied; the time and level scales untouched).
+  IrDisplayGeometry ScaledBy(float scale) const;
   // A level in dB on the colour scale, limited to 0..1 (0 for a non-number):
   // a bin louder than 0 dB shows the full colour.
   float ColourScale(float levelDb) const;

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -18,12 +19,16 @@ int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
 
 }  // namespace
 
-IrDisplayLayer::IrDisplayLayer(const IRECT& area) : mArea(area) {
-  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(area.W(), 1), std::max(area.H(), 1));
+IrDisplayLayer::IrDisplayLayer(const IRECT& area, double scale)
+    : mArea(int(std::floor(area.L * scale)), int(std::floor(area.T * scale)), int(std::ceil(area.R * scale)),
+            int(std::ceil(area.B * scale))),
+      mScale(scale) {
+  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(mArea.W(), 1), std::max(mArea.H(), 1));
   if (cairo_surface_status(mSurface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mSurface);
     throw std::bad_alloc();
   }
+  cairo_surface_set_device_scale(mSurface, scale, scale);
   cairo_surface_flush(mSurface);  // Cairo may not touch the pixels while we write them
   mData = cairo_image_surface_get_data(mSurface);
   mStride = cairo_image_surface_get_stride(mSurface);
@@ -53,8 +58,11 @@ void IrDisplayLayer::Commit() { cairo_surface_mark_dirty(mSurface); }
 void IrDisplayLayer::Paint(cairo_t* cr) const {
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-  cairo_set_source_surface(cr, mSurface, mArea.L, mArea.T);
-  cairo_rectangle(cr, mArea.L, mArea.T, mArea.W(), mArea.H());
+  // The context draws in editor pixels; the layer's pixels are 1/s of one.
+  const double s = mScale;
+  cairo_set_source_surface(cr, mSurface, mArea.L / s, mArea.T / s);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, mArea.L / s, mArea.T / s, mArea.W() / s, mArea.H() / s);
   cairo_fill(cr);
   cairo_restore(cr);
 }

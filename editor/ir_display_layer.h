@@ -9,6 +9,10 @@
 // channel, a valid premultiplied colour whose ADD onto an opaque pixel adds
 // exactly R, G and B.
 //
+// At a scale s the layer holds s × s pixels per editor pixel, lined up with
+// the pixels of an IGraphics surface at that scale, so that its picture is
+// drawn at the surface's resolution and painted without resampling.
+//
 // Thread contract: one thread at a time; the display guards it with its
 // mutex (the worker fills it, the window's thread paints it).
 
@@ -23,16 +27,19 @@ namespace olvenna {
 
 class IrDisplayLayer {
  public:
-  // A layer covering `area` (window pixels) with nothing added yet. Throws
-  // std::bad_alloc when the image cannot be made.
-  explicit IrDisplayLayer(const IRECT& area);
+  // A layer covering `area` (editor pixels) at `scale` (1 to 3) with
+  // nothing added yet. Throws std::bad_alloc when the image cannot be made.
+  explicit IrDisplayLayer(const IRECT& area, double scale = 1.0);
   ~IrDisplayLayer();
   IrDisplayLayer(const IrDisplayLayer&) = delete;
   IrDisplayLayer& operator=(const IrDisplayLayer&) = delete;
 
+  // The area in the layer's own pixels (editor pixels at scale 1).
   const IRECT& Area() const { return mArea; }
+  double Scale() const { return mScale; }
   // Adds (r, g, b), each 0..255, to the pixels x0..x1 (both included) of row
-  // y, saturating at 255; the parts outside the area are dropped.
+  // y, in the layer's pixels, saturating at 255; the parts outside the area
+  // are dropped.
   void AddSpan(int x0, int x1, int y, int r, int g, int b);
   // Ends the additions; call before the first Paint.
   void Commit();
@@ -43,6 +50,7 @@ class IrDisplayLayer {
   uint32_t* Row(int y) const;
 
   IRECT mArea;
+  double mScale;
   cairo_surface_t* mSurface = nullptr;
   uint8_t* mData = nullptr;
   int mStride = 0;

@@ -1,6 +1,7 @@
 #include "editor/ir_display_waveform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -29,13 +30,16 @@ class LineCoverage {
   }
 
   // A line of any direction, both end points included (Bresenham), cut
-  // into its vertical runs.
-  void AddLine(int x0, int y0, int x1, int y1) {
+  // into its vertical runs; each step `width` pixels across the line's
+  // longer axis, so that no pixel is counted twice for one line.
+  void AddLine(int x0, int y0, int x1, int y1, int width) {
     const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    const bool xMajor = dx >= -dy;
     int err = dx + dy;
     for (;;) {
-      AddRun(x0, y0, y0);
+      if (xMajor) AddRun(x0, y0, y0 + width - 1);
+      else for (int k = 0; k < width; ++k) AddRun(x0 + k, y0, y0);
       if (x0 == x1 && y0 == y1) return;
       const int e2 = 2 * err;
       if (e2 >= dy) err += dy, x0 += sx;
@@ -76,21 +80,25 @@ int32_t NextColumnStart(const IrDisplayGeometry& g, int32_t i, int32_t x) {
 
 }  // namespace
 
-void RasterizeWaveform(const IrDisplayGeometry& g, const float* samples, const IColor& color, IrDisplayLayer& layer) {
+void RasterizeWaveform(const IrDisplayGeometry& editorGeometry, const float* samples, const IColor& color,
+                       IrDisplayLayer& layer) {
+  // Traced in the layer's pixels; a line stays one editor pixel wide.
+  const IrDisplayGeometry g = editorGeometry.ScaledBy(float(layer.Scale()));
+  const int width = std::max(1, int(std::lround(layer.Scale())));
   const int32_t n = g.pointCount;
   const int left = int(g.originX);
   const int base = int(g.baseline);
   if (n <= 0 || base < int(g.waveTop) || int(g.waveRight) < left) return;  // nothing, or no room to draw it
-  LineCoverage coverage(left, int(g.waveRight), int(g.waveTop), base);
+  LineCoverage coverage(left, int(g.waveRight) + width - 1, int(g.waveTop), base + width - 1);
   int px = left, py = base;  // the line into the first point starts on the baseline
   for (int32_t i = 0; i < n;) {
     const int32_t x = g.SampleColumn(i);
     const int32_t end = NextColumnStart(g, i, x);
     int y = g.SampleRow(samples[i]);
-    coverage.AddLine(px, py, x, y);
+    coverage.AddLine(px, py, x, y, width);
     for (int32_t j = i + 1; j < end; ++j) {
       const int yj = g.SampleRow(samples[j]);
-      coverage.AddRun(x, std::min(y, yj), std::max(y, yj));
+      coverage.AddRun(x, std::min(y, yj), std::max(y, yj) + width - 1);
       y = yj;
     }
     px = x, py = y, i = end;

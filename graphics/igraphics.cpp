@@ -3,7 +3,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
+#include "graphics/ipopup_window.h"
 #include "graphics/popup_menu_view.h"
 
 namespace olvenna {
@@ -41,13 +44,44 @@ IGraphics::IGraphics(IParamDelegate& delegate, int width, int height, int fps)
       mWidth(std::max(width, 1)),
       mHeight(std::max(height, 1)),
       mFps(fps > 0 ? fps : kDefaultFps),
+      mPixelWidth(mWidth),
+      mPixelHeight(mHeight),
       mLinkOpener(CreatePlatformLinkOpener()) {
-  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mWidth, mHeight);
+  MakeSurface();
+}
+
+void IGraphics::MakeSurface() {
+  if (mCairo) cairo_destroy(mCairo);
+  if (mSurface) cairo_surface_destroy(mSurface);
+  mPixelWidth = std::max(1, int(std::lround(mWidth * mScale)));
+  mPixelHeight = std::max(1, int(std::lround(mHeight * mScale)));
+  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight);
+  // Controls keep drawing in editor pixels; Cairo puts it at the scale.
+  cairo_surface_set_device_scale(mSurface, mScale, mScale);
   mCairo = cairo_create(mSurface);
   mClip = IRECT(0, 0, mWidth, mHeight);
+  mPixelClip = IRECT(0, 0, mPixelWidth, mPixelHeight);
+}
+
+void IGraphics::SetScale(double scale) {
+  scale = std::clamp(std::isfinite(scale) ? scale : 1.0, 1.0, 3.0);
+  if (scale == mScale) return;
+  mScale = scale;
+  MakeSurface();
+  for (auto& c : mControls) c->MarkDirty();
+  AddPendingRegion(IRECT(0, 0, mWidth, mHeight));
+  if (mPopupWindow) mPopupWindow->Redraw();
+}
+
+IRECT IGraphics::ToPixels(const IRECT& area) const {
+  if (mScale == 1.0) return area.Intersect(IRECT(0, 0, mPixelWidth, mPixelHeight));
+  const IRECT r(int(std::floor(area.L * mScale)), int(std::floor(area.T * mScale)), int(std::ceil(area.R * mScale)),
+                int(std::ceil(area.B * mScale)));
+  return r.Intersect(IRECT(0, 0, mPixelWidth, mPixelHeight));
 }
 
 IGraphics::~IGraphics() {
+  mPopupWindow.reset();
   mPopup.reset();
   mControls.clear();
   cairo_destroy(mCairo);
@@ -123,14 +157,23 @@ void IGraphics::DrawAll() {
   RedrawRegion(IRECT(0, 0, mWidth, mHeight));
 }
 
-void IGraphics::SetClip(const IRECT& region) {
+// The clip is whole surface pixels: a pixel the region only touches is
+// repainted entirely, never blended with what it showed before.
+void IGraphics::SetClip(const IRECT& region, const IRECT& pixels) {
   mClip = region;
+  mPixelClip = pixels;
   cairo_reset_clip(mCairo);
-  cairo_rectangle(mCairo, region.L, region.T, region.W(), region.H());
+  cairo_rectangle(mCairo, pixels.L / mScale, pixels.T / mScale, pixels.W() / mScale, pixels.H() / mScale);
   cairo_clip(mCairo);
 }
 
-void IGraphics::RedrawRegion(const IRECT& region) {
+void IGraphics::RedrawRegion(const IRECT& requested) {
+  // The surface pixels the region touches, and every editor pixel that
+  // touches them: whatever can reach those pixels is drawn again.
+  const IRECT pixels = ToPixels(requested);
+  if (pixels.Empty()) return;
+  const IRECT region(int(std::floor(pixels.L / mScale)), int(std::floor(pixels.T / mScale)),
+                     int(std::ceil(pixels.R / mScale)), int(std::ceil(pixels.B / mScale)));
   // A context in an error state draws nothing ever again: start afresh
   // rather than leave the window frozen.
   if (cairo_status(mCairo) != CAIRO_STATUS_SUCCESS) {
@@ -138,18 +181,24 @@ void IGraphics::RedrawRegion(const IRECT& region) {
     mCairo = cairo_create(mSurface);
   }
   cairo_save(mCairo);
-  SetClip(region);
+  SetClip(region, pixels);
   FillRect(IColor(255, 0, 0, 0), region);
   for (auto& c : mControls) {
     if (!c->IsHidden() && c->DrawBounds().Intersects(region)) c->Draw(*this);
   }
-  if (mPopup && mPopup->Rect().Intersects(region)) mPopup->Draw(*this);
+  if (mPopup && !mPopupWindow && mPopup->Rect().Intersects(region)) mPopup->Draw(*this);
   cairo_restore(mCairo);
   mClip = IRECT(0, 0, mWidth, mHeight);
+  mPixelClip = IRECT(0, 0, mPixelWidth, mPixelHeight);
 }
 
 IColor IGraphics::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return IColor(0, 0, 0, 0);
+  return GetSurfacePixel(int(std::floor((x + 0.5) * mScale)), int(std::floor((y + 0.5) * mScale)));
+}
+
+IColor IGraphics::GetSurfacePixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= mPixelWidth || y >= mPixelHeight) return IColor(0, 0, 0, 0);
   cairo_surface_flush(mSurface);
   const unsigned char* row = cairo_image_surface_get_data(mSurface) + y * cairo_image_surface_get_stride(mSurface);
   const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
@@ -186,16 +235,48 @@ void IGraphics::OpenURL(const std::string& page, const std::string& fallback) {
 void IGraphics::CreatePopupMenu(const IPopupMenu& menu, const IRECT& anchor, const IText& style,
                                 std::function<void(int)> onDone) {
   if (mPopup) ClosePopup(-1);
+  if (mPopupWindows) {
+    // Laid out from (0, 0), with no edge to keep inside: the window keeps
+    // itself on the screen.
+    mPopup = std::make_unique<PopupMenuView>(menu, IRECT(0, 0, anchor.W(), 0), style, INT_MAX / 4, INT_MAX / 4,
+                                             std::move(onDone));
+    mPopupWindow = mPopupWindows->OpenPopupWindow(*this, *mPopup, anchor);
+    if (mPopupWindow) return;
+    onDone = mPopup->TakeCallback();  // no window after all: drawn over the controls
+  }
   mPopup = std::make_unique<PopupMenuView>(menu, anchor, style, mWidth, mHeight, std::move(onDone));
   AddPendingRegion(mPopup->Rect());
 }
 
-IRECT IGraphics::PopupEntryRect(int i) const { return mPopup ? mPopup->EntryRect(i) : IRECT(); }
+IRECT IGraphics::PopupRect() const { return mPopup && !mPopupWindow ? mPopup->Rect() : IRECT(); }
+
+IRECT IGraphics::PopupEntryRect(int i) const { return mPopup && !mPopupWindow ? mPopup->EntryRect(i) : IRECT(); }
+
+void IGraphics::SetPopupWindowFactory(IPopupWindowFactory* factory) {
+  if (factory == mPopupWindows) return;
+  if (mPopup) ClosePopup(-1);
+  mPopupWindows = factory;
+}
+
+void IGraphics::PopupChanged() {
+  if (!mPopup) return;
+  if (mPopupWindow) mPopupWindow->Redraw();
+  else AddPendingRegion(mPopup->Rect());
+}
+
+void IGraphics::OnPopupPointer(int x, int y) {
+  if (mPopup && mPopup->SetHighlight(mPopup->EntryAt(x, y))) PopupChanged();
+}
+
+void IGraphics::OnPopupPress(int x, int y) {
+  if (mPopup) ClosePopup(mPopup->EntryAt(x, y));
+}
 
 void IGraphics::ClosePopup(int chosen) {
   if (!mPopup) return;
   auto onDone = mPopup->TakeCallback();
-  AddPendingRegion(mPopup->Rect());  // uncover what lies below
+  if (mPopupWindow) mPopupWindow.reset();  // off the screen before anything else happens
+  else AddPendingRegion(mPopup->Rect());  // uncover what lies below
   mPopup.reset();
   if (onDone) onDone(chosen);
 }

@@ -4,6 +4,12 @@
 // routing of mouse and key events to the controls, dirty tracking and the
 // frame tick. Everything can be driven offscreen by tests and tools.
 //
+// Coordinates: controls, events and every drawing call use editor pixels
+// (Width() × Height()). The surface itself holds Scale() surface pixels per
+// editor pixel, so that a window at a content scale shows the controls
+// drawn at that scale (text, circles and lines redrawn, artwork filtered)
+// rather than an enlarged picture. At scale 1 the two are the same.
+//
 // Drawing model: controls draw first to last over what lies below them. A
 // redraw of a region repaints, clipped to that region, every control whose
 // DrawBounds meet it, in list order. The drawing calls below are meant for
@@ -36,6 +42,8 @@ typedef struct _cairo cairo_t;
 namespace olvenna {
 
 class PopupMenuView;
+class IPopupWindow;
+class IPopupWindowFactory;
 
 // Keys a control or the popup menu may handle.
 enum IKey : int { kKeyOther = 0, kKeyEscape, kKeyReturn, kKeyUp, kKeyDown };
@@ -50,6 +58,7 @@ class IGraphics {
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
+  // Editor pixels.
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
   int FPS() const { return mFps; }
@@ -74,10 +83,25 @@ class IGraphics {
   void DrawAll();
 
   // ---- the surface --------------------------------------------------------------
-  // Premultiplied ARGB32, Width() × Height(). Valid as long as this object.
+  // Surface pixels per editor pixel, 1 to 3 (limited to that range). A new
+  // scale makes a new surface (Surface() changes) and marks everything dirty;
+  // call DrawAll (or Tick) before showing it.
+  void SetScale(double scale);
+  double Scale() const { return mScale; }
+  // The surface's size: the editor's size times the scale, rounded.
+  int PixelWidth() const { return mPixelWidth; }
+  int PixelHeight() const { return mPixelHeight; }
+  // The surface pixels an editor-pixel area touches (cut to the surface);
+  // what a window copies to show that area.
+  IRECT ToPixels(const IRECT& area) const;
+  // Premultiplied ARGB32, PixelWidth() × PixelHeight(), with a Cairo device
+  // scale of Scale(). Valid until the scale changes or this object goes.
   cairo_surface_t* Surface() const { return mSurface; }
-  // The colour of pixel (x, y), straight (not premultiplied); zero outside.
+  // The colour at the centre of editor pixel (x, y), straight (not
+  // premultiplied); zero outside.
   IColor GetPixel(int x, int y) const;
+  // The colour of surface pixel (px, py); zero outside.
+  IColor GetSurfacePixel(int px, int py) const;
   // The surface as PNG bytes (appended to `out`); false on failure.
   bool EncodePng(std::vector<unsigned char>& out) const;
 
@@ -92,7 +116,9 @@ class IGraphics {
     kAdd,   // each channel plus colour · A/255, saturating
     kCopy,  // the colour replaces the pixel
   };
-  // A one-pixel line, not anti-aliased, including both end points.
+  // A one-pixel line, not anti-aliased, including both end points. At a
+  // scale above 1 the line stays one editor pixel wide: round(scale)
+  // surface pixels across, traced at the surface's resolution.
   void DrawLine(const IColor& color, int x1, int y1, int x2, int y2, LineMode mode);
   // The text in the style's size and colour, starting at the rectangle's top,
   // aligned horizontally in it as the style says, not clipped to it.
@@ -126,8 +152,21 @@ class IGraphics {
   void CreatePopupMenu(const IPopupMenu& menu, const IRECT& anchor, const IText& style,
                        std::function<void(int)> onDone);
   bool IsPopupOpen() const { return mPopup != nullptr; }
-  // Where entry i of the open menu is drawn (empty without a menu).
+  // Where the open menu and its entry i are drawn over the controls (empty
+  // without a menu, or while the menu is shown in a window of its own; the
+  // window's own coordinates are then those of its menu).
+  IRECT PopupRect() const;
   IRECT PopupEntryRect(int i) const;
+  // Menus open in windows of their own made by `factory` (the platform
+  // window; null: drawn over the controls, as offscreen). The factory must
+  // stay until it is replaced or this object goes; an open menu is closed
+  // (dismissed) first.
+  void SetPopupWindowFactory(IPopupWindowFactory* factory);
+  // ---- input of a menu in its own window, in the menu's coordinates ----
+  // The pointer moved over the menu (or off it): the highlight follows.
+  void OnPopupPointer(int x, int y);
+  // A press: on an entry chooses it, anywhere else dismisses the menu.
+  void OnPopupPress(int x, int y);
 
   // ---- web links ---------------------------------------------------------------------
   void OpenURL(const std::string& page, const std::string& fallback);
@@ -143,7 +182,10 @@ class IGraphics {
   IControl* ControlAt(int x, int y) const;
   void PollParameters();
   void RedrawRegion(const IRECT& region);
-  void SetClip(const IRECT& region);
+  void SetClip(const IRECT& region, const IRECT& pixels);
+  void MakeSurface();
+  // The menu's picture changed: repaint its area (or its own window).
+  void PopupChanged();
   void BeginGesture(IControl& control);
   void EndGesture();
   void UpdateMouseOver(int x, int y, const IMouseMod& mod);
@@ -153,9 +195,12 @@ class IGraphics {
 
   IParamDelegate& mDelegate;
   int mWidth, mHeight, mFps;
+  double mScale = 1.0;
+  int mPixelWidth, mPixelHeight;
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mCairo = nullptr;
-  IRECT mClip;
+  IRECT mClip;       // editor pixels being redrawn
+  IRECT mPixelClip;  // the same area in surface pixels
 
   std::vector<std::unique_ptr<IControl>> mControls;
   // The parameter value each control last saw, so that only changes made
@@ -170,6 +215,8 @@ class IGraphics {
 
   std::vector<IRECT> mPendingRegions;  // to redraw at the next frame
   std::unique_ptr<PopupMenuView> mPopup;
+  IPopupWindowFactory* mPopupWindows = nullptr;
+  std::unique_ptr<IPopupWindow> mPopupWindow;  // the open menu's own window
   std::unique_ptr<ILinkOpener> mLinkOpener;
 };
 

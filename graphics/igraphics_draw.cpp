@@ -64,8 +64,18 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& rect, int frame) 
   const int h = std::min(rect.H(), bitmap.FrameHeight());
   if (w <= 0 || h <= 0) return;
   cairo_save(mCairo);
-  cairo_set_source_surface(mCairo, bitmap.Surface(), rect.L, rect.T - bitmap.FrameTop(frame));
-  cairo_pattern_set_filter(cairo_get_source(mCairo), CAIRO_FILTER_NEAREST);
+  if (mScale == 1.0) {
+    cairo_set_source_surface(mCairo, bitmap.Surface(), rect.L, rect.T - bitmap.FrameTop(frame));
+    cairo_pattern_set_filter(cairo_get_source(mCairo), CAIRO_FILTER_NEAREST);
+  } else {
+    // Enlarged with a smoothing filter; the frame alone is the source, so
+    // that the filter never reaches into its neighbours in the strip.
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(bitmap.Surface(), 0, bitmap.FrameTop(frame), w, h);
+    cairo_set_source_surface(mCairo, part, rect.L, rect.T);
+    cairo_pattern_set_filter(cairo_get_source(mCairo), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(mCairo), CAIRO_EXTEND_PAD);
+    cairo_surface_destroy(part);  // the pattern holds it
+  }
   cairo_rectangle(mCairo, rect.L, rect.T, w, h);
   cairo_fill(mCairo);
   cairo_restore(mCairo);
@@ -92,9 +102,12 @@ void IGraphics::FillRect(const IColor& color, const IRECT& rect) {
 
 // Bresenham over the raw pixels: Cairo only draws anti-aliased or
 // source-over lines, and these must be hard one-pixel steps that either add
-// light or replace the pixel.
+// light or replace the pixel. At a scale s the line is traced between the
+// surface pixels of its end points' editor pixels (from the outer edge of
+// the first to the outer edge of the last along its longer axis), each step
+// round(s) pixels across, so every surface pixel is touched at most once.
 void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, LineMode mode) {
-  const IRECT clip = mClip.Intersect(IRECT(0, 0, mWidth, mHeight));
+  const IRECT clip = mPixelClip.Intersect(IRECT(0, 0, mPixelWidth, mPixelHeight));
   if (clip.Empty()) return;
   cairo_surface_flush(mSurface);
   unsigned char* data = cairo_image_surface_get_data(mSurface);
@@ -118,18 +131,36 @@ void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, Li
     const std::uint32_t b = std::min<std::uint32_t>(255, (p & 0xFF) + addB);
     *px = (p & 0xFF000000u) | r << 16 | g << 8 | b;
   };
-  const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy, x = x1, y = y1;
+  const double s = mScale;
+  const int width = std::max(1, int(std::lround(s)));
+  // First and last surface pixel of editor pixel v along an axis, toward
+  // `forward` or against it.
+  auto near = [s](int v, bool forward) { return forward ? int(std::floor(v * s)) : int(std::floor((v + 1) * s)) - 1; };
+  const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  int X1, Y1, X2, Y2;
+  if (xMajor) {
+    const bool right = x2 >= x1;
+    X1 = near(x1, right), X2 = near(x2, !right);
+    Y1 = int(std::floor(y1 * s)), Y2 = int(std::floor(y2 * s));
+  } else {
+    const bool down = y2 >= y1;
+    Y1 = near(y1, down), Y2 = near(y2, !down);
+    X1 = int(std::floor(x1 * s)), X2 = int(std::floor(x2 * s));
+  }
+  const int dx = std::abs(X2 - X1), sx = X1 < X2 ? 1 : -1;
+  const int dy = -std::abs(Y2 - Y1), sy = Y1 < Y2 ? 1 : -1;
+  int err = dx + dy, x = X1, y = Y1;
   for (;;) {
-    plot(x, y);
-    if (x == x2 && y == y2) break;
+    for (int k = 0; k < width; ++k) xMajor ? plot(x, y + k) : plot(x + k, y);
+    if (x == X2 && y == Y2) break;
     const int e2 = 2 * err;
     if (e2 >= dy) err += dy, x += sx;
     if (e2 <= dx) err += dx, y += sy;
   }
-  const int left = std::max(std::min(x1, x2), clip.L), right = std::min(std::max(x1, x2) + 1, clip.R);
-  const int top = std::max(std::min(y1, y2), clip.T), bottom = std::min(std::max(y1, y2) + 1, clip.B);
+  const int left = std::max(std::min(X1, X2), clip.L);
+  const int right = std::min(std::max(X1, X2) + 1 + (xMajor ? 0 : width - 1), clip.R);
+  const int top = std::max(std::min(Y1, Y2), clip.T);
+  const int bottom = std::min(std::max(Y1, Y2) + 1 + (xMajor ? width - 1 : 0), clip.B);
   if (right > left && bottom > top) cairo_surface_mark_dirty_rectangle(mSurface, left, top, right - left, bottom - top);
 }
 
@@ -148,8 +179,8 @@ void IGraphics::DrawIText(const IText& style, std::string_view text, const IRECT
   cairo_save(mCairo);
   cairo_set_scaled_font(mCairo, font);
   SetSource(mCairo, style.mColor);
-  // Whole pixels keep small text crisp.
-  cairo_move_to(mCairo, std::round(x), std::round(rect.T + fe.ascent));
+  // Whole surface pixels keep small text crisp.
+  cairo_move_to(mCairo, std::round(x * mScale) / mScale, std::round((rect.T + fe.ascent) * mScale) / mScale);
   cairo_show_text(mCairo, s.c_str());
   cairo_restore(mCairo);
   cairo_scaled_font_destroy(font);

@@ -1,8 +1,11 @@
-// Routing of mouse and key events: the open popup menu takes everything;
+// Routing of mouse and key events: the open popup menu takes everything
+// (a menu in a window of its own gets its pointer input through
+// OnPopupPointer and OnPopupPress; a press on the editor then dismisses it);
 // otherwise a press goes to the topmost control that accepts it, which then
 // holds the mouse until the release.
 
 #include "graphics/igraphics.h"
+#include "graphics/ipopup_window.h"
 #include "graphics/popup_menu_view.h"
 
 namespace olvenna {
@@ -37,8 +40,7 @@ void IGraphics::EndGesture() {
 void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
   mLastX = x, mLastY = y;
   if (mPopup) {
-    const int chosen = mPopup->EntryAt(x, y);
-    ClosePopup(chosen);
+    ClosePopup(mPopupWindow ? -1 : mPopup->EntryAt(x, y));
     return;
   }
   IControl* c = ControlAt(x, y);
@@ -81,7 +83,7 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod) {
   const int dx = x - mLastX, dy = y - mLastY;
   mLastX = x, mLastY = y;
   if (mPopup) {
-    if (mPopup->SetHighlight(mPopup->EntryAt(x, y))) AddPendingRegion(mPopup->Rect());
+    if (!mPopupWindow) OnPopupPointer(x, y);
     return;
   }
   if (mCaptured && (dx != 0 || dy != 0)) mCaptured->OnMouseDrag(x, y, dx, dy, mod);
@@ -90,7 +92,7 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod) {
 void IGraphics::OnMouseMove(int x, int y, const IMouseMod& mod) {
   mLastX = x, mLastY = y;
   if (mPopup) {
-    if (mPopup->SetHighlight(mPopup->EntryAt(x, y))) AddPendingRegion(mPopup->Rect());
+    if (!mPopupWindow) OnPopupPointer(x, y);
     return;
   }
   if (mHandleMouseOver && !mCaptured) UpdateMouseOver(x, y, mod);
@@ -122,7 +124,7 @@ bool IGraphics::OnKeyDown(int x, int y, int key) {
     if (key == kKeyEscape) ClosePopup(-1);
     else if (key == kKeyReturn) ClosePopup(mPopup->Highlight());
     else if ((key == kKeyUp || key == kKeyDown) && mPopup->MoveHighlight(key == kKeyUp ? -1 : 1))
-      AddPendingRegion(mPopup->Rect());
+      PopupChanged();
     return true;  // a menu takes every key while it is open
   }
   IControl* c = ControlAt(x, y);

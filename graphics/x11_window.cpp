@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "graphics/igraphics.h"
+#include "graphics/x11_image.h"
+#include "graphics/x11_popup_window.h"
 
 namespace olvenna {
 
@@ -40,10 +42,11 @@ bool Has32BitPixels(Display* display) {
   return ok;
 }
 
-// An XImage over pixels someone else owns (a Cairo surface).
-XImage* WrapPixels(Display* display, Visual* visual, cairo_surface_t* surface) {
+}  // namespace
+
+XImage* WrapSurfacePixels(Display* display, void* visual, cairo_surface_t* surface) {
   cairo_surface_flush(surface);
-  XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0,
+  XImage* image = XCreateImage(display, static_cast<Visual*>(visual), 24, ZPixmap, 0,
                                reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
                                unsigned(cairo_image_surface_get_width(surface)),
                                unsigned(cairo_image_surface_get_height(surface)), 32,
@@ -52,18 +55,11 @@ XImage* WrapPixels(Display* display, Visual* visual, cairo_surface_t* surface) {
   return image;
 }
 
-void UnwrapPixels(XImage* image) {
+void UnwrapSurfacePixels(XImage* image) {
   if (!image) return;
   image->data = nullptr;  // not ours to free
   XDestroyImage(image);
 }
-
-}  // namespace
-
-struct X11Window::Images {
-  XImage* editor = nullptr;  // over the IGraphics surface
-  XImage* scaled = nullptr;  // over mScaled
-};
 
 bool IsPlatformWindowType(std::string_view type) { return type == "X11EmbedWindowID"; }
 
@@ -81,7 +77,9 @@ std::unique_ptr<X11Window> X11Window::Create(IGraphics& graphics, unsigned long 
 }
 
 X11Window::X11Window(IGraphics& graphics, Display* display, double scale)
-    : mGraphics(graphics), mDisplay(display), mScale(std::clamp(scale, 1.0, 3.0)), mImages(std::make_unique<Images>()) {}
+    : mGraphics(graphics), mDisplay(display) {
+  mGraphics.SetScale(scale);
+}
 
 bool X11Window::Open(unsigned long parent) {
   XVisualInfo info{};
@@ -103,7 +101,8 @@ bool X11Window::Open(unsigned long parent) {
   XChangeProperty(mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(xembed), 2);
   mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
-  if (!MakeImages()) return false;
+  if (!MakeImage()) return false;
+  mGraphics.SetPopupWindowFactory(this);
   XMapWindow(mDisplay, mWindow);
   // The window exists on the server when the host gets control back, and a
   // bad parent shows up here rather than later.
@@ -112,8 +111,10 @@ bool X11Window::Open(unsigned long parent) {
 }
 
 X11Window::~X11Window() {
+  // An open menu goes first (its window, its grabs), dismissed.
+  mGraphics.SetPopupWindowFactory(nullptr);
   DestroyWindowSafely();
-  ReleaseImages();
+  UnwrapSurfacePixels(mImage);
   XCloseDisplay(mDisplay);
 }
 
@@ -134,36 +135,25 @@ void X11Window::DestroyWindowSafely() {
   mWindow = 0, mGc = nullptr, mColormap = 0;
 }
 
-int X11Window::PixelWidth() const { return int(std::lround(mGraphics.Width() * mScale)); }
-int X11Window::PixelHeight() const { return int(std::lround(mGraphics.Height() * mScale)); }
+int X11Window::PixelWidth() const { return mGraphics.PixelWidth(); }
+int X11Window::PixelHeight() const { return mGraphics.PixelHeight(); }
 
-bool X11Window::MakeImages() {
-  ReleaseImages();
-  auto* visual = static_cast<Visual*>(mVisual);
-  mImages->editor = WrapPixels(mDisplay, visual, mGraphics.Surface());
-  if (mScale != 1.0) {
-    mScaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PixelWidth(), PixelHeight());
-    mImages->scaled = WrapPixels(mDisplay, visual, mScaled);
-    if (!mImages->scaled) return false;
-  }
-  return mImages->editor != nullptr;
-}
-
-void X11Window::ReleaseImages() {
-  UnwrapPixels(mImages->editor);
-  UnwrapPixels(mImages->scaled);
-  mImages->editor = mImages->scaled = nullptr;
-  if (mScaled) cairo_surface_destroy(mScaled);
-  mScaled = nullptr;
+// The surface is made again at each scale: the image follows it.
+bool X11Window::MakeImage() {
+  UnwrapSurfacePixels(mImage);
+  mImage = WrapSurfacePixels(mDisplay, mVisual, mGraphics.Surface());
+  return mImage != nullptr;
 }
 
 int X11Window::EventFd() const { return ConnectionNumber(mDisplay); }
 
+double X11Window::Scale() const { return mGraphics.Scale(); }
+
 void X11Window::SetScale(double scale) {
-  scale = std::clamp(scale, 1.0, 3.0);
-  if (scale == mScale) return;
-  mScale = scale;
-  MakeImages();
+  const double before = mGraphics.Scale();
+  mGraphics.SetScale(scale);
+  if (mGraphics.Scale() == before) return;
+  MakeImage();
   if (!mGone) XResizeWindow(mDisplay, mWindow, unsigned(PixelWidth()), unsigned(PixelHeight()));
   DrawAll();
 }
@@ -200,30 +190,25 @@ void X11Window::UpdateKeyInterest() {
 }
 
 void X11Window::Show(const IRECT& area) {
-  if (mGone || area.Empty()) return;
+  const IRECT pixels = mGraphics.ToPixels(area);
+  if (mGone || pixels.Empty() || !mImage) return;
   cairo_surface_flush(mGraphics.Surface());
-  if (!mScaled) {
-    XPutImage(mDisplay, mWindow, mGc, mImages->editor, area.L, area.T, area.L, area.T, unsigned(area.W()),
-              unsigned(area.H()));
-    return;
-  }
-  // One pixel more on each side: the filter reaches into the neighbours.
-  const int l = std::max(0, int(std::floor(area.L * mScale)) - 1);
-  const int t = std::max(0, int(std::floor(area.T * mScale)) - 1);
-  const int r = std::min(PixelWidth(), int(std::ceil(area.R * mScale)) + 1);
-  const int b = std::min(PixelHeight(), int(std::ceil(area.B * mScale)) + 1);
-  cairo_t* cr = cairo_create(mScaled);
-  cairo_rectangle(cr, l, t, r - l, b - t);
-  cairo_clip(cr);
-  cairo_scale(cr, mScale, mScale);
-  cairo_set_source_surface(cr, mGraphics.Surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(mScaled);
-  XPutImage(mDisplay, mWindow, mGc, mImages->scaled, l, t, l, t, unsigned(r - l), unsigned(b - t));
+  XPutImage(mDisplay, mWindow, mGc, mImage, pixels.L, pixels.T, pixels.L, pixels.T, unsigned(pixels.W()),
+            unsigned(pixels.H()));
+}
+
+// ---- popup menus --------------------------------------------------------------------
+
+std::unique_ptr<IPopupWindow> X11Window::OpenPopupWindow(IGraphics& owner, const PopupMenuView& menu,
+                                                         const IRECT& anchor) {
+  if (mGone || mPopup) return nullptr;
+  auto popup = X11PopupWindow::Open(*this, owner, menu, anchor);
+  if (popup) mPopup = popup.get();
+  return popup;
+}
+
+void X11Window::PopupClosed(X11PopupWindow* popup) {
+  if (mPopup == popup) mPopup = nullptr;
 }
 
 }  // namespace olvenna

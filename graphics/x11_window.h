@@ -4,16 +4,21 @@
 // XEmbed client, showing the IGraphics surface with XPutImage and turning X
 // pointer and key events into IGraphics calls.
 //
-// Drawing: at scale 1 the surface's pixels go to the server as they are (a
-// 24-bit TrueColor visual with 32-bit pixels has the surface's byte layout);
-// at another scale the changed area is first resampled into a window-sized
-// copy with a smoothing filter.
+// Drawing: the surface's pixels go to the server as they are (a 24-bit
+// TrueColor visual with 32-bit pixels has the surface's byte layout). At a
+// content scale the graphics object draws at that scale itself, so the
+// window shows the surface pixel for pixel at every scale.
+//
+// Popup menus open in override-redirect windows of their own on the same
+// connection (x11_popup_window.h); their events arrive here and go on to
+// the graphics object.
 //
 // Thread contract: [main-thread] (the host's UI thread) for everything.
 
 #include <memory>
 
 #include "graphics/igraphics_types.h"
+#include "graphics/ipopup_window.h"
 #include "graphics/iwindow.h"
 
 typedef struct _XDisplay Display;
@@ -24,7 +29,9 @@ union _XEvent;
 
 namespace olvenna {
 
-class X11Window final : public IWindow {
+class X11PopupWindow;
+
+class X11Window final : public IWindow, public IPopupWindowFactory {
  public:
   // Opens a connection to $DISPLAY and a window inside `parent`; null when
   // the server cannot be reached or offers no 24-bit TrueColor visual.
@@ -38,21 +45,26 @@ class X11Window final : public IWindow {
   void OnTimer() override;
   void DrawAll() override;
   void SetScale(double scale) override;
-  double Scale() const override { return mScale; }
+  double Scale() const override;
   int PixelWidth() const override;
   int PixelHeight() const override;
+
+  // IPopupWindowFactory: one menu at a time.
+  std::unique_ptr<IPopupWindow> OpenPopupWindow(IGraphics& owner, const PopupMenuView& menu,
+                                                const IRECT& anchor) override;
 
   // The X window ID, for tests and tools.
   unsigned long WindowId() const { return mWindow; }
 
  private:
-  struct Images;  // the XImages over the surfaces the window shows
+  friend class X11PopupWindow;
 
   X11Window(IGraphics& graphics, Display* display, double scale);
   bool Open(unsigned long parent);
-  bool MakeImages();
-  void ReleaseImages();
+  bool MakeImage();
   void DestroyWindowSafely();
+  // The open menu's window is going (called from its destructor).
+  void PopupClosed(X11PopupWindow* popup);
   // Copies an editor-pixel area of the surface to the window.
   void Show(const IRECT& area);
 
@@ -63,8 +75,9 @@ class X11Window final : public IWindow {
   void OnMotion(const _XEvent& e);
   void OnCrossing(const _XEvent& e);
   void OnKey(const _XEvent& e);
+  void OnPopupEvent(const _XEvent& e);
   // A later motion event is waiting: this one can be skipped.
-  bool MotionFollows() const;
+  bool MotionFollows(unsigned long window) const;
   // Keys are taken only while a popup menu is open; otherwise they go on to
   // the host's window (its shortcuts keep working over the editor).
   void UpdateKeyInterest();
@@ -77,9 +90,8 @@ class X11Window final : public IWindow {
   unsigned long mColormap = 0;
   void* mVisual = nullptr;
   GC mGc = nullptr;
-  double mScale;
-  std::unique_ptr<Images> mImages;
-  cairo_surface_t* mScaled = nullptr;  // the window-sized copy when mScale ≠ 1
+  XImage* mImage = nullptr;           // over the graphics object's surface
+  X11PopupWindow* mPopup = nullptr;   // the open menu's window (the graphics object owns it)
 
   bool mGone = false;          // destroyed along with the host's window
   bool mInputSeen = false;     // redraw at the end of the event batch

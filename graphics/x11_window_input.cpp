@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "graphics/igraphics.h"
+#include "graphics/x11_popup_window.h"
 #include "graphics/x11_window.h"
 
 namespace olvenna {
@@ -45,8 +46,8 @@ int KeyOf(KeySym sym) {
 
 }  // namespace
 
-int X11Window::ToEditorX(int x) const { return int(std::floor(x / mScale)); }
-int X11Window::ToEditorY(int y) const { return int(std::floor(y / mScale)); }
+int X11Window::ToEditorX(int x) const { return int(std::floor(x / mGraphics.Scale())); }
+int X11Window::ToEditorY(int y) const { return int(std::floor(y / mGraphics.Scale())); }
 
 void X11Window::ProcessEvents() {
   while (XPending(mDisplay) > 0) {
@@ -55,8 +56,9 @@ void X11Window::ProcessEvents() {
     HandleEvent(event);
   }
   if (!mExposed.Empty()) {
-    Show(IRECT(ToEditorX(mExposed.L), ToEditorY(mExposed.T), int(std::ceil(mExposed.R / mScale)),
-               int(std::ceil(mExposed.B / mScale))));
+    const double scale = mGraphics.Scale();
+    Show(IRECT(ToEditorX(mExposed.L), ToEditorY(mExposed.T), int(std::ceil(mExposed.R / scale)),
+               int(std::ceil(mExposed.B / scale))));
     mExposed = IRECT();
   }
   // What the input changed is shown now rather than at the next tick.
@@ -69,6 +71,10 @@ void X11Window::ProcessEvents() {
 }
 
 void X11Window::HandleEvent(const XEvent& e) {
+  if (mPopup && e.xany.window == mPopup->WindowId()) {
+    OnPopupEvent(e);
+    return;
+  }
   if (e.xany.window != mWindow) return;
   switch (e.type) {
     case Expose:
@@ -108,6 +114,9 @@ void X11Window::OnButtonPress(const XEvent& event) {
   } else {
     mGraphics.OnMouseDown(x, y, mod);
   }
+  // The press opened a menu, which now holds the pointer: the release will
+  // go to the menu, so the press's gesture ends here.
+  if (mPopup) mGraphics.OnMouseUp(x, y, mod);
 }
 
 void X11Window::OnButtonRelease(const XEvent& event) {
@@ -121,17 +130,17 @@ void X11Window::OnButtonRelease(const XEvent& event) {
   mGraphics.OnMouseUp(x, y, mod);
 }
 
-bool X11Window::MotionFollows() const {
+bool X11Window::MotionFollows(unsigned long window) const {
   if (XEventsQueued(mDisplay, QueuedAlready) == 0) return false;
   XEvent next;
   XPeekEvent(mDisplay, &next);
-  return next.type == MotionNotify && next.xmotion.window == mWindow;
+  return next.type == MotionNotify && next.xmotion.window == window;
 }
 
 void X11Window::OnMotion(const XEvent& event) {
   // Only the newest of a run of motions counts; knobs follow the distance
   // from the last position seen, so nothing is lost.
-  if (MotionFollows()) return;
+  if (MotionFollows(mWindow)) return;
   const XMotionEvent& e = event.xmotion;
   const int x = ToEditorX(e.x), y = ToEditorY(e.y);
   if (x == mLastX && y == mLastY) return;
@@ -154,6 +163,38 @@ void X11Window::OnCrossing(const XEvent& event) {
     if (!(e.state & (Button1Mask | Button3Mask))) mGraphics.OnMouseMove(mLastX, mLastY, ModifiersOf(e.state));
   } else if (!(e.state & (Button1Mask | Button3Mask))) {
     mGraphics.OnMouseOut();  // a drag keeps its knob highlighted until the release
+  }
+}
+
+// The menu's window: motion moves the highlight, a press chooses the entry
+// under it or (outside the menu: the window holds the pointer) dismisses
+// the menu, keys navigate. Releases are left alone: the one of the press
+// that opened the menu arrives here too. The menu may close (and its window
+// go) inside any of these calls.
+void X11Window::OnPopupEvent(const XEvent& event) {
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.count == 0) mPopup->Redraw();
+      break;
+    case MotionNotify: {
+      if (MotionFollows(event.xmotion.window)) return;
+      mGraphics.OnPopupPointer(mPopup->ToMenu(event.xmotion.x), mPopup->ToMenu(event.xmotion.y));
+      break;
+    }
+    case ButtonPress:
+      if (event.xbutton.button != Button1 && event.xbutton.button != Button3) return;
+      mInputSeen = true;
+      mGraphics.OnPopupPress(mPopup->ToMenu(event.xbutton.x), mPopup->ToMenu(event.xbutton.y));
+      break;
+    case KeyPress: {
+      XKeyEvent e = event.xkey;
+      const int key = KeyOf(XLookupKeysym(&e, 0));
+      if (key == kKeyOther) return;
+      mInputSeen = true;
+      mGraphics.OnKeyDown(mLastX, mLastY, key);
+      break;
+    }
+    default: break;
   }
 }
 
