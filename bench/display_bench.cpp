@@ -43,12 +43,10 @@ long AllocatedBytes() {
 
 AlignedVector<float> PresetResponse(int slot, int sampleRate) {
   const IrJobInputs in = IrInputsFromParams(FactoryPresetAt(slot).mValues, sampleRate, 512);
-  FIROrtho<float>* generator = nullptr;
+  GeneratorSlot generator;
   EngineList engines;
   IrJobCapture capture;
   RunIrJob(generator, in, engines, nullptr, &capture, nullptr);
-  DestroyEngines(engines);
-  delete generator;
   return std::move(capture.final);
 }
 

@@ -29,8 +29,8 @@ struct JobRun {
 };
 
 // One job; the engines of the previous one are destroyed outside the clock.
-JobRun TimedJob(FIROrtho<float>*& generator, const IrJobInputs& in, EngineList& engines) {
-  DestroyEngines(engines);
+JobRun TimedJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines) {
+  for (auto& e : engines) e.reset();
   JobRun run;
   const double wall = WallSeconds();
   const double cpu = ProcessCpuSeconds();
@@ -57,7 +57,7 @@ SynthPresetResult BenchPreset(int slot, const SynthBenchOptions& options) {
 
   EngineList engines;
   IrJobCapture capture;
-  FIROrtho<float>* generator = nullptr;
+  GeneratorSlot generator;
   // Untimed first run: plans and page faults of a first use are not the
   // steady state a user meets.
   RunIrJob(generator, in, engines, nullptr, &capture, nullptr);
@@ -68,7 +68,6 @@ SynthPresetResult BenchPreset(int slot, const SynthBenchOptions& options) {
   const int repeats = std::max(1, options.repeats);
   std::vector<JobRun> full;
   for (int rep = 0; rep < repeats; ++rep) {
-    delete generator;
     generator = nullptr;
     full.push_back(TimedJob(generator, in, engines));
   }
@@ -81,8 +80,6 @@ SynthPresetResult BenchPreset(int slot, const SynthBenchOptions& options) {
     if (generator && generator->LastRun().roomTable)
       throw std::logic_error("a decay-only change rebuilt the room table");
   }
-  DestroyEngines(engines);
-  delete generator;
 
   const auto& g = [](const JobRun& r) -> const GeneratorTimes& { return r.times.generator; };
   result.wall = {MedianOf(full, [&](const JobRun& r) { return g(r).roomTableWall; }),

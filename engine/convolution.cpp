@@ -108,7 +108,7 @@ void ConvolutionPartitionedUniform<T>::Reset() {
 template <typename T>
 void ConvolutionStage<T>::Init(int32_t blockSize, const T* segment, int32_t segmentLength, int32_t offset,
                                int32_t hostBlockSize) {
-  mConv = new ConvolutionPartitionedUniform<T>();
+  mConv = std::make_unique<ConvolutionPartitionedUniform<T>>();
   mConv->Init(blockSize, segment, segmentLength);
   mBlockSize = blockSize;
   mOffset = offset;
@@ -151,9 +151,8 @@ void ConvolutionPartitionedNonuniform<T>::AddStage(const T* ir, int32_t irLength
   AlignedVector<T> segment(size_t(segmentLength), T(0));
   const int32_t n = std::min(segmentLength, irLength - from);
   std::copy(ir + from, ir + from + n, segment.begin());
-  auto* stage = new ConvolutionStage<T>();
-  mStages.push_back(stage);  // owned from here on, even if Init throws
-  stage->Init(blockSize, segment.data(), segmentLength, from / 2, mBlockSize);
+  mStages.push_back(std::make_unique<ConvolutionStage<T>>());
+  mStages.back()->Init(blockSize, segment.data(), segmentLength, from / 2, mBlockSize);
 }
 
 namespace {
@@ -230,7 +229,7 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
   const int32_t B = mBlockSize;
   std::memcpy(mInputRing.data() + mInputPos, in, sizeof(T) * size_t(B));
 
-  for (ConvolutionStage<T>* s : mStages) {
+  for (const auto& s : mStages) {
     if (s->mPhase != 0) continue;
     const int32_t start = RingWrap(int64_t{mInputPos} - s->mOffset, mInputRingLength);
     s->mConv->PushBlock(mInputRing.data(), mInputRingLength, start);
@@ -238,7 +237,7 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
     s->mWritePos = RingWrap(int64_t{s->mOffset} + mOutputPos, mOutputRingLength);
   }
 
-  for (ConvolutionStage<T>* s : mStages) {
+  for (const auto& s : mStages) {
     const int32_t M = s->mHostBlocksPerBlock;
     const int32_t lo = s->mPhase * s->mChunk;
     const int32_t hi = s->mPhase == M - 1 ? s->mBins : (s->mPhase + 1) * s->mChunk;
@@ -247,7 +246,7 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
     s->mPhase += 1;
   }
 
-  for (ConvolutionStage<T>* s : mStages) {
+  for (const auto& s : mStages) {
     if (s->mPhase != s->mHostBlocksPerBlock) continue;
     s->mPhase = 0;
     s->mConv->FinishBlock(mOutputRing.data(), mOutputRingLength, s->mWritePos);
@@ -262,18 +261,14 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
 
 template <typename T>
 void ConvolutionPartitionedNonuniform<T>::Reset() {
-  for (ConvolutionStage<T>* s : mStages) s->Reset();
+  for (const auto& s : mStages) s->Reset();
   std::fill(mInputRing.begin(), mInputRing.end(), T(0));
   std::fill(mOutputRing.begin(), mOutputRing.end(), T(0));
 }
 
 template <typename T>
 void ConvolutionPartitionedNonuniform<T>::Dispose() {
-  for (ConvolutionStage<T>*& s : mStages) {
-    delete s;
-    s = nullptr;
-  }
-  AlignedVector<ConvolutionStage<T>*>().swap(mStages);
+  std::vector<std::unique_ptr<ConvolutionStage<T>>>().swap(mStages);
   AlignedVector<T>().swap(mOutputRing);
   AlignedVector<T>().swap(mInputRing);
   mStageCount = 0;

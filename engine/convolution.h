@@ -30,6 +30,8 @@
 // no system call; one thread at a time per engine.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/aligned_vector.h"
 #include "engine/fft_plan.h"
@@ -101,7 +103,6 @@ template <typename T>
 class ConvolutionStage {
  public:
   ConvolutionStage() = default;
-  ~ConvolutionStage() { delete mConv; }
   ConvolutionStage(const ConvolutionStage&) = delete;
   ConvolutionStage& operator=(const ConvolutionStage&) = delete;
 
@@ -110,7 +111,7 @@ class ConvolutionStage {
   void Reset();
   StageLayout Layout() const;
 
-  ConvolutionPartitionedUniform<T>* mConv = nullptr;
+  std::unique_ptr<ConvolutionPartitionedUniform<T>> mConv;
   int32_t mBlockSize = 0;
   int32_t mOffset = 0;
   int32_t mBins = 0;
@@ -176,7 +177,7 @@ class ConvolutionPartitionedNonuniform {
   int32_t mInputRingLength = 0;
   int32_t mOutputRingLength = 0;
   int32_t mStageCount = 0;
-  AlignedVector<ConvolutionStage<T>*> mStages;
+  std::vector<std::unique_ptr<ConvolutionStage<T>>> mStages;
   int32_t mInputPos = 0;
   AlignedVector<T> mInputRing;
   int32_t mOutputPos = 0;

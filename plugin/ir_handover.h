@@ -37,7 +37,7 @@ namespace olvenna {
 // Two engines built from one response; both null when no room is enabled
 // (the audio path then passes the input through).
 struct EnginePair {
-  std::array<std::unique_ptr<Engine>, 2> engines;
+  EngineList engines;
   int32_t irLength = 0;    // samples of the response; 0 for an empty pair
   int64_t ringLength = 0;  // samples after its last input until its output is exactly zero
 

@@ -58,8 +58,6 @@ Olvenna::Olvenna() : IPlugBase(Config()) {
 
 Olvenna::~Olvenna() {
   mHandover.reset();  // waits for a running computation
-  delete mIrGenerator;
-  mIrGenerator = nullptr;
 }
 
 void Olvenna::InitParams() {
@@ -112,17 +110,12 @@ void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
     RunIrJob(mIrGenerator, inputs, engines, mDisplay, nullptr);
   } catch (...) {
     // The generator's caches may be half updated: it starts afresh next time.
-    DestroyEngines(engines);
-    delete mIrGenerator;
-    mIrGenerator = nullptr;
+    mIrGenerator.reset();
     if (mDisplay && mDisplay->IsComputing()) mDisplay->SetComputing(false);
     throw;
   }
   pair.Clear();
-  for (size_t i = 0; i < pair.engines.size() && i < engines.size(); ++i) {
-    pair.engines[i].reset(engines[i]);
-    engines[i] = nullptr;
-  }
+  pair.engines = std::move(engines);
   pair.irLength = pair.engines[0] ? pair.engines[0]->IrLength() : 1;
   // A transform's rounding reaches up to one more of its blocks past the
   // response.

@@ -120,7 +120,7 @@ class Olvenna : public IPlugBase {
   bool OutputRingsSilent() const;
 
   std::unique_ptr<AudioBuffers> mBuffers;
-  FIROrtho<float>* mIrGenerator = nullptr;  // the worker's, or the set-up's while it runs
+  GeneratorSlot mIrGenerator;  // the worker's, or the set-up's while it runs
   int32_t mSampleRate = 0;
   int32_t mBlockSize = 0;
 

@@ -10,23 +10,15 @@ void DecayLevels::Allocate(int length, int directMax) {
   mLength = length;
   for (int m = length; m > directMax; m /= 2) {
     mPlans.push_back(nullptr);
-    mPowers.push_back(nullptr);
-    mPowers.back() = new Spectrum(static_cast<size_t>(m / 2 + 1));
+    mPowers.push_back(std::make_unique<Spectrum>(static_cast<size_t>(m / 2 + 1)));
   }
 }
 
-DecayLevels::~DecayLevels() {
-  for (FFTPlan* plan : mPlans) {
-    if (!plan) continue;
-    plan->Release();
-    delete plan;
-  }
-  for (Spectrum* power : mPowers) delete power;
-}
+DecayLevels::~DecayLevels() = default;
 
 void DecayLevels::BuildPlan(int level) {
-  FFTPlan*& plan = mPlans[static_cast<size_t>(level)];
-  plan = new FFTPlan();
+  auto& plan = mPlans[static_cast<size_t>(level)];
+  plan = std::make_unique<FFTPlan>();
   plan->Init(mLength >> level);
 }
 

@@ -6,6 +6,9 @@
 // at once (the caller runs BuildPowers once); a level's plan serves one
 // thread at a time.
 
+#include <memory>
+#include <vector>
+
 #include "engine/aligned_vector.h"
 #include "engine/fft_plan.h"
 
@@ -42,8 +45,8 @@ class DecayLevels {
 
  private:
   int mLength = 0;
-  AlignedVector<FFTPlan*> mPlans;
-  AlignedVector<Spectrum*> mPowers;
+  std::vector<std::unique_ptr<FFTPlan>> mPlans;  // built by BuildPlan, one level each
+  std::vector<std::unique_ptr<Spectrum>> mPowers;
 };
 
 }  // namespace olvenna::decay

@@ -18,20 +18,17 @@ double ThreadSeconds() {
 // Brings the generator up to date and returns a copy of its output. "Fast"
 // keeps the generator (and its caches) in the slot; "Low Mem" builds a fresh
 // one and frees it again.
-AlignedVector<float> GenerateRawIr(FIROrtho<float>*& slot, const IrJobInputs& in,
+AlignedVector<float> GenerateRawIr(GeneratorSlot& slot, const IrJobInputs& in,
                                    const AlignedVector<VoomImage>& images, IrJobCapture* capture,
                                    IrJobTimes* times) {
   // The decay rates go in negated: the generator takes them as gains in dB/s.
   const float lowGain = -in.lowDecay, highGain = -in.highDecay;
-  if (!in.renderFast) {
-    delete slot;
-    slot = nullptr;
-  }
+  if (!in.renderFast) slot.reset();
   if (slot)
     slot->Update(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity, in.attenuation, lowGain, highGain);
   else
-    slot = new FIROrtho<float>(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity, in.attenuation,
-                               lowGain, highGain);
+    slot = std::make_unique<FIROrtho<float>>(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity,
+                                             in.attenuation, lowGain, highGain);
   AlignedVector<float> ir = slot->Output();
   if (capture) {
     capture->radius = slot->R();
@@ -42,22 +39,11 @@ AlignedVector<float> GenerateRawIr(FIROrtho<float>*& slot, const IrJobInputs& in
     capture->generator = ir;
   }
   if (times) times->generator = slot->LastTimes();
-  if (!in.renderFast) {
-    delete slot;
-    slot = nullptr;
-  }
+  if (!in.renderFast) slot.reset();
   return ir;
 }
 
 }  // namespace
-
-void DestroyEngines(EngineList& engines) {
-  for (Engine*& e : engines) {
-    delete e;  // the destructor disposes of stages, plans and buffers
-    e = nullptr;
-  }
-  engines.clear();
-}
 
 AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>& rooms) {
   AlignedVector<VoomImage> images;
@@ -66,17 +52,15 @@ AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>
   return images;
 }
 
-void RunIrJob(FIROrtho<float>*& generator, const IrJobInputs& in, EngineList& engines, IrDisplaySink* display,
+void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines, IrDisplaySink* display,
               IrJobCapture* capture, IrJobTimes* times) {
   if (display && !display->IsComputing()) display->SetComputing(true);
-  DestroyEngines(engines);
+  for (auto& e : engines) e.reset();
   if (times) *times = IrJobTimes{};
 
   const AlignedVector<VoomImage> images = ActiveImages(in.rooms);
   if (images.empty()) {
     // No room: the audio path passes the signal through unconvolved.
-    engines.push_back(nullptr);
-    engines.push_back(nullptr);
     const AlignedVector<float> unit(1, 1.0f);
     if (capture) capture->final = unit;
     if (display) display->UpdateImpulseResponse(in.sampleRate, unit);
@@ -89,11 +73,9 @@ void RunIrJob(FIROrtho<float>*& generator, const IrJobInputs& in, EngineList& en
     OnsetCutIr(ir, in.t0Percent, generatorLength);
     if (in.normRms) NormalizeIrEnergy(ir);
     const double t1 = ThreadSeconds();
-    engines.reserve(2);
-    for (int ch = 0; ch < 2; ++ch) {
-      engines.push_back(nullptr);  // the list owns the engine from here, even if Init throws
-      engines.back() = new Engine();
-      engines.back()->Init(in.blockSize, ir, in.maxFftPow);
+    for (auto& e : engines) {
+      e = std::make_unique<Engine>();
+      e->Init(in.blockSize, ir, in.maxFftPow);
     }
     if (times) {
       times->post = t1 - t0;

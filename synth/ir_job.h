@@ -8,6 +8,7 @@
 // the display's own. Allocates; never call it on the audio thread.
 
 #include <array>
+#include <memory>
 
 #include "engine/aligned_vector.h"
 #include "engine/convolution.h"
@@ -18,9 +19,10 @@
 namespace olvenna {
 
 using Engine = ConvolutionPartitionedNonuniform<float>;
-using EngineList = AlignedVector<Engine*>;
-
-
+// The two channels' engines of one response; both null when no room is on.
+using EngineList = std::array<std::unique_ptr<Engine>, 2>;
+// The generator kept between jobs ("Fast"), or empty.
+using GeneratorSlot = std::unique_ptr<FIROrtho<float>>;
 
 // Everything the job reads, captured by value when it is launched.
 struct IrJobInputs {
@@ -58,17 +60,13 @@ struct IrJobTimes {
   double engines = 0.0;
 };
 
-// Disposes of and deletes every engine in the list, then empties it.
-void DestroyEngines(EngineList& engines);
-
 // The enabled rooms as the generator sees them, in room order.
 AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>& rooms);
 
-// Runs the whole job. `generator` is the persistent generator slot (null or
-// owned by the caller); `engines` is emptied and refilled with two entries,
-// both null when no room is enabled. `display`, `capture` and `times` may be
+// Runs the whole job. `generator` is the persistent generator slot; `engines`
+// are replaced by the new response's, both null when no room is enabled. `display`, `capture` and `times` may be
 // null.
-void RunIrJob(FIROrtho<float>*& generator, const IrJobInputs& in, EngineList& engines,
+void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines,
               IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr);
 
 }  // namespace olvenna

@@ -72,13 +72,11 @@ int RunIr(const Args& args) {
   if (!params.Resolve(values, error)) return Fail(error);
   const IrJobInputs in = IrInputsFromParams(values, int(rate), int(block));
 
-  FIROrtho<float>* generator = nullptr;
+  GeneratorSlot generator;
   EngineList engines;
   IrJobCapture capture;
   IrJobTimes times;
   RunIrJob(generator, in, engines, nullptr, &capture, &times);
-  DestroyEngines(engines);
-  delete generator;
 
   const AlignedVector<float>& ir = stage == "raw" ? capture.raw
                                  : stage == "decayed" ? capture.decayed

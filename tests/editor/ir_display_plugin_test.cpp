@@ -20,12 +20,10 @@ constexpr int kRate = 48000;
 // The preset's response as the job makes it, outside any plug-in.
 AlignedVector<float> PresetResponse(int slot) {
   const IrJobInputs in = IrInputsFromParams(FactoryPresetAt(slot).mValues, kRate, 512);
-  FIROrtho<float>* generator = nullptr;
+  GeneratorSlot generator;
   EngineList engines;
   IrJobCapture capture;
   RunIrJob(generator, in, engines, nullptr, &capture, nullptr);
-  DestroyEngines(engines);
-  delete generator;
   return std::move(capture.final);
 }
 

@@ -16,7 +16,7 @@ TEST_P(FactoryIr, FiniteStartsPositivePeakAtMostOne) {
   const FactoryPreset& preset = FactoryPresetAt(GetParam());
   for (int rate : {44100, 48000}) {
     SCOPED_TRACE(testing::Message() << preset.mName << " at " << rate);
-    FIROrtho<float>* gen = nullptr;
+    GeneratorSlot gen;
     EngineList engines;
     IrJobCapture capture;
     RunIrJob(gen, IrInputsFromParams(preset.mValues, rate, 512), engines, nullptr, &capture);
@@ -30,8 +30,6 @@ TEST_P(FactoryIr, FiniteStartsPositivePeakAtMostOne) {
     }
     EXPECT_LE(peak, 1.0f);
     EXPECT_GT(ir.size(), size_t(rate) / 20);  // every preset is a room, not a click
-    DestroyEngines(engines);
-    delete gen;
   }
 }
 

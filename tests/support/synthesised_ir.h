@@ -10,12 +10,10 @@
 namespace olvenna::test {
 
 inline std::vector<float> SynthesisedIr(const ParamValues& values, int rate, int block) {
-  FIROrtho<float>* generator = nullptr;
+  GeneratorSlot generator;
   EngineList engines;
   IrJobCapture capture;
   RunIrJob(generator, IrInputsFromParams(values, rate, block), engines, nullptr, &capture);
-  DestroyEngines(engines);
-  delete generator;
   return {capture.final.begin(), capture.final.end()};
 }
 

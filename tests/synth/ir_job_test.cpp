@@ -45,7 +45,7 @@ IrJobInputs SmallRoom() {
 TEST(IrJob, NoRoomGivesNullEnginesAndUnitImpulse) {
   IrJobInputs in = SmallRoom();
   for (auto& r : in.rooms) r.enabled = false;
-  FIROrtho<float>* gen = nullptr;
+  GeneratorSlot gen;
   EngineList engines;
   RecordingDisplay display;
   RunIrJob(gen, in, engines, &display);
@@ -61,7 +61,7 @@ TEST(IrJob, NoRoomGivesNullEnginesAndUnitImpulse) {
 // a fresh "Low Mem" job, and both engine lists hold two engines loaded with it.
 TEST(IrJob, FastAndLowMemAgree) {
   IrJobInputs in = SmallRoom();
-  FIROrtho<float>* gen = nullptr;
+  GeneratorSlot gen;
   EngineList engines;
   RunIrJob(gen, in, engines, nullptr);
   ASSERT_NE(gen, nullptr);
@@ -80,8 +80,6 @@ TEST(IrJob, FastAndLowMemAgree) {
   ASSERT_EQ(engines.size(), 2u);
   EXPECT_EQ(engines[0]->IrLength(), int32_t(lowMem.final.size()));
   EXPECT_EQ(engines[1]->IrLength(), int32_t(lowMem.final.size()));
-  DestroyEngines(engines);
-  EXPECT_TRUE(engines.empty());
 }
 
 // The post-processing runs in its order: reverse, low cut, onset cut (against
@@ -89,7 +87,7 @@ TEST(IrJob, FastAndLowMemAgree) {
 TEST(IrJob, PostProcessingOrder) {
   IrJobInputs in = SmallRoom();
   in.normRms = false;
-  FIROrtho<float>* gen = nullptr;
+  GeneratorSlot gen;
   EngineList engines;
   IrJobCapture plain;
   RunIrJob(gen, in, engines, nullptr, &plain);
@@ -104,6 +102,4 @@ TEST(IrJob, PostProcessingOrder) {
   RunIrJob(gen, in, engines, nullptr, &cut);
   const size_t a = size_t(std::floor(10.0f / 100.0f * float(n)));
   EXPECT_EQ(cut.final.size(), n + 99 - a);
-  delete gen;
-  DestroyEngines(engines);
 }
