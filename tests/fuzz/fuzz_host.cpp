@@ -47,54 +47,6 @@ void CheckFinite(Sample* const* channels, int32 count, int32 frames) {
 
 // ---- parameter lists ----------------------------------------------------------------
 
-tresult PLUGIN_API FixedParamQueue::queryInterface(const TUID iid, void** obj) {
-  return QueryOwn<IParamValueQueue>(this, iid, obj);
-}
-
-tresult PLUGIN_API FixedParamQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value) {
-  if (index < 0 || index >= mCount) return kInvalidArgument;
-  sampleOffset = mOffsets[std::size_t(index)];
-  value = mValues[std::size_t(index)];
-  return kResultOk;
-}
-
-tresult PLUGIN_API FixedParamQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index) {
-  if (mCount >= kMaxPoints) return kResultFalse;
-  index = mCount++;
-  mOffsets[std::size_t(index)] = sampleOffset;
-  mValues[std::size_t(index)] = value;
-  return kResultOk;
-}
-
-tresult PLUGIN_API FixedParamChanges::queryInterface(const TUID iid, void** obj) {
-  return QueryOwn<IParameterChanges>(this, iid, obj);
-}
-
-IParamValueQueue* PLUGIN_API FixedParamChanges::getParameterData(int32 index) {
-  if (index < 0 || index >= mCount) return nullptr;
-  return &mQueues[std::size_t(index)];
-}
-
-IParamValueQueue* PLUGIN_API FixedParamChanges::addParameterData(const ParamID& id, int32& index) {
-  for (int32 i = 0; i < mCount; ++i) {
-    if (mQueues[std::size_t(i)].mId == id) {
-      index = i;
-      return &mQueues[std::size_t(i)];
-    }
-  }
-  if (mCount >= kMaxQueues) return nullptr;
-  index = mCount++;
-  FixedParamQueue& q = mQueues[std::size_t(index)];
-  q.mId = id;
-  q.mCount = 0;
-  return &q;
-}
-
-void FixedParamChanges::Add(ParamID id, ParamValue value, int32 offset) {
-  int32 index = 0;
-  if (IParamValueQueue* q = addParameterData(id, index)) q->addPoint(offset, value, index);
-}
-
 tresult PLUGIN_API CountingHandler::queryInterface(const TUID iid, void** obj) {
   return QueryOwn<IComponentHandler>(this, iid, obj);
 }

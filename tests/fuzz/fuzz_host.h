@@ -42,44 +42,9 @@ inline constexpr ParamID kBypassId = 0x62706173;  // "bpas"
 
 // A host's parameter lists of one process call, in fixed storage: the
 // host's side must not allocate inside the call either.
-class FixedParamQueue final : public Steinberg::Vst::IParamValueQueue {
- public:
-  static constexpr int kMaxPoints = 8;
-  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-  ParamID PLUGIN_API getParameterId() override { return mId; }
-  int32 PLUGIN_API getPointCount() override { return mCount; }
-  tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) override;
-  tresult PLUGIN_API addPoint(int32 sampleOffset, ParamValue value, int32& index) override;
+using test::FixedParamChanges;
+using test::FixedParamQueue;
 
-  ParamID mId = 0;
-  int32 mCount = 0;
-  std::array<int32, kMaxPoints> mOffsets{};
-  std::array<ParamValue, kMaxPoints> mValues{};
-};
-
-class FixedParamChanges final : public Steinberg::Vst::IParameterChanges {
- public:
-  static constexpr int kMaxQueues = 64;
-  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-  int32 PLUGIN_API getParameterCount() override { return mCount; }
-  Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
-  Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override;
-
-  void Clear() { mCount = 0; }
-  // Appends a point (dropped when the lists are full, as a host would).
-  void Add(ParamID id, ParamValue value, int32 offset);
-
- private:
-  int32 mCount = 0;
-  std::array<FixedParamQueue, kMaxQueues> mQueues{};
-};
-
-// Takes the restart requests without allocating: a plug-in may send them
-// from any call.
 class CountingHandler final : public Steinberg::Vst::IComponentHandler {
  public:
   tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;

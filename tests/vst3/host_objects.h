@@ -4,6 +4,7 @@
 // change lists. Each lives on the stack of a test; their reference counts
 // are kept only to check that the plug-in releases what it takes.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -136,6 +137,48 @@ class ParamChanges final : public Steinberg::Vst::IParameterChanges {
  private:
   HostRefCount mRefs;
   std::vector<std::unique_ptr<ParamQueue>> mQueues;
+};
+
+// The same lists in fixed storage, for hosts whose own side must not
+// allocate inside the process call either (fuzz targets, the soak).
+class FixedParamQueue final : public Steinberg::Vst::IParamValueQueue {
+ public:
+  static constexpr int kMaxPoints = 8;
+  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+  Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+  int32 PLUGIN_API getPointCount() override { return mCount; }
+  tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, Steinberg::Vst::ParamValue& value) override;
+  // Refused (kResultFalse) once the queue is full, as a host's would be.
+  tresult PLUGIN_API addPoint(int32 sampleOffset, Steinberg::Vst::ParamValue value, int32& index) override;
+
+  Steinberg::Vst::ParamID mId = 0;
+  int32 mCount = 0;
+  std::array<int32, kMaxPoints> mOffsets{};
+  std::array<Steinberg::Vst::ParamValue, kMaxPoints> mValues{};
+};
+
+class FixedParamChanges final : public Steinberg::Vst::IParameterChanges {
+ public:
+  static constexpr int kMaxQueues = 64;
+  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+  int32 PLUGIN_API getParameterCount() override { return mCount; }
+  Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
+  Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                int32& index) override;
+
+  void Clear() { mCount = 0; }
+  // Appends a point (dropped when the lists are full, as a host would).
+  void Add(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value, int32 offset);
+  // Makes this the parameter's only point in the call (the latest value wins).
+  void Set(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value, int32 offset);
+
+ private:
+  int32 mCount = 0;
+  std::array<FixedParamQueue, kMaxQueues> mQueues{};
 };
 
 }  // namespace olvenna::test

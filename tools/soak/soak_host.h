@@ -1,7 +1,5 @@
 #pragma once
-// The host side of the soak program: the few VST3 host objects it needs
-// (parameter lists and a memory stream, fixed storage where the audio
-// thread touches them), the queue that carries the main thread's
+// The host side of the soak program: the queue that carries the main thread's
 // automation to an audio thread, and one plug-in instance as a host holds
 // it.
 
@@ -15,6 +13,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "vst3/host_objects.h"
 
 namespace olvenna {
 class Olvenna;
@@ -32,57 +31,10 @@ using Steinberg::Vst::ParamValue;
 inline constexpr ParamID kPresetId = 0x70727374;  // "prst"
 inline constexpr ParamID kBypassId = 0x62706173;  // "bpas"
 
-// One process call's parameter changes, one point per parameter.
-class FixedParamChanges final : public Steinberg::Vst::IParameterChanges {
- public:
-  static constexpr int kMaxQueues = 64;
-  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-  int32 PLUGIN_API getParameterCount() override { return mCount; }
-  Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
-  Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override;
-  void Clear() { mCount = 0; }
-  // Sets the parameter's point (a later value for the same one replaces it).
-  void Set(ParamID id, ParamValue value, int32 offset);
-
- private:
-  class Queue final : public Steinberg::Vst::IParamValueQueue {
-   public:
-    tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-    ParamID PLUGIN_API getParameterId() override { return mId; }
-    int32 PLUGIN_API getPointCount() override { return mHasPoint ? 1 : 0; }
-    tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) override;
-    tresult PLUGIN_API addPoint(int32 sampleOffset, ParamValue value, int32& index) override;
-    ParamID mId = 0;
-    bool mHasPoint = false;
-    int32 mOffset = 0;
-    ParamValue mValue = 0.0;
-  };
-  int32 mCount = 0;
-  std::array<Queue, kMaxQueues> mQueues{};
-};
-
-// A stream over bytes in memory, for reading and restoring state.
-class MemoryStream final : public Steinberg::IBStream {
- public:
-  MemoryStream() = default;
-  explicit MemoryStream(std::vector<std::uint8_t> bytes) : mBytes(std::move(bytes)) {}
-  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-  tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override;
-  tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override;
-  tresult PLUGIN_API seek(Steinberg::int64 pos, int32 mode, Steinberg::int64* result) override;
-  tresult PLUGIN_API tell(Steinberg::int64* pos) override;
-  const std::vector<std::uint8_t>& Bytes() const { return mBytes; }
-
- private:
-  std::vector<std::uint8_t> mBytes;
-  std::size_t mPos = 0;
-};
+// Parameter lists in fixed storage (the audio thread fills them) and a
+// memory stream for reading and restoring state: our test hosts' own.
+using test::FixedParamChanges;
+using test::MemoryStream;
 
 // Automation from the main thread to one audio thread: a single-producer,
 // single-consumer ring that never blocks either side (a full ring drops the
