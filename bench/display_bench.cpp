@@ -11,24 +11,13 @@
 #include "editor/editor_layout.h"
 #include "editor/ir_display.h"
 #include "graphics/igraphics.h"
+#include "graphics/no_param_delegate.h"
 #include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "synth/ir_job.h"
 
 namespace olvenna::bench {
 namespace {
-
-class NoParams final : public IParamDelegate {
- public:
-  int NParams() const override { return 0; }
-  double ParamNormalised(int) const override { return 0.0; }
-  double ParamDefaultNormalised(int) const override { return 0.0; }
-  std::string ParamDisplayText(int) const override { return {}; }
-  void BeginEdit(int) override {}
-  void PerformEdit(int, double) override {}
-  void EndEdit(int) override {}
-  bool RequestContextMenu(int, int, int) override { return false; }
-};
 
 std::unique_ptr<IOlvennaWaveformSpectrogram> MakeDisplay(int sampleRate, const AlignedVector<float>& ir) {
   return std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect,
@@ -42,12 +31,7 @@ long AllocatedBytes() {
 }
 
 AlignedVector<float> PresetResponse(int slot, int sampleRate) {
-  const IrJobInputs in = IrInputsFromParams(FactoryPresetAt(slot).mValues, sampleRate, 512);
-  GeneratorSlot generator;
-  EngineList engines;
-  IrJobCapture capture;
-  RunIrJob(generator, in, engines, nullptr, &capture, nullptr);
-  return std::move(capture.final);
+  return SynthesiseResponse(IrInputsFromParams(FactoryPresetAt(slot).mValues, sampleRate, 512));
 }
 
 // CPU milliseconds of one redraw of the display alone (its area painted,
@@ -77,7 +61,7 @@ DisplayFigures Measure(int slot, int sampleRate, int repeats) {
   f.samples = long(ir.size());
   f.updateMs = DisplayUpdateSeconds(sampleRate, ir, repeats) * 1e3;
 
-  NoParams params;
+  NoParamDelegate params;
   IGraphics g(params, layout::kWidth, layout::kHeight);
   const long before = AllocatedBytes();
   auto display = MakeDisplay(sampleRate, ir);

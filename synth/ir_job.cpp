@@ -87,4 +87,12 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
   if (display && display->IsComputing()) display->SetComputing(false);
 }
 
+AlignedVector<float> SynthesiseResponse(const IrJobInputs& in) {
+  GeneratorSlot generator;
+  EngineList engines;
+  IrJobCapture capture;
+  RunIrJob(generator, in, engines, nullptr, &capture);
+  return std::move(capture.final);
+}
+
 }  // namespace olvenna

@@ -69,4 +69,8 @@ AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>
 void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines,
               IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr);
 
+// The final response for `in` alone, as the job loads it into the engines
+// (a fresh generator; no engines kept): for tools, benchmarks and tests.
+AlignedVector<float> SynthesiseResponse(const IrJobInputs& in);
+
 }  // namespace olvenna

@@ -11,24 +11,12 @@
 #include "editor/editor_layout.h"
 #include "editor/ir_display.h"
 #include "graphics/igraphics.h"
-#include "graphics/iparam_delegate.h"
+#include "graphics/no_param_delegate.h"
 
 namespace olvenna::test {
 
-class NoParams final : public IParamDelegate {
- public:
-  int NParams() const override { return 0; }
-  double ParamNormalised(int) const override { return 0.0; }
-  double ParamDefaultNormalised(int) const override { return 0.0; }
-  std::string ParamDisplayText(int) const override { return {}; }
-  void BeginEdit(int) override {}
-  void PerformEdit(int, double) override {}
-  void EndEdit(int) override {}
-  bool RequestContextMenu(int, int, int) override { return false; }
-};
-
-inline NoParams& NoParameters() {
-  static NoParams params;
+inline NoParamDelegate& NoParameters() {
+  static NoParamDelegate params;
   return params;
 }
 

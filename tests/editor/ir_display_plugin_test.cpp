@@ -19,12 +19,7 @@ constexpr int kRate = 48000;
 
 // The preset's response as the job makes it, outside any plug-in.
 AlignedVector<float> PresetResponse(int slot) {
-  const IrJobInputs in = IrInputsFromParams(FactoryPresetAt(slot).mValues, kRate, 512);
-  GeneratorSlot generator;
-  EngineList engines;
-  IrJobCapture capture;
-  RunIrJob(generator, in, engines, nullptr, &capture, nullptr);
-  return std::move(capture.final);
+  return SynthesiseResponse(IrInputsFromParams(FactoryPresetAt(slot).mValues, kRate, 512));
 }
 
 TEST(IrDisplayInPlugin, ShowsEachComputedResponseUntilDetached) {

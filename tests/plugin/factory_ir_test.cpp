@@ -16,11 +16,7 @@ TEST_P(FactoryIr, FiniteStartsPositivePeakAtMostOne) {
   const FactoryPreset& preset = FactoryPresetAt(GetParam());
   for (int rate : {44100, 48000}) {
     SCOPED_TRACE(testing::Message() << preset.mName << " at " << rate);
-    GeneratorSlot gen;
-    EngineList engines;
-    IrJobCapture capture;
-    RunIrJob(gen, IrInputsFromParams(preset.mValues, rate, 512), engines, nullptr, &capture);
-    const auto& ir = capture.final;
+    const AlignedVector<float> ir = SynthesiseResponse(IrInputsFromParams(preset.mValues, rate, 512));
     ASSERT_FALSE(ir.empty());
     EXPECT_GT(ir[0], 0.0f);
     float peak = 0.0f;

@@ -10,11 +10,8 @@
 namespace olvenna::test {
 
 inline std::vector<float> SynthesisedIr(const ParamValues& values, int rate, int block) {
-  GeneratorSlot generator;
-  EngineList engines;
-  IrJobCapture capture;
-  RunIrJob(generator, IrInputsFromParams(values, rate, block), engines, nullptr, &capture);
-  return {capture.final.begin(), capture.final.end()};
+  const AlignedVector<float> ir = SynthesiseResponse(IrInputsFromParams(values, rate, block));
+  return {ir.begin(), ir.end()};
 }
 
 }  // namespace olvenna::test
