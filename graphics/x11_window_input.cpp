@@ -115,8 +115,12 @@ void X11Window::OnButtonPress(const XEvent& event) {
     mGraphics.OnMouseDown(x, y, mod);
   }
   // The press opened a menu, which now holds the pointer: the release will
-  // go to the menu, so the press's gesture ends here.
-  if (mPopup) mGraphics.OnMouseUp(x, y, mod);
+  // go to the menu, so the press's gesture ends here. The next press on the
+  // editor comes after the menu, never as the second half of a double-click.
+  if (mPopup) {
+    mGraphics.OnMouseUp(x, y, mod);
+    mLastPressTime = 0, mLastPressX = mLastPressY = -1000;
+  }
 }
 
 void X11Window::OnButtonRelease(const XEvent& event) {

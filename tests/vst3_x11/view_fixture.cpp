@@ -11,14 +11,19 @@ using namespace Steinberg;
 
 std::vector<std::uint32_t> OffscreenEditor::Pixels() {
   cairo_surface_t* s = Graphics().Surface();
+  return Pixels(IRECT(0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)));
+}
+
+std::vector<std::uint32_t> OffscreenEditor::Pixels(const IRECT& part) {
+  cairo_surface_t* s = Graphics().Surface();
   cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const IRECT r = part.Intersect(IRECT(0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)));
   const int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
   std::vector<std::uint32_t> out;
-  for (int y = 0; y < h; ++y) {
+  for (int y = r.T; y < r.B; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < w; ++x) out.push_back(row[x] & 0xFFFFFF);
+    for (int x = r.L; x < r.R; ++x) out.push_back(row[x] & 0xFFFFFF);
   }
   return out;
 }

@@ -26,18 +26,22 @@ inline constexpr double kRate = 44100.0;
 inline constexpr int kBlock = 512;
 inline constexpr int kEditorW = 960, kEditorH = 600;
 
-// The editor offscreen, in the state a freshly set-up instance has.
+// The editor offscreen, in the state a freshly set-up instance has, drawn
+// at a content scale.
 struct OffscreenEditor {
   Olvenna plug;
   OlvennaPlugEditor editor{plug};
-  OffscreenEditor() {
+  explicit OffscreenEditor(double scale = 1.0) {
     plug.PrepareToProcess(kRate, kBlock);
     plug.CompletePendingIr();
+    editor.Graphics().SetScale(scale);
     editor.Graphics().DrawAll();
   }
   IGraphics& Graphics() { return editor.Graphics(); }
-  // The surface as 0xRRGGBB (every pixel is opaque).
+  // The surface as 0xRRGGBB (every pixel is opaque), or a part of it in
+  // surface pixels.
   std::vector<std::uint32_t> Pixels();
+  std::vector<std::uint32_t> Pixels(const IRECT& part);
   // The centre of the first control bound to `param`.
   void Centre(int param, int& x, int& y);
 };

@@ -90,6 +90,7 @@ class GesturePlayer {
     Settle();
   }
   void Settle() { mHost.loop.RunFor(std::chrono::milliseconds(15)); }
+  std::size_t MenuWindows() { return mX.MenuWindows().size(); }
 
  private:
   ViewHost& mHost;
@@ -108,6 +109,7 @@ void Play(const PointerCase& c, GesturePlayer& player, OffscreenEditor& offscree
     case Gesture::kClick: player.Click(x, y); break;
     case Gesture::kMenuEntry: {
       player.Click(x, y);  // opens the menu in both
+      EXPECT_EQ(player.MenuWindows(), 1u) << "the menu has a window of its own";
       const IRECT entry = offscreen.Graphics().PopupEntryRect(c.amount);
       ASSERT_FALSE(entry.Empty());
       player.Click((entry.L + entry.R) / 2, (entry.T + entry.B) / 2);

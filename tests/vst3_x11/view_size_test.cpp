@@ -73,27 +73,101 @@ TEST_F(ViewTest, ContentScaleAsksTheHostAndTheWindowFollows) {
   scaling->release();
 }
 
-// At scale 2 every editor pixel covers four window pixels: sampled at the
-// top-left of each, the window shows the editor's picture, blurred only at
-// edges by the smoothing filter.
-TEST_F(ViewTest, ScaledWindowShowsTheEditorEnlarged) {
+// At a content scale the window shows the editor drawn at that scale: the
+// picture the graphics layer draws offscreen at the same scale, with hard
+// edges where lines and text are (not the scale-1 picture enlarged).
+TEST_F(ViewTest, ScaledWindowShowsTheEditorDrawnAtThatScale) {
+  ASSERT_TRUE(host->Open());
+  for (double scale : {2.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(host->view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    ASSERT_EQ(scaling->setContentScaleFactor(float(scale)), kResultOk);
+    scaling->release();
+    host->loop.RunTicks(2);
+    const std::vector<std::uint32_t> window = host->Capture();
+    const int w = int(std::lround(kEditorW * scale));
+    ASSERT_EQ(window.size(), std::size_t(w) * std::size_t(std::lround(kEditorH * scale)));
+    OffscreenEditor offscreen(scale);
+    std::string where;
+    EXPECT_EQ(CountDifferences(window, offscreen.Pixels(), w, 2, where), 0) << "first at " << where;
+    if (scale != 2.0) continue;
+    // The display's level grid line at editor row 94: two window rows of
+    // its colour, with nothing of it in the rows beside them.
+    const auto at = [&](int px, int py) { return window[std::size_t(py) * std::size_t(w) + std::size_t(px)]; };
+    for (int x : {300, 400}) {
+      EXPECT_EQ(at(2 * x, 188), 0xFFFF00u);
+      EXPECT_EQ(at(2 * x, 189), 0xFFFF00u);
+      EXPECT_NE(at(2 * x, 187), 0xFFFF00u);
+      EXPECT_NE(at(2 * x, 190), 0xFFFF00u);
+    }
+    // Text, redrawn: the scale-1 picture enlarged (bilinear, computed here)
+    // differs clearly where the knobs' values are written.
+    OffscreenEditor one;
+    const std::vector<std::uint32_t> small = one.Pixels();
+    auto channel = [](std::uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    int differing = 0, total = 0;
+    for (int i = 0; i < one.Graphics().NControls(); ++i) {
+      const IControl* c = one.Graphics().GetControl(i);
+      if (c->ParamIdx() != kHighDecay && c->ParamIdx() != kGain && c->ParamIdx() != kTimeStretch) continue;
+      const IRECT r = c->DrawBounds().Intersect(IRECT(1, 1, kEditorW - 1, kEditorH - 1));
+      for (int py = 2 * r.T; py < 2 * r.B; ++py) {
+        for (int px = 2 * r.L; px < 2 * r.R; ++px) {
+          // Window pixel centre in editor pixels, minus the half pixel of
+          // the sample grid.
+          const double fx = (px + 0.5) / 2.0 - 0.5, fy = (py + 0.5) / 2.0 - 0.5;
+          const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+          const double ax = fx - x0, ay = fy - y0;
+          bool far = false;
+          for (int shift : {0, 8, 16}) {
+            auto s = [&](int x, int y) { return channel(small[std::size_t(y) * kEditorW + std::size_t(x)], shift); };
+            const double v = (1 - ay) * ((1 - ax) * s(x0, y0) + ax * s(x0 + 1, y0)) +
+                             ay * ((1 - ax) * s(x0, y0 + 1) + ax * s(x0 + 1, y0 + 1));
+            far |= std::abs(v - channel(at(px, py), shift)) > 40;
+          }
+          differing += far;
+          ++total;
+        }
+      }
+    }
+    ASSERT_GT(total, 0);
+    EXPECT_GT(differing, total / 200) << differing << " of " << total;
+  }
+}
+
+// At scale 2 a knob drag of 2·n window pixels moves the knob as a drag of
+// n editor pixels does.
+TEST_F(ViewTest, KnobDragAtScaleTwo) {
   ASSERT_TRUE(host->Open());
   IPlugViewContentScaleSupport* scaling = nullptr;
   ASSERT_EQ(host->view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
             kResultOk);
   ASSERT_EQ(scaling->setContentScaleFactor(2.0f), kResultOk);
   scaling->release();
-  host->loop.RunTicks(2);
-  const std::vector<std::uint32_t> window = host->Capture();
-  ASSERT_EQ(window.size(), std::size_t(4 * kEditorW * kEditorH));
-  std::vector<std::uint32_t> sampled;
-  for (int y = 0; y < kEditorH; ++y) {
-    for (int x = 0; x < kEditorW; ++x) sampled.push_back(window[std::size_t(2 * y * 2 * kEditorW + 2 * x)]);
-  }
+  host->loop.RunTicks(1);
   OffscreenEditor offscreen;
-  std::string where;
-  const int far = CountDifferences(sampled, offscreen.Pixels(), kEditorW, 48, where);
-  EXPECT_LT(far, kEditorW * kEditorH / 50) << "first at " << where;  // under 2 % (edges)
+  int px = 0, py = 0;
+  offscreen.Centre(kHighDecay, px, py);
+  IGraphics& g = offscreen.Graphics();
+  g.OnMouseDown(px, py, IMouseMod(true));
+  x.MoveTo(2 * px, 2 * py);
+  host->loop.RunFor(std::chrono::milliseconds(15));
+  x.Button(kLeftButton, true);
+  host->loop.RunFor(std::chrono::milliseconds(15));
+  for (int i = 1; i <= 4; ++i) {
+    g.OnMouseDrag(px, py - 8 * i, IMouseMod(true));
+    x.MoveTo(2 * px, 2 * (py - 8 * i));
+    host->loop.RunFor(std::chrono::milliseconds(15));
+  }
+  g.OnMouseUp(px, py - 32, IMouseMod(true));
+  x.Button(kLeftButton, false);
+  x.ParkPointer();
+  host->loop.RunUntil([&] { return !host->handler.mEdits.empty() && host->handler.mEdits.back().kind == 'e'; },
+                      std::chrono::seconds(3));
+  const double expected = offscreen.plug.GetParam(kHighDecay)->GetNormalised();
+  EXPECT_NE(expected, offscreen.plug.GetParam(kHighDecay)->GetDefaultNormalised());
+  EXPECT_NEAR(host->plugin->Controller()->getParamNormalized(kHighDecay), expected, 1e-9);
 }
 
 // Until the host answers with onSize, the view keeps its size.

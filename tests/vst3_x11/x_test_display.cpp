@@ -80,6 +80,44 @@ void TestDisplay::Size(unsigned long window, int& w, int& h) {
   w = int(uw), h = int(uh);
 }
 
+void TestDisplay::Placement(unsigned long window, int& x, int& y, int& w, int& h) {
+  Size(window, w, h);
+  Window child = 0;
+  x = y = -1;
+  XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child);
+}
+
+void TestDisplay::ScreenSize(int& w, int& h) {
+  w = DisplayWidth(mDisplay, DefaultScreen(mDisplay));
+  h = DisplayHeight(mDisplay, DefaultScreen(mDisplay));
+}
+
+std::vector<unsigned long> TestDisplay::MenuWindows() {
+  const Atom menuType = XInternAtom(mDisplay, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+  std::vector<unsigned long> out;
+  for (unsigned long w : Children(DefaultRootWindow(mDisplay))) {
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(mDisplay, w, &attrs) || attrs.map_state != IsViewable || !attrs.override_redirect) {
+      continue;
+    }
+    const std::vector<long> type = Property(w, "_NET_WM_WINDOW_TYPE");
+    if (type.size() == 1 && Atom(type[0]) == menuType) out.push_back(w);
+  }
+  return out;
+}
+
+bool TestDisplay::InputFree() {
+  const Window root = DefaultRootWindow(mDisplay);
+  const bool pointer =
+      XGrabPointer(mDisplay, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) ==
+      GrabSuccess;
+  if (pointer) XUngrabPointer(mDisplay, CurrentTime);
+  const bool keyboard = XGrabKeyboard(mDisplay, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  if (keyboard) XUngrabKeyboard(mDisplay, CurrentTime);
+  XSync(mDisplay, False);
+  return pointer && keyboard;
+}
+
 std::vector<std::uint32_t> TestDisplay::Capture(unsigned long window, int w, int h) {
   XSync(mDisplay, False);
   std::vector<std::uint32_t> out;

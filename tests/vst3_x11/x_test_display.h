@@ -14,7 +14,7 @@ namespace olvenna::test {
 // Pointer buttons as X numbers them.
 inline constexpr int kLeftButton = 1, kRightButton = 3, kWheelUpButton = 4, kWheelDownButton = 5;
 // Key symbols as X names them.
-inline constexpr unsigned long kEscapeKey = 0xFF1B, kSpaceKey = 0x20;
+inline constexpr unsigned long kEscapeKey = 0xFF1B, kSpaceKey = 0x20, kDownKey = 0xFF54, kReturnKey = 0xFF0D;
 
 class TestDisplay {
  public:
@@ -35,6 +35,14 @@ class TestDisplay {
   std::vector<unsigned long> Children(unsigned long window);
   // Width and height of a window.
   void Size(unsigned long window, int& w, int& h);
+  // A window's place on the screen (root coordinates) and size.
+  void Placement(unsigned long window, int& x, int& y, int& w, int& h);
+  void ScreenSize(int& w, int& h);
+  // Mapped override-redirect windows on the root marked as popup menus
+  // (_NET_WM_WINDOW_TYPE_POPUP_MENU), topmost last.
+  std::vector<unsigned long> MenuWindows();
+  // Whether pointer and keyboard are free (no client holds them grabbed).
+  bool InputFree();
   // The window's pixels as 0xRRGGBB, row by row.
   std::vector<std::uint32_t> Capture(unsigned long window, int w, int h);
 
