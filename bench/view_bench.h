@@ -13,6 +13,11 @@ struct ViewBenchResult {
   double openWorstMs = 0;
   double idleTickMeanMs = 0;  // a frame tick with nothing dirty, mean
   double idleTickWorstMs = 0;
+  // The same at content scale 2 (a window of 1920 × 1200, drawn at that size).
+  double scaledOpenMedianMs = 0;
+  double scaledOpenWorstMs = 0;
+  double scaledIdleTickMeanMs = 0;
+  double scaledIdleTickWorstMs = 0;
 };
 
 // Runs against $DISPLAY; false (with `error` set) when no server answers.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/no_param_delegate.h"
 #include "graphics/popup_menu_view.h"
 #include "graphics/x11_image.h"
 #include "graphics/x11_window.h"
@@ -14,19 +15,6 @@
 namespace olvenna {
 
 namespace {
-
-// The menu edits nothing: its graphics object has no parameters.
-class NoParams final : public IParamDelegate {
- public:
-  int NParams() const override { return 0; }
-  double ParamNormalised(int) const override { return 0.0; }
-  double ParamDefaultNormalised(int) const override { return 0.0; }
-  std::string ParamDisplayText(int) const override { return {}; }
-  void BeginEdit(int) override {}
-  void PerformEdit(int, double) override {}
-  void EndEdit(int) override {}
-  bool RequestContextMenu(int, int, int) override { return false; }
-};
 
 class MenuControl final : public IControl {
  public:
@@ -48,7 +36,7 @@ class X11PopupWindow::Picture {
     graphics.SetScale(scale);
     graphics.AttachControl(std::make_unique<MenuControl>(menu));
   }
-  NoParams params;
+  NoParamDelegate params;  // the menu edits nothing itself
   IGraphics graphics;
 };
 

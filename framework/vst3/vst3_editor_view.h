@@ -1,14 +1,19 @@
 #pragma once
 // The editor as a VST3 host sees it: an IPlugView that opens the plug-in's
-// editor in an X11 window inside the host's window and runs it from the
-// host's run loop (Steinberg::Linux::IRunLoop, asked of the IPlugFrame the
-// host gives in setFrame): the window's X connection as an event source and
-// a timer at the editor's frame rate. Nothing runs on a thread of its own.
+// editor in a platform window (graphics/iwindow.h; X11 on Linux) inside the
+// host's window and runs it from the host's run loop
+// (Steinberg::Linux::IRunLoop, asked of the IPlugFrame the host gives in
+// setFrame): the window's event descriptor as an event source and a timer at
+// the editor's frame rate. Nothing runs on a thread of its own.
 //
-// Size: fixed, the editor's size times the content scale (1 to 3). A new
-// scale asks the host with IPlugFrame::resizeView; the window takes the new
-// size when the host answers with onSize, and getSize reports the old one
-// until then.
+// Size: fixed, the editor's size times the content scale (1 to 3), drawn at
+// that scale. A new scale asks the host with IPlugFrame::resizeView; the
+// window takes the new size (and scale) when the host answers with onSize,
+// and getSize reports the old one until then.
+//
+// Keys: the window lets keys pass to the host's window, and onKeyDown
+// declines every key except the navigation of an open popup menu, so the
+// host's shortcuts keep working over the editor.
 //
 // Lifetime: the view holds a reference to the component, so the editor it
 // shows outlives it even when the host lets go of the plug-in first. Closing

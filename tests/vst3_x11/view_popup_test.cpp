@@ -162,6 +162,33 @@ TEST_F(PopupTest, KeysChooseAnEntry) {
   EXPECT_NEAR(host->plugin->Controller()->getParamNormalized(kMaxFftPow), 3.0 / 12.0, 1e-9);
 }
 
+// Keys the host passes on: only menu navigation while a menu is open is
+// taken; everything else is declined, so the host's shortcuts keep working.
+TEST_F(PopupTest, HostKeysAreDeclinedUnlessTheyNavigateAnOpenMenu) {
+  ASSERT_TRUE(host->Open());
+  struct Key {
+    char16 character;
+    int16 code;  // VST3 virtual key code, 0 for a character key
+  };
+  constexpr int16 kReturn = 4, kEscape = 6, kUp = 12, kDown = 14;
+  const Key others[] = {{u' ', 0}, {u'a', 0}, {u'z', 0}, {0, 1 /* back */}, {0, 2 /* tab */}, {0, 17 /* F1 */}};
+  for (const Key& k : others) {
+    EXPECT_EQ(host->view->onKeyDown(k.character, k.code, 0), kResultFalse) << int(k.code);
+    EXPECT_EQ(host->view->onKeyUp(k.character, k.code, 0), kResultFalse) << int(k.code);
+  }
+  for (int16 code : {kReturn, kEscape, kUp, kDown}) EXPECT_EQ(host->view->onKeyDown(0, code, 0), kResultFalse);
+  ASSERT_NE(OpenMenu(*host, kMaxFftPow), 0u);
+  for (const Key& k : others) EXPECT_EQ(host->view->onKeyDown(k.character, k.code, 0), kResultFalse) << int(k.code);
+  EXPECT_EQ(x.MenuWindows().size(), 1u) << "other keys leave the menu open";
+  host->handler.Clear();
+  EXPECT_EQ(host->view->onKeyDown(0, kDown, 0), kResultTrue);
+  EXPECT_EQ(host->view->onKeyDown(0, kDown, 0), kResultTrue);
+  EXPECT_EQ(host->view->onKeyDown(0, kReturn, 0), kResultTrue);
+  EXPECT_TRUE(x.MenuWindows().empty());
+  EXPECT_TRUE(x.InputFree());
+  EXPECT_NEAR(host->plugin->Controller()->getParamNormalized(kMaxFftPow), 1.0 / 12.0, 1e-9);
+}
+
 // A host window at the screen's bottom-right corner: the menu opens above
 // its control and inside the screen, and its entries work where it is.
 TEST_F(PopupTest, MenuStaysOnTheScreen) {
