@@ -53,6 +53,10 @@ struct DisplayFigures {
   double updateMs = 0.0;
   double redrawMs = 0.0, redrawWorstMs = 0.0;
   double memoryMb = 0.0;
+  // At content scale 2: the first frame after the change (the picture made
+  // again at that scale, everything redrawn), then redraws as above.
+  double rescaleMs = 0.0;
+  double scaledRedrawMs = 0.0, scaledRedrawWorstMs = 0.0;
 };
 
 DisplayFigures Measure(int slot, int sampleRate, int repeats) {
@@ -69,6 +73,11 @@ DisplayFigures Measure(int slot, int sampleRate, int repeats) {
   auto* attached = static_cast<IOlvennaWaveformSpectrogram*>(g.AttachControl(std::move(display)));
   g.DrawAll();
   RedrawMs(attached, g, 100, f.redrawMs, f.redrawWorstMs);
+  g.SetScale(2.0);
+  const double t0 = ThreadCpuSeconds();
+  g.Tick();
+  f.rescaleMs = (ThreadCpuSeconds() - t0) * 1e3;
+  RedrawMs(attached, g, 100, f.scaledRedrawMs, f.scaledRedrawWorstMs);
   return f;
 }
 
@@ -88,24 +97,26 @@ double DisplayUpdateSeconds(int sampleRate, const AlignedVector<float>& ir, int 
 
 bool RunDisplayBench(int slot, int repeats, std::string& report) {
   const std::string_view name = FactoryPresetAt(slot).mName;
-  char line[320];
+  char line[512];
   std::snprintf(line, sizeof line,
                 "## Impulse-response display, longest factory response (preset %d \"%.*s\")\n\n"
                 "| rate | samples | update (analysis + picture), CPU ms | redraw, CPU ms (median / worst) "
-                "| display memory MB |\n|---|---|---|---|---|\n",
+                "| display memory MB | scale 2: first frame, CPU ms | scale 2: redraw, CPU ms (median / worst) |\n"
+                "|---|---|---|---|---|---|---|\n",
                 slot, int(name.size()), name.data());
   report += line;
   bool met = true;
   for (int rate : {48000, 96000}) {
     const DisplayFigures f = Measure(slot, rate, repeats);
-    std::snprintf(line, sizeof line, "| %d | %ld | %.1f | %.3f / %.3f | %.1f |\n", rate, f.samples, f.updateMs,
-                  f.redrawMs, f.redrawWorstMs, f.memoryMb);
+    std::snprintf(line, sizeof line, "| %d | %ld | %.1f | %.3f / %.3f | %.1f | %.1f | %.3f / %.3f |\n", rate,
+                  f.samples, f.updateMs, f.redrawMs, f.redrawWorstMs, f.memoryMb, f.rescaleMs, f.scaledRedrawMs,
+                  f.scaledRedrawWorstMs);
     report += line;
     std::fputs(line, stdout);
     if (rate == 48000 && f.updateMs > 60.0) met = false;
-    if (f.redrawMs > 2.0 || f.memoryMb > 40.0) met = false;
+    if (f.redrawMs > 2.0 || f.scaledRedrawMs > 2.0 || f.memoryMb > 40.0) met = false;
   }
-  report += std::string("\nTargets: update at 48 kHz <= 60 ms, redraw <= 2 ms, display memory <= 40 MB: ") +
+  report += std::string("\nTargets: update at 48 kHz <= 60 ms, redraw <= 2 ms (both scales), display memory <= 40 MB: ") +
             (met ? "met" : "NOT met") + ".\n\n";
   return met;
 }
