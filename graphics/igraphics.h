@@ -15,10 +15,12 @@
 // DrawBounds meet it, in list order. The drawing calls below are meant for
 // IControl::Draw and honour that clip.
 //
-// A window back end (X11, Win32) needs only this: DrawAll when the window is
-// exposed, Tick every 1/FPS() seconds, copying the rectangle Tick returns
-// from Surface() to the screen, and the pointer and key events below. Web
-// links go through the platform's ILinkOpener.
+// A window back end (X11, Win32) needs only this: SetScale to the window's
+// content scale, DrawAll when the window is exposed, Tick every 1/FPS()
+// seconds, copying ToPixels(the rectangle Tick returns) from Surface() to
+// the screen, and the pointer and key events below (in editor pixels).
+// Optionally it shows popup menus in windows of its own
+// (SetPopupWindowFactory). Web links go through the platform's ILinkOpener.
 //
 // Thread contract: [main-thread] (the window's thread) for everything,
 // except where a call says otherwise. Parameter values are only read through
@@ -148,7 +150,9 @@ class IGraphics {
   // Shows `menu` with its top-left corner at the anchor's bottom-left and
   // returns at once. `onDone` runs later with the chosen entry's index, or −1
   // when the menu is dismissed (a click outside it, Escape). While a menu is
-  // open it takes every mouse and key event. Entries are drawn in `style`.
+  // open it takes every mouse and key event. Entries are drawn in `style`,
+  // over the controls or, with a popup window factory, in a window of the
+  // menu's own (the menu closes before `onDone` runs).
   void CreatePopupMenu(const IPopupMenu& menu, const IRECT& anchor, const IText& style,
                        std::function<void(int)> onDone);
   bool IsPopupOpen() const { return mPopup != nullptr; }

@@ -27,8 +27,9 @@ class IWindow {
   virtual void OnTimer() = 0;
   // Redraws the whole surface and shows it.
   virtual void DrawAll() = 0;
-  // Window pixels per editor pixel. The window takes the size
-  // scale · editor size; the pointer is mapped back to editor pixels.
+  // Window pixels per editor pixel (1 to 3). The window takes the size
+  // scale · editor size and the graphics object draws at that scale; the
+  // pointer is mapped back to editor pixels.
   virtual void SetScale(double scale) = 0;
   virtual double Scale() const = 0;
   // The window's size in window pixels.

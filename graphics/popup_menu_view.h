@@ -1,7 +1,8 @@
 #pragma once
-// An open popup menu as the graphics object draws it over the controls: a
-// column of entries below an anchor rectangle, kept inside the window, with
-// the entry under the mouse (or chosen with the arrow keys) highlighted.
+// An open popup menu as the graphics layer draws it: a column of entries
+// below an anchor rectangle, kept inside the window, with the entry under
+// the mouse (or chosen with the arrow keys) highlighted. Drawn over the
+// controls, or (anchored at the origin) in the menu's own window.
 
 #include <functional>
 
