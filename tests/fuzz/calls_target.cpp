@@ -67,8 +67,8 @@ double Value(FuzzInput& in) {
 ParamID Id(FuzzInput& in) {
   const std::uint8_t b = in.U8();
   if (b < 46 * 4) return ParamID(b % 46);
-  if (b < 0xD8) return kPresetId;
-  if (b < 0xF0) return kBypassId;
+  if (b < 0xD8) return kVst3PresetParamId;
+  if (b < 0xF0) return kVst3BypassParamId;
   return in.U32();
 }
 

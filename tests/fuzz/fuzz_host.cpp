@@ -21,17 +21,6 @@ void Fail(const char* what, double detail) {
 
 namespace {
 
-template <typename Interface>
-tresult QueryOwn(Interface* self, const TUID iid, void** obj) {
-  if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Interface::iid)) {
-    *obj = self;
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
-}
-
 template <typename Sample>
 void CheckFinite(Sample* const* channels, int32 count, int32 frames) {
   if (!channels) return;
@@ -45,10 +34,10 @@ void CheckFinite(Sample* const* channels, int32 count, int32 frames) {
 
 }  // namespace
 
-// ---- parameter lists ----------------------------------------------------------------
+// ---- component handler --------------------------------------------------------------
 
 tresult PLUGIN_API CountingHandler::queryInterface(const TUID iid, void** obj) {
-  return QueryOwn<IComponentHandler>(this, iid, obj);
+  return test::QueryOwn<IComponentHandler>(this, iid, obj);
 }
 
 // ---- the host ----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstunits.h"
+#include "framework/vst3/vst3_host_params.h"
 #include "vst3/host_objects.h"
 
 namespace olvenna {
@@ -32,9 +33,6 @@ using Steinberg::uint32;
 using Steinberg::Vst::ParamID;
 using Steinberg::Vst::ParamValue;
 
-// The host-side parameter IDs the plug-in publishes besides its own.
-inline constexpr ParamID kPresetId = 0x70727374;  // "prst"
-inline constexpr ParamID kBypassId = 0x62706173;  // "bpas"
 
 // A reported fault: prints and aborts, which the fuzzer and the replay both
 // take as a crash of the input.

@@ -8,22 +8,6 @@ namespace olvenna::test {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
-
-template <typename Interface>
-tresult QueryOwn(Interface* self, const TUID iid, void** obj) {
-  if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Interface::iid)) {
-    *obj = self;
-    self->addRef();
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
-}
-
-}  // namespace
-
 tresult PLUGIN_API TestHostApplication::queryInterface(const TUID iid, void** obj) {
   return QueryOwn<IHostApplication>(this, iid, obj);
 }

@@ -22,6 +22,21 @@ using Steinberg::int32;
 using Steinberg::tresult;
 using Steinberg::uint32;
 
+// queryInterface of a host object: FUnknown and `Interface` give `self` as
+// that interface, with a reference taken; anything else gives none.
+template <typename Interface, typename Object>
+tresult QueryOwn(Object* self, const Steinberg::TUID iid, void** obj) {
+  if (!obj) return Steinberg::kInvalidArgument;
+  if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid) ||
+      Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid)) {
+    *obj = static_cast<Interface*>(self);
+    self->addRef();
+    return Steinberg::kResultOk;
+  }
+  *obj = nullptr;
+  return Steinberg::kNoInterface;
+}
+
 // Reference counting for objects the test owns: counts, never deletes.
 class HostRefCount {
  public:

@@ -9,26 +9,10 @@ namespace olvenna::test {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
-
-template <typename Interface, typename Object>
-tresult QueryAs(Object* self, const TUID iid, void** obj) {
-  if (!obj) return kInvalidArgument;
-  *obj = nullptr;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Interface::iid)) {
-    *obj = static_cast<Interface*>(self);
-    self->addRef();
-    return kResultOk;
-  }
-  return kNoInterface;
-}
-
-}  // namespace
-
 // ---- run loop ---------------------------------------------------------------------------
 
 tresult PLUGIN_API TestRunLoop::queryInterface(const TUID iid, void** obj) {
-  return QueryAs<Linux::IRunLoop>(this, iid, obj);
+  return QueryOwn<Linux::IRunLoop>(this, iid, obj);
 }
 
 tresult PLUGIN_API TestRunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {
@@ -119,7 +103,7 @@ tresult PLUGIN_API TestPlugFrame::queryInterface(const TUID iid, void** obj) {
     mLoop->addRef();
     return kResultOk;
   }
-  return QueryAs<IPlugFrame>(this, iid, obj);
+  return QueryOwn<IPlugFrame>(this, iid, obj);
 }
 
 tresult PLUGIN_API TestPlugFrame::resizeView(IPlugView* view, ViewRect* newSize) {
@@ -132,7 +116,7 @@ tresult PLUGIN_API TestPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
 // ---- context menu and handler ------------------------------------------------------------------
 
 tresult PLUGIN_API TestContextMenu::queryInterface(const TUID iid, void** obj) {
-  return QueryAs<IContextMenu>(this, iid, obj);
+  return QueryOwn<IContextMenu>(this, iid, obj);
 }
 
 tresult PLUGIN_API TestContextMenu::popup(UCoord x, UCoord y) {
@@ -146,7 +130,7 @@ tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, voi
     addRef();
     return kResultOk;
   }
-  return QueryAs<IComponentHandler>(this, iid, obj);
+  return QueryOwn<IComponentHandler>(this, iid, obj);
 }
 
 tresult PLUGIN_API RecordingComponentHandler::beginEdit(ParamID id) {

@@ -13,6 +13,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "framework/vst3/vst3_host_params.h"
 #include "vst3/host_objects.h"
 
 namespace olvenna {
@@ -28,8 +29,6 @@ using Steinberg::uint32;
 using Steinberg::Vst::ParamID;
 using Steinberg::Vst::ParamValue;
 
-inline constexpr ParamID kPresetId = 0x70727374;  // "prst"
-inline constexpr ParamID kBypassId = 0x62706173;  // "bpas"
 
 // Parameter lists in fixed storage (the audio thread fills them) and a
 // memory stream for reading and restoring state: our test hosts' own.

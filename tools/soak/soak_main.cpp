@@ -288,11 +288,11 @@ int Run(const Options& o) {
     }
     Slot& slot = *slots[std::size_t(pick(o.instances))];
     if (tick % 100 == 50 && nPresets > 1) {  // a preset recalled through the program change
-      if (slot.automation.Push({kPresetId, double(pick(nPresets)) / (nPresets - 1)})) ++stats.presets;
+      if (slot.automation.Push({kVst3PresetParamId, double(pick(nPresets)) / (nPresets - 1)})) ++stats.presets;
     }
-    if (tick % 300 == 150) slot.automation.Push({kBypassId, 1.0});
+    if (tick % 300 == 150) slot.automation.Push({kVst3BypassParamId, 1.0});
     if (tick % 300 == 170) {
-      for (auto& s : slots) s->automation.Push({kBypassId, 0.0});
+      for (auto& s : slots) s->automation.Push({kVst3BypassParamId, 0.0});
     }
     if (tick % 50 == 25) {  // the host saves its project
       savedStates.push_back(slot.owned->GetState());
