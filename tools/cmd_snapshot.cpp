@@ -1,5 +1,6 @@
 // olvenna snapshot: the editor as it would appear for a given state of the
-// plug-in, drawn offscreen and written as a 960 × 600 PNG.
+// plug-in, drawn offscreen and written as a PNG of 960 × 600 pixels times
+// the content scale (what a host with that scale factor shows).
 
 #include <cstdio>
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: olvenna snapshot [--preset NAME|INDEX] [--set INDEX=VALUE]... [--state FILE] [--rate HZ] "
-    "[--hover X,Y] --out FILE.png";
+    "[--hover X,Y] [--scale S] --out FILE.png";
 
 struct SnapshotOptions {
   ParamOptions params;
@@ -26,6 +27,7 @@ struct SnapshotOptions {
   long rate = 0;  // 0: the host has not announced one
   bool hover = false;
   long hoverX = 0, hoverY = 0;
+  double scale = 1.0;
 };
 
 bool ParseHover(const std::string& v, SnapshotOptions& o) {
@@ -42,7 +44,7 @@ bool ParseOptions(const Args& args, SnapshotOptions& o, std::string& error) {
     if (!o.params.Take(args, i, taken, error)) return false;
     if (taken) continue;
     const std::string& a = args[i];
-    if (a != "--state" && a != "--rate" && a != "--hover" && a != "--out") {
+    if (a != "--state" && a != "--rate" && a != "--hover" && a != "--scale" && a != "--out") {
       error = "unexpected argument '" + a + "'; " + kUsage;
       return false;
     }
@@ -58,6 +60,11 @@ bool ParseOptions(const Args& args, SnapshotOptions& o, std::string& error) {
     } else if (a == "--rate") {
       if (!ParseInt(v, o.rate) || o.rate < 8000 || o.rate > 768000) {
         error = "--rate must be 8000 to 768000 Hz";
+        return false;
+      }
+    } else if (a == "--scale") {
+      if (!ParseDouble(v, o.scale) || !(o.scale >= 1.0 && o.scale <= 3.0)) {
+        error = "--scale must be 1 to 3 (the host's content scale), got '" + v + "'";
         return false;
       }
     } else if (!ParseHover(v, o)) {
@@ -129,6 +136,7 @@ int RunSnapshot(const Args& args) {
   plug.CompletePendingIr();
 
   IGraphics& g = editor.Graphics();
+  g.SetScale(o.scale);
   g.DrawAll();
   if (o.hover) {
     g.OnMouseMove(int(o.hoverX), int(o.hoverY), IMouseMod());
@@ -137,7 +145,7 @@ int RunSnapshot(const Args& args) {
   std::vector<unsigned char> png;
   if (!g.EncodePng(png)) return Fail("could not encode the picture");
   if (!WriteBytes(o.out, png.data(), png.size(), error)) return Fail(error);
-  Report("wrote %s: %d x %d PNG\n", o.out.c_str(), g.Width(), g.Height());
+  Report("wrote %s: %d x %d PNG\n", o.out.c_str(), g.PixelWidth(), g.PixelHeight());
   return 0;
 }
 

@@ -33,6 +33,13 @@ cmp -s "$T/hall.png" "$T/default.png" && bad "the Hall picture equals the defaul
 "$OLVENNA" snapshot --rate 96000 --set 5=0.5 --out - >"$T/stdout.png" 2>/dev/null || bad "snapshot to stdout failed"
 [ "$(png_size "$T/stdout.png")" = "960 600" ] || bad "snapshot on standard output is $(png_size "$T/stdout.png")"
 
+# At a host's content scale the picture is that many times larger.
+for case in "2 1920 1200" "1.5 1440 900"; do
+  set -- $case
+  "$OLVENNA" snapshot --preset Hall --scale $1 --out "$T/scaled.png" >/dev/null || bad "snapshot at scale $1 failed"
+  [ "$(png_size "$T/scaled.png")" = "$2 $3" ] || bad "snapshot at scale $1 is $(png_size "$T/scaled.png")"
+done
+
 expect_error() {
   local name=$1
   shift
@@ -50,6 +57,9 @@ expect_error "bad set" --set 99=1 --out "$T/x.png"
 expect_error "hover outside" --hover 960,10 --out "$T/x.png"
 expect_error "hover text" --hover middle --out "$T/x.png"
 expect_error "rate" --rate 100 --out "$T/x.png"
+expect_error "scale too large" --scale 4 --out "$T/x.png"
+expect_error "scale too small" --scale 0.5 --out "$T/x.png"
+expect_error "scale text" --scale big --out "$T/x.png"
 expect_error "missing state" --state "$T/none.state" --out "$T/x.png"
 expect_error "unknown option" --zoom 2 --out "$T/x.png"
 expect_error "folder as output" --out "$T"
