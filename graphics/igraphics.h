@@ -191,6 +191,9 @@ class IGraphics {
   // The menu's picture changed: repaint its area (or its own window).
   void PopupChanged();
   void BeginGesture(IControl& control);
+  // The control a press (single or double) at (x, y) goes to, its gesture
+  // begun; null when nothing is there or the host's menu took the press.
+  IControl* PressTarget(int x, int y, const IMouseMod& mod);
   void EndGesture();
   void UpdateMouseOver(int x, int y, const IMouseMod& mod);
   void ClosePopup(int chosen);

@@ -43,16 +43,20 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod) {
     ClosePopup(mPopupWindow ? -1 : mPopup->EntryAt(x, y));
     return;
   }
+  if (IControl* c = PressTarget(x, y, mod)) c->OnMouseDown(x, y, mod);
+}
+
+IControl* IGraphics::PressTarget(int x, int y, const IMouseMod& mod) {
   IControl* c = ControlAt(x, y);
-  if (!c) return;
+  if (!c) return nullptr;
   // The host's menu for the parameter (automation, MIDI learn, ...) instead
   // of the control's own handling.
   if (mod.R && c->ParamIdx() >= 0) {
     mDelegate.RequestContextMenu(c->ParamIdx(), x, y);
-    return;
+    return nullptr;
   }
   BeginGesture(*c);
-  c->OnMouseDown(x, y, mod);
+  return c;
 }
 
 void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod) {
@@ -61,14 +65,7 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod) {
     OnMouseDown(x, y, mod);
     return;
   }
-  IControl* c = ControlAt(x, y);
-  if (!c) return;
-  if (mod.R && c->ParamIdx() >= 0) {
-    mDelegate.RequestContextMenu(c->ParamIdx(), x, y);
-    return;
-  }
-  BeginGesture(*c);
-  c->OnMouseDblClick(x, y, mod);
+  if (IControl* c = PressTarget(x, y, mod)) c->OnMouseDblClick(x, y, mod);
 }
 
 void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod) {

@@ -9,24 +9,15 @@
 #include "graphics/ibitmap_control.h"
 #include "graphics/igraphics.h"
 #include "tests/graphics/fake_params.h"
+#include "tests/graphics/painter.h"
 #include "tests/graphics/test_images.h"
 
 namespace olvenna {
 namespace {
 
 using test::FakeParams;
+using test::Painter;
 using test::FramedImage;
-
-// Draws whatever the test gives it.
-class Painter : public IControl {
- public:
-  using Paint = std::function<void(IGraphics&)>;
-  Painter(const IRECT& r, Paint paint) : IControl(r), mPaint(std::move(paint)) {}
-  void Draw(IGraphics& g) override { mPaint(g); }
-
- private:
-  Paint mPaint;
-};
 
 struct Surface {
   FakeParams params{4};

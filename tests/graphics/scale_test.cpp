@@ -9,21 +9,13 @@
 
 #include "graphics/igraphics.h"
 #include "tests/graphics/fake_params.h"
+#include "tests/graphics/painter.h"
 
 namespace olvenna {
 namespace {
 
 using test::FakeParams;
-
-class Painter : public IControl {
- public:
-  using Paint = std::function<void(IGraphics&)>;
-  Painter(const IRECT& r, Paint paint) : IControl(r), mPaint(std::move(paint)) {}
-  void Draw(IGraphics& g) override { mPaint(g); }
-
- private:
-  Paint mPaint;
-};
+using test::Painter;
 
 constexpr int kW = 64, kH = 48;
 const IColor kGrey(255, 100, 100, 100);
