@@ -4,7 +4,7 @@ LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
 CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build test test-tsan test-asan install run bench artwork fuzz soak clean
+.PHONY: all deps build test test-tsan test-asan windows test-windows install run bench artwork fuzz soak clean
 
 all: build
 
@@ -21,6 +21,7 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-windows
 
 # The plug-in's threads (audio, worker, main), the synthesis helper threads,
 # the VST3 module driven from a host's threads and the impulse-response
@@ -104,6 +105,36 @@ SOAK_SECONDS ?= 600
 soak: build
 	@$(BUILD)/tools/soak/olvenna_soak --seconds $(SOAK_SECONDS)
 
+# The Windows module, cross-built with mingw-w64 from the same sources:
+# build-win/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3.
+WIN_BUILD := build-win
+WIN_CONFIG := cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake
+WIN_MODULE := $(WIN_BUILD)/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3
+WINE_RUN := tests/win/with_wine.sh
+windows: deps
+	@$(WIN_CONFIG) >/dev/null
+	@$(LOCK) cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows module under Wine, in a prefix of its own for each run: its
+# exports and imports; the engine, synthesis, framework and plug-in tests and
+# the VST3 host tests (through LoadLibraryW), as on Linux; and the sound of
+# the module in our own Windows host against the Linux `olvenna render`.
+# (Left out until Windows has its editor window: the test that opens the
+# editor's view.)
+WIN_TESTS := test_engine test_synth test_framework test_plugin test_vst3_host
+WIN_FILTER := -Vst3Module.OneObjectBehindEveryInterface
+test-windows: build
+	@if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  echo "test-windows: skipped, the mingw-w64 cross compilers are not installed (scripts/install-deps installs them)"; \
+	  exit 0; fi; \
+	$(MAKE) --no-print-directory windows && \
+	tests/win/exports_test.sh $(WIN_MODULE) && \
+	$(WINE_RUN) --each $(addprefix $(WIN_BUILD)/tests/,$(addsuffix .exe,$(WIN_TESTS))) -- \
+	  --gtest_brief=1 --gtest_filter=$(WIN_FILTER) && \
+	tests/render_compare/compare.sh $(BUILD)/olvenna $(BUILD)/tests/olvenna_render_compare \
+	  $(WIN_BUILD)/tests/olvenna_render_host.exe
+
 # The bundle where Linux hosts look for VST3 plug-ins.
 install: build
 	@mkdir -p $(HOME)/.vst3
@@ -114,13 +145,19 @@ install: build
 run: build
 	@./scripts/run-demo $(BUILD)
 
-# zita-convolver, the reference engine, is a benchmark-only dependency.
+# zita-convolver, the reference engine, is a benchmark-only dependency. The
+# Windows build's engine is measured under Wine and compared with the Linux
+# build's in the same report.
 bench: deps
 	@EXTRA_PKGS=libzita-convolver-dev ./scripts/install-deps
 	@$(CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
-	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md
+	@rm -f out/engine_cost_windows.txt
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  $(MAKE) --no-print-directory windows && \
+	  $(LOCK) $(WINE_RUN) $(WIN_BUILD)/bench/olvenna_engine_cost.exe > out/engine_cost_windows.txt; fi
+	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md --windows-engine-cost out/engine_cost_windows.txt
 	@$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
@@ -131,4 +168,4 @@ artwork: deps
 	@$(BUILD)/resources/img/olvenna_artwork resources/img
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

@@ -109,15 +109,6 @@ double MedianMs(int reps, const std::function<double()>& run) {
 
 }  // namespace
 
-AlignedVector<float> DecayingNoise(int rate, double seconds, uint32_t seed) {
-  AlignedVector<float> ir(size_t(rate * seconds));
-  std::mt19937 rng(seed);
-  std::normal_distribution<float> n(0.0f, 1.0f);
-  for (size_t i = 0; i < ir.size(); ++i)
-    ir[i] = n(rng) * 0.1f * std::pow(10.0f, -3.0f * float(i) / float(ir.size()));
-  return ir;
-}
-
 bool RunConvolutionBench(const ConvolutionOptions& o, std::string& report) {
   bool allMet = true;
   char line[512];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine_cost.h"
 #include "engine/aligned_vector.h"
 
 namespace olvenna::bench {
@@ -13,9 +14,6 @@ struct ConvolutionOptions {
   double seconds = 60.0;   // input per timed run
   int repetitions = 3;
 };
-
-// Decaying noise (−60 dB at the end), fixed seed.
-AlignedVector<float> DecayingNoise(int rate, double seconds, uint32_t seed);
 
 // Runs every case, appends markdown to `report`, returns false when a target
 // is missed or a reference is wrong.

@@ -12,6 +12,7 @@
 #include "bench/editor_bench.h"
 #include "bench/handover_bench.h"
 #include "bench/host_lock_bench.h"
+#include "bench/platform_bench.h"
 #include "bench/display_bench.h"
 #include "bench/synth_bench.h"
 
@@ -46,13 +47,15 @@ int main(int argc, char** argv) {
   std::string outPath = "out/bench.md";
   ConvolutionOptions conv;
   int reps = 3;
+  std::string windowsRows;
   bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true, runHandover = true,
-       runHostLock = true;
+       runHostLock = true, runPlatforms = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--memory-probe" && i + 1 < argc) return MemoryProbe(std::atoi(argv[i + 1]));
     if (a == "--out" && i + 1 < argc) outPath = argv[++i];
     else if (a == "--seconds" && i + 1 < argc) conv.seconds = std::atof(argv[++i]);
+    else if (a == "--windows-engine-cost" && i + 1 < argc) windowsRows = argv[++i];
     else if (a == "--reps" && i + 1 < argc) reps = conv.repetitions = std::atoi(argv[++i]);
     else if (a == "--only" && i + 1 < argc) {
       const std::string what = argv[++i];
@@ -63,12 +66,14 @@ int main(int argc, char** argv) {
       runEditor = what == "editor";
       runHandover = what == "handover";
       runHostLock = what == "host-lock";
+      runPlatforms = what == "platforms";
     }
   }
   std::string report = "# Olvenna benchmarks\n\n";
   bool met = true;
   if (runConv) met = RunConvolutionBench(conv, report) && met;
   if (runCaps) met = RunCapSweepBench(conv, report) && met;
+  if (runPlatforms) met = RunPlatformBench(windowsRows, reps, report) && met;
   if (runSynth) {
     SynthBenchOptions options;
     options.repeats = reps;

@@ -4,7 +4,7 @@
 // would clash with names in them.
 #include "editor/olvenna_plug_editor.h"
 #include "framework/vst3/iplug_vst3.h"
-#include "framework/vst3/vst3_editor_view.h"
+#include "framework/vst3/linux/vst3_editor_view.h"
 #include "plugin/olvenna.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"

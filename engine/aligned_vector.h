@@ -4,7 +4,6 @@
 
 #include <complex>
 #include <cstddef>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <vector>
@@ -25,16 +24,13 @@ struct AlignmentAllocator {
   template <typename U>
   AlignmentAllocator(const AlignmentAllocator<U, Alignment>&) noexcept {}
 
+  // The aligned operator new of C++17 rather than aligned_alloc, which the
+  // Windows C runtime lacks; it throws std::bad_alloc when out of memory.
   T* allocate(std::size_t n) {
     if (n > max_size()) throw std::bad_array_new_length();
-    if (n == 0) n = 1;  // aligned_alloc(…, 0) may return null
-    // aligned_alloc wants the size to be a multiple of the alignment.
-    std::size_t bytes = (n * sizeof(T) + Alignment - 1) / Alignment * Alignment;
-    void* p = std::aligned_alloc(Alignment, bytes);
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{Alignment}));
   }
-  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t{Alignment}); }
 
   static constexpr std::size_t max_size() noexcept {
     return (std::numeric_limits<std::size_t>::max() - Alignment) / sizeof(T);

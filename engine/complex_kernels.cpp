@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "engine/cpu_features.h"
+
 namespace olvenna {
 namespace {
 
@@ -30,7 +32,7 @@ inline void Interleave(Complex* p, __m128 re, __m128 im) {
   _mm_storeu_ps(reinterpret_cast<float*>(p) + 4, _mm_unpackhi_ps(re, im));
 }
 
-__attribute__((target("avx2,fma"))) void MacAvx2(Complex* acc, const Complex* x, const Complex* h,
+OLVENNA_TARGET_AVX2_FMA void MacAvx2(Complex* acc, const Complex* x, const Complex* h,
                                                  int32_t count) {
   // Interleaved form: acc += x * h with one duplicate/swap per operand, no
   // de-interleaving needed in 256-bit lanes.
@@ -49,7 +51,7 @@ __attribute__((target("avx2,fma"))) void MacAvx2(Complex* acc, const Complex* x,
   for (; k < count; ++k) MacScalar(acc[k], x[k], h[k]);
 }
 
-__attribute__((target("avx2,fma"))) void MulAvx2(Complex* dst, const Complex* src, int32_t count) {
+OLVENNA_TARGET_AVX2_FMA void MulAvx2(Complex* dst, const Complex* src, int32_t count) {
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
     float* d = reinterpret_cast<float*>(dst + k);
@@ -62,8 +64,6 @@ __attribute__((target("avx2,fma"))) void MulAvx2(Complex* dst, const Complex* sr
   }
   for (; k < count; ++k) MulScalar(dst[k], src[k]);
 }
-
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
 }  // namespace
 
@@ -95,14 +95,14 @@ void MultiplyAccumulateSpectraSse(Complex* acc, const Complex* x, const Complex*
 }
 
 void MultiplySpectra(Complex* dst, const Complex* src, int32_t count) {
-  if (kHaveAvx2)
+  if (CpuHasAvx2Fma())
     MulAvx2(dst, src, count);
   else
     MultiplySpectraSse(dst, src, count);
 }
 
 void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h, int32_t count) {
-  if (kHaveAvx2)
+  if (CpuHasAvx2Fma())
     MacAvx2(acc, x, h, count);
   else
     MultiplyAccumulateSpectraSse(acc, x, h, count);

@@ -15,7 +15,7 @@ template <typename T>
 void ConvolutionPartitionedUniform<T>::Init(int32_t blockSize, const T* segment, int32_t segmentLength) {
   mBlockSize = blockSize;
   mSegmentLength = segmentLength;
-  mFftLength = NextEvenSmoothLength(2 * blockSize - 1);
+  mFftLength = FFTPlan::RealtimeLength(2 * blockSize - 1);
   mBins = mFftLength / 2 + 1;
   mPartitions = (segmentLength + blockSize - 1) / blockSize;
   mRingLength = (mFftLength + blockSize - 1) / blockSize * blockSize;

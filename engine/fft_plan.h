@@ -9,11 +9,14 @@
 // TimeBuffer(), call Forward(), and copy K bins out of FreqBuffer(); the
 // inverse the other way round.
 //
-// Threads: Init and Release plan through FFTW's planner and must run off the
-// audio thread (they take a process-wide lock). Forward/Inverse allocate
-// nothing and may run on any one thread at a time per plan.
+// The transform library behind the plan is chosen per platform (FFTW on
+// Linux, Eigen's FFT on Windows: engine/fftw/, engine/eigen/); each decides
+// which lengths it runs well, so callers ask the plan for a length rather
+// than choosing one: RealtimeLength for transforms executed on the audio
+// thread, FastLength for the rest.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/aligned_vector.h"
 
@@ -21,42 +24,60 @@ namespace olvenna {
 
 class FFTPlan {
  public:
-  FFTPlan() = default;
-  ~FFTPlan() { Release(); }
+  FFTPlan();
+  ~FFTPlan();
   FFTPlan(const FFTPlan&) = delete;
   FFTPlan& operator=(const FFTPlan&) = delete;
 
-  // Builds (or rebuilds) the plan for length n >= 1.
+  // [any-thread] The smallest length >= n (n >= 1) that this back end
+  // transforms at full speed.
+  static int FastLength(int n);
+  // [any-thread] The same among the lengths whose execution allocates
+  // nothing: the lengths for transforms on the audio thread.
+  static int RealtimeLength(int n);
+
+  // [any-thread, not audio-thread; allocates, locks] Builds (or rebuilds)
+  // the plan for length n >= 1. Throws std::bad_alloc when out of memory.
   void Init(int n);
-  // Frees buffers and plans; harmless on an empty plan. The lengths stay.
+  // [any-thread, not audio-thread; locks] Frees buffers and plan; harmless
+  // on an empty plan. The lengths stay.
   void Release();
 
+  // [one thread at a time per plan; real-time safe for RealtimeLength lengths]
   void Forward();  // TimeBuffer -> FreqBuffer, unscaled
   void Inverse();  // FreqBuffer -> TimeBuffer, scaled by 1/N
   // Inverse without the 1/N factor, for callers that fold it into their data.
+  // May overwrite FreqBuffer.
   void InverseUnscaled();
 
   int Length() const { return mLength; }
   int Bins() const { return mBins; }
-  float* TimeBuffer() { return mTimeBuffer; }
-  Complex* FreqBuffer() { return mFreqBuffer; }
-  const float* TimeBuffer() const { return mTimeBuffer; }
-  const Complex* FreqBuffer() const { return mFreqBuffer; }
+  float* TimeBuffer() { return mTime.data(); }
+  Complex* FreqBuffer() { return mFreq.data(); }
+  const float* TimeBuffer() const { return mTime.data(); }
+  const Complex* FreqBuffer() const { return mFreq.data(); }
 
  private:
+  // The transform library's plan for one length, defined by the back end.
+  struct Backend;
+  struct BackendDeleter {
+    void operator()(Backend* backend) const;
+  };
+  using BackendPtr = std::unique_ptr<Backend, BackendDeleter>;
+  static BackendPtr MakeBackend(int n, float* time, Complex* freq);
+
   int32_t mLength = 0;
   int32_t mBins = 0;
-  void* mForward = nullptr;  // fftwf_plan, r2c
-  void* mBackward = nullptr; // fftwf_plan, c2r
-  float* mTimeBuffer = nullptr;
-  Complex* mFreqBuffer = nullptr;
+  AlignedVector<float> mTime;
+  Spectrum mFreq;
+  BackendPtr mBackend;
 };
 
 // Smallest m >= n (n >= 1) whose prime factors are all in {2, 3, 5, 7}.
 int NextSmoothLength(int n);
-// The same, but even: the length for transforms on the audio thread. FFTW
-// executes an odd-length real transform through a solver that allocates
-// scratch memory on every execution; even 7-smooth lengths allocate nothing.
+// The same, but even.
 int NextEvenSmoothLength(int n);
+// Smallest m >= n (n >= 1) whose prime factors are all in {2, 3, 5}.
+int NextFiveSmoothLength(int n);
 
 }  // namespace olvenna

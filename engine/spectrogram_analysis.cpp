@@ -40,7 +40,7 @@ void SpectrogramAnalysis::Analyze(int32_t sampleRate, const AlignedVector<float>
   mFrameLength = kFrameLength;
   mHop = kHop;
   mSignalLength = int32_t(impulseResponse.size());
-  mFftLength = NextSmoothLength(mFrameLength);
+  mFftLength = FFTPlan::FastLength(mFrameLength);
   mWindowType = kWindowBlackman;
   mBins = mFftLength / 2 + 1;
   MakeWindow(mWindow, mWindowType, mFrameLength);

@@ -53,7 +53,7 @@ void DirectPassesSse(const float* u, int m, int end, const FusedTaps& taps, floa
   }
 }
 
-__attribute__((target("avx2,fma"))) void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
+OLVENNA_TARGET_AVX2_FMA void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
                                                           float* w) {
   std::copy(u, u + m, w);
   std::fill(w + m, w + end, 0.0f);

@@ -3,6 +3,8 @@
 // transforms. Threads: the kernels write only their output, allocate
 // nothing, and may run on any thread.
 
+#include "engine/cpu_features.h"
+
 namespace olvenna::decay {
 
 // Direct blocks. Eight passes starting at index i act on everything from
@@ -30,7 +32,7 @@ void DirectPassesScalar(const float* u, int m, int end, float a, float b, float*
 // which only the next chunk down writes. Only indices below i + m + 8 can be
 // nonzero after the sweep at i.
 void DirectPassesSse(const float* u, int m, int end, const FusedTaps& taps, float* w);
-__attribute__((target("avx2,fma"))) void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
+OLVENNA_TARGET_AVX2_FMA void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
                                                           float* w);
 
 }  // namespace olvenna::decay

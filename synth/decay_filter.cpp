@@ -13,6 +13,7 @@
 #include "engine/denormal_guard.h"
 #include "synth/fork_helper.h"
 #include "engine/complex_kernels.h"
+#include "engine/cpu_features.h"
 
 namespace olvenna {
 
@@ -60,8 +61,6 @@ constexpr int kDirectMaxLength = 128;
 // it work; shorter tasks cost more to hand over than to run.
 constexpr int kThreadMinLength = 16384;
 constexpr int kForkMinLength = 4096;
-
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
 struct DecayWork {
   float a;
@@ -221,7 +220,7 @@ void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, Aligne
   while (static_cast<size_t>(length) < n) length *= 2;
   const int directMax = std::max(directMaxLength, 1);
   const DenormalGuard flush;
-  DecayWork work{a, b, directMax, avx2 && kHaveAvx2, decay::MakeFusedTaps(a, b), nullptr, nullptr, nullptr};
+  DecayWork work{a, b, directMax, avx2 && CpuHasAvx2Fma(), decay::MakeFusedTaps(a, b), nullptr, nullptr, nullptr};
 
   AlignedVector<float> xs(static_cast<size_t>(length));
   std::copy(x.begin(), x.end(), xs.begin());

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <numbers>
 
+#include "engine/cpu_features.h"
+
 namespace olvenna::decay {
 namespace {
 
@@ -68,7 +70,7 @@ void PowersScalar(const PowerTargets& to, const HalfCircle& circle, double a, do
 }
 
 // Stores four bins (bin … bin + 3, bin a multiple of 4) where level d wants them.
-__attribute__((target("avx2,fma"))) inline void StorePowers4(const PowerTargets& to, int d, int bin, __m256d re,
+OLVENNA_TARGET_AVX2_FMA inline void StorePowers4(const PowerTargets& to, int d, int bin, __m256d re,
                                                              __m256d im) {
   if ((bin & ((1 << d) - 1)) != 0) return;
   const __m256d scale = _mm256_set1_pd(to.scale[d]);
@@ -86,13 +88,13 @@ __attribute__((target("avx2,fma"))) inline void StorePowers4(const PowerTargets&
   }
 }
 
-__attribute__((target("avx2,fma"))) inline void Square(__m256d& re, __m256d& im) {
+OLVENNA_TARGET_AVX2_FMA inline void Square(__m256d& re, __m256d& im) {
   const __m256d r2 = _mm256_fmsub_pd(re, re, _mm256_mul_pd(im, im));
   im = _mm256_mul_pd(_mm256_add_pd(re, re), im);
   re = r2;
 }
 
-__attribute__((target("avx2,fma"))) inline void StartChain(const HalfCircle& circle, double a, double b, int bin,
+OLVENNA_TARGET_AVX2_FMA inline void StartChain(const HalfCircle& circle, double a, double b, int bin,
                                                            __m256d& re, __m256d& im) {
   alignas(32) double r[4], i[4];
   for (int l = 0; l < 4; ++l) {
@@ -107,7 +109,7 @@ __attribute__((target("avx2,fma"))) inline void StartChain(const HalfCircle& cir
 
 // Three chains of four bins side by side: a squaring waits for the one
 // before, so a single chain would leave the multipliers idle.
-__attribute__((target("avx2,fma"))) void PowersAvx2(const PowerTargets& to, const HalfCircle& circle, double a,
+OLVENNA_TARGET_AVX2_FMA void PowersAvx2(const PowerTargets& to, const HalfCircle& circle, double a,
                                                     double b, int begin, int end) {
   const int firstStored = to.log2Length - to.levels;
   int bin = begin;

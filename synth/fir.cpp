@@ -49,7 +49,7 @@ void ConvolveFft(const AlignedVector<float>& a, const AlignedVector<float>& b,
   const int lc = static_cast<int>(a.size() + b.size() - 1);
   out.resize(static_cast<size_t>(lc));
   FFTPlan plan;
-  plan.Init(NextSmoothLength(lc));
+  plan.Init(FFTPlan::FastLength(lc));
   const int bins = plan.Bins();
   Spectrum specB(static_cast<size_t>(bins));
   Spectrum specA(static_cast<size_t>(bins));

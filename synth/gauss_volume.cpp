@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/cpu_features.h"
+
 namespace olvenna {
 
 RoomAxis MakeRoomAxis(const VoomImage& image) {
@@ -80,7 +82,7 @@ void RunSse(float* dst, const float* const* src, const float* w, int n, bool ove
 }
 
 template <int G>
-__attribute__((target("avx2"))) void RunAvx2(float* dst, const float* const* src, const float* w, int n,
+OLVENNA_TARGET_AVX2 void RunAvx2(float* dst, const float* const* src, const float* w, int n,
                                               bool overrun) {
   int s = 0;
   for (; s < n && (reinterpret_cast<uintptr_t>(dst + s) & 31) != 0; ++s) AddOne<G>(dst, src, w, s);
@@ -141,11 +143,6 @@ void RunGroup(const Kernels& k, float* dst, const float* src, const Pass* passes
 
 }  // namespace
 
-bool Avx2Available() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
-
 int SynthesisThreads() {
   static const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   return threads;
@@ -153,8 +150,8 @@ int SynthesisThreads() {
 
 void AccumulateShifted(float* dst, const float* src, int end, const int* shifts, const float* weights, int count,
                        SimdPath path, int threads) {
-  if (path == SimdPath::kAuto || (path == SimdPath::kAvx2 && !Avx2Available()))
-    path = Avx2Available() ? SimdPath::kAvx2 : SimdPath::kSse;
+  if (path == SimdPath::kAuto || (path == SimdPath::kAvx2 && !CpuHasAvx2()))
+    path = CpuHasAvx2() ? SimdPath::kAvx2 : SimdPath::kSse;
   const Kernels& kernels = path == SimdPath::kAvx2 ? kAvx2 : kSse;
 
   std::vector<Pass> passes;

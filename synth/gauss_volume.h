@@ -31,7 +31,6 @@ inline constexpr int kMaxRoomRadius = 1701;
 inline constexpr int kTableSpare = 8;
 
 enum class SimdPath { kAuto, kSse, kAvx2 };
-bool Avx2Available();
 
 // Adds shifted, weighted copies of src into dst, pass by pass:
 //   for k in [0, count): for s in [shifts[k], end): dst[s] += weights[k] · src[s − shifts[k]]

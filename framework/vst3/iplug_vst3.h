@@ -16,7 +16,7 @@
 // toggling bypass never moves the audio in time.
 //
 // Editor: the plug-in's editor (SetEditor) lives as long as this object;
-// createView("editor") opens a Vst3EditorView on it. Edits made there reach
+// createView("editor") opens the platform's view on it (vst3_open_view.h). Edits made there reach
 // the host's component handler as begin/perform/end edit, on the UI thread.
 //
 // Threads, as VST3 hosts call: process and the processing state on the audio
@@ -31,6 +31,7 @@
 #include "framework/iplug_base.h"
 #include "framework/vst3/vst3_channel_bridge.h"
 #include "framework/vst3/vst3_host_params.h"
+#include "framework/vst3/vst3_open_view.h"
 #include "graphics/ieditor.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -38,8 +39,6 @@
 #include "pluginterfaces/vst/ivstunits.h"
 
 namespace olvenna {
-
-class Vst3EditorView;
 
 class IPlugVST3 final : public Steinberg::Vst::IComponent,
                         public Steinberg::Vst::IAudioProcessor,
@@ -75,8 +74,8 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   void SetEditor(std::unique_ptr<IEditor> editor) { mEditor = std::move(editor); }
   // [main-thread] For the view: the one view whose window is open (null when
   // none), which host context menus are shown for.
-  Vst3EditorView* OpenView() const { return mOpenView; }
-  void SetOpenView(Vst3EditorView* view) { mOpenView = view; }
+  IVst3OpenView* OpenView() const { return mOpenView; }
+  void SetOpenView(IVst3OpenView* view) { mOpenView = view; }
 
   // ---- FUnknown ----------------------------------------------------------
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
@@ -201,7 +200,7 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
 
   // Declared last: goes first, while the plug-in it shows is still whole.
   std::unique_ptr<IEditor> mEditor;
-  Vst3EditorView* mOpenView = nullptr;
+  IVst3OpenView* mOpenView = nullptr;
 };
 
 }  // namespace olvenna

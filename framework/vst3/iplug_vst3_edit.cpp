@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "framework/vst3/iplug_vst3.h"
-#include "framework/vst3/vst3_editor_view.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 
 namespace olvenna {
@@ -15,7 +14,7 @@ using namespace Steinberg::Vst;
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
   if (!mEditor || !name || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
-  return new Vst3EditorView(*this, mEditor->Graphics());
+  return CreateVst3EditorView(*this, mEditor->Graphics());
 }
 
 IComponentHandler* IPlugVST3::AcquireHandler() {
@@ -50,7 +49,7 @@ void IPlugVST3::EndEdit(int index) {
 // The host's own menu for the parameter (automation, MIDI learn), at the
 // pointer in the view's pixels.
 bool IPlugVST3::RequestContextMenu(int index, int x, int y) {
-  Vst3EditorView* view = mOpenView;
+  IVst3OpenView* view = mOpenView;
   if (!view) return false;
   IComponentHandler* handler = AcquireHandler();
   if (!handler) return false;
@@ -60,7 +59,7 @@ bool IPlugVST3::RequestContextMenu(int index, int x, int y) {
   handler->release();
   if (!hasMenus) return false;
   const ParamID id = ParamID(index);
-  IContextMenu* menu = handler3->createContextMenu(view, &id);
+  IContextMenu* menu = handler3->createContextMenu(view->PlugView(), &id);
   handler3->release();
   if (!menu) return false;
   const double scale = view->Scale();

@@ -1,6 +1,7 @@
 // The interface IDs of the VST3 interfaces this program uses, defined once.
 // The base interfaces (FUnknown, IPluginBase, the factories, IBStream) are
-// defined by the interface package's own coreiids.cpp.
+// defined by the interface package's own coreiids.cpp; each platform's own
+// interfaces by a file in its folder.
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -18,9 +19,6 @@ namespace Steinberg {
 DEF_CLASS_IID(IPlugView)
 DEF_CLASS_IID(IPlugFrame)
 DEF_CLASS_IID(IPlugViewContentScaleSupport)
-DEF_CLASS_IID(Linux::IEventHandler)
-DEF_CLASS_IID(Linux::ITimerHandler)
-DEF_CLASS_IID(Linux::IRunLoop)
 
 }  // namespace Steinberg
 

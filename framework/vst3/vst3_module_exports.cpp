@@ -1,6 +1,8 @@
-// The module's entry points, the only symbols a VST3 bundle exports. This
-// file is compiled into each bundle itself rather than into a library, so
-// that the linker keeps the functions although nothing inside calls them.
+// The factory entry point every VST3 module exports, on every platform; the
+// platform's own entry points sit beside it (framework/vst3/<platform>/).
+// These files are compiled into each bundle itself rather than into a
+// library, so that the linker keeps the functions although nothing inside
+// calls them.
 
 #include "framework/vst3/vst3_class_description.h"
 #include "framework/vst3/vst3_factory.h"
@@ -13,17 +15,5 @@ SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory() {
   factory.addRef();
   return &factory;
 }
-
-// Linux hosts call these around the module's use.
-SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle) {
-  olvenna::SetVst3ModuleHandle(sharedLibraryHandle);
-  return true;
-}
-
-SMTG_EXPORT_SYMBOL bool ModuleExit() { return true; }
-
-// The Windows names of the same, for hosts that look for them anyway.
-SMTG_EXPORT_SYMBOL bool InitDll() { return true; }
-SMTG_EXPORT_SYMBOL bool ExitDll() { return true; }
 
 }  // extern "C"

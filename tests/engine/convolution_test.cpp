@@ -145,7 +145,7 @@ TEST(Convolution, StageLayouts) {
     Engine e(4, AlignedVector<float>(50, 1.0f), -1);
     EXPECT_EQ(e.OutputRingLength(), 36);
     EXPECT_EQ(e.InputRingLength(), 52);
-    // Transform lengths are even (2B − 1 = 7 becomes 8): see NextEvenSmoothLength.
+    // Transform lengths are the plan's real-time lengths (2B − 1 = 7 becomes 8).
     ExpectLayout(e, {{4, 0, 2, 8, 5, 1}, {4, 4, 2, 8, 5, 1}, {8, 8, 2, 16, 9, 2}, {16, 16, 2, 32, 17, 4}});
   }
   {

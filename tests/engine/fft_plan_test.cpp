@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 #include "engine/complex_kernels.h"
 #include "support/alloc_counter.h"
@@ -26,12 +27,16 @@ TEST(NextEvenSmoothLength, KnownValues) {
 }
 
 // The transforms the convolution runs on the audio thread must not touch the
-// heap: FFTW's odd-length real transforms allocate on every execution.
-TEST(FFTPlan, EvenSmoothLengthsExecuteWithoutAllocating) {
+// heap (FFTW's odd-length real transforms allocate on every execution): every
+// length the back end offers for real-time use executes without allocating.
+TEST(FFTPlan, RealtimeLengthsExecuteWithoutAllocating) {
   if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
-  for (int n : {2, 6, 24, 28, 36, 48, 70, 126, 250, 294, 1050, 4802, 12000, 65536, 131072}) {
+  for (int wanted : {1, 5, 23, 27, 35, 63, 69, 125, 249, 293, 1049, 4801, 11999, 65535, 131071}) {
+    const int n = FFTPlan::RealtimeLength(wanted);
     SCOPED_TRACE(n);
-    ASSERT_EQ(NextEvenSmoothLength(n), n);  // a length the engine can ask for
+    ASSERT_GE(n, wanted);
+    ASSERT_LE(n, 2 * wanted + 2);
+    ASSERT_EQ(FFTPlan::FastLength(n), n);
     FFTPlan plan;
     plan.Init(n);
     auto x = test::Noise(size_t(n), unsigned(n));
@@ -58,7 +63,7 @@ TEST(FFTPlan, MatchesDefinitionAndRoundTrips) {
     for (float v : x) norm += std::fabs(v);
     for (int k = 0; k < plan.Bins(); k += (n > 300 ? 37 : 1)) {
       std::complex<double> ref = 0;
-      for (int i = 0; i < n; ++i) ref += double(x[size_t(i)]) * std::polar(1.0, -2 * M_PI * double(k) * i / n);
+      for (int i = 0; i < n; ++i) ref += double(x[size_t(i)]) * std::polar(1.0, -2 * std::numbers::pi * double(k) * i / n);
       EXPECT_NEAR(plan.FreqBuffer()[k].real(), ref.real(), 1e-5 * norm) << k;
       EXPECT_NEAR(plan.FreqBuffer()[k].imag(), ref.imag(), 1e-5 * norm) << k;
     }

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/cpu_features.h"
 #include "synth/gauss_volume.h"
 #include "synth/voom.h"
 
@@ -174,7 +175,7 @@ TEST(RoomModel, VectorAccumulationEqualsPlainLoop) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> value(0.0f, 100.0f);
   std::vector<SimdPath> paths = {SimdPath::kSse, SimdPath::kAuto};
-  if (Avx2Available()) paths.push_back(SimdPath::kAvx2);
+  if (CpuHasAvx2()) paths.push_back(SimdPath::kAvx2);
   // Lengths below, at and across cache-block boundaries (several blocks for
   // two threads to share); shifts unsorted, repeated, at zero, at the end,
   // with zero weights among them.

@@ -19,7 +19,7 @@ using namespace Steinberg::Vst;
 
 TEST(Vst3Module, ExportsTheEntryPoints) {
   using BoolProc = bool (*)();
-  for (const char* name : {"InitDll", "ExitDll", "ModuleExit"}) {
+  for (const char* name : {"InitDll", "ExitDll"}) {  // on every platform; the exact sets: exports tests
     auto proc = reinterpret_cast<BoolProc>(Module().Symbol(name));
     ASSERT_NE(proc, nullptr) << name;
   }

@@ -94,6 +94,7 @@ TEST(Vst3HostContract, SetUpOutsideTheSupportedRangeIsRefused) {
 // configuration fully working; the same set-up tried again succeeds.
 TEST(Vst3HostContract, FailedSetUpKeepsThePreviousConfiguration) {
   if (!AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
+  if (!AllocationHooksReachModules()) GTEST_SKIP() << "the module's heap is out of the test's reach (Windows DLL)";
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(44100, 512), kResultOk);
   FailAllocationsAbove(1u << 20);

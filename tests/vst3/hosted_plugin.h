@@ -1,7 +1,7 @@
 #pragma once
-// The built bundle, loaded as a host loads it (dlopen, ModuleEntry,
-// GetPluginFactory), and one instance of its class driven through the VST3
-// interfaces only.
+// The built bundle, loaded as a host of the platform loads it
+// (vst3/<platform>/module_loader.cpp), and one instance of its class driven
+// through the VST3 interfaces only.
 
 #include <cstdint>
 #include <memory>

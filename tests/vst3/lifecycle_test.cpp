@@ -39,6 +39,18 @@ TEST(Vst3Lifecycle, InstancesComeAndGoEvenWhileComputing) {
   }
 }
 
+// A host scanning its plug-ins, or opening a large project: a hundred
+// instances made and let go in a row, half of them set up and activated.
+TEST(Vst3Lifecycle, AHundredInstancesInARow) {
+  for (int i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    HostedPlugin plugin;
+    ASSERT_NE(plugin.Component(), nullptr);
+    ASSERT_EQ(plugin.Controller()->getParameterCount(), 48);
+    if (i % 2 == 1) ASSERT_EQ(plugin.Prepare(44100, 512), kResultOk);
+  }
+}
+
 TEST(Vst3Lifecycle, InstancesBuiltFromTwoThreads) {
   auto build = [] {
     for (int i = 0; i < 2; ++i) {

@@ -309,6 +309,8 @@ TEST(Vst3Process, ProgramChangeReportsTheRecalledValues) {
 
 TEST(Vst3Process, ProcessAllocatesNothing) {
   if (!AllocationCountingAvailable()) GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+  // (On Windows the plug-in tests count the same process calls in-process.)
+  if (!AllocationHooksReachModules()) GTEST_SKIP() << "the module's heap is out of the test's reach (Windows DLL)";
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(44100, 256, kSample32), kResultOk);
   Buffers in = Noise(2, 1024, 9), out(2, std::vector<double>(1024));

@@ -16,7 +16,7 @@
 #include "graphics/igraphics.h"
 #include "plugin/olvenna.h"
 #include "pluginterfaces/gui/iplugview.h"
-#include "vst3/host_view_objects.h"
+#include "vst3_x11/host_view_objects.h"
 #include "vst3/hosted_plugin.h"
 #include "vst3_x11/x_test_display.h"
 

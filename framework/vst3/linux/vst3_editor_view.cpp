@@ -1,4 +1,4 @@
-#include "framework/vst3/vst3_editor_view.h"
+#include "framework/vst3/linux/vst3_editor_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +214,14 @@ tresult PLUGIN_API Vst3EditorView::setContentScaleFactor(ScaleFactor factor) {
   }
   // The host answers with onSize, possibly from inside this call.
   return mFrame->resizeView(this, &wanted) == kResultOk ? kResultOk : kResultFalse;
+}
+
+}  // namespace olvenna
+
+namespace olvenna {
+
+Steinberg::IPlugView* CreateVst3EditorView(IPlugVST3& owner, IGraphics& graphics) {
+  return new Vst3EditorView(owner, graphics);
 }
 
 }  // namespace olvenna

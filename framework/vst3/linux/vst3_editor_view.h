@@ -27,6 +27,7 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "framework/vst3/vst3_open_view.h"
 
 namespace olvenna {
 
@@ -37,7 +38,8 @@ class IWindow;
 class Vst3EditorView final : public Steinberg::IPlugView,
                              public Steinberg::IPlugViewContentScaleSupport,
                              public Steinberg::Linux::IEventHandler,
-                             public Steinberg::Linux::ITimerHandler {
+                             public Steinberg::Linux::ITimerHandler,
+                             public IVst3OpenView {
  public:
   using tresult = Steinberg::tresult;
   using uint32 = Steinberg::uint32;
@@ -50,7 +52,8 @@ class Vst3EditorView final : public Steinberg::IPlugView,
 
   // Window pixels per editor pixel of the open window (else the scale the
   // window will open with).
-  double Scale() const;
+  double Scale() const override;
+  Steinberg::IPlugView* PlugView() override { return this; }
 
   // ---- FUnknown ----
   tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;

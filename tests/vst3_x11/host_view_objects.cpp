@@ -1,4 +1,4 @@
-#include "vst3/host_view_objects.h"
+#include "vst3_x11/host_view_objects.h"
 
 #include <poll.h>
 

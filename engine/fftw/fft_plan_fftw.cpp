@@ -1,0 +1,71 @@
+// FFTPlan on FFTW (single precision), the Linux back end.
+
+#include <fftw3.h>
+
+#include <mutex>
+#include <new>
+
+#include "engine/fft_plan.h"
+
+namespace olvenna {
+namespace {
+
+// FFTW's planner and plan destruction share global state. Our own lock
+// serialises our plug-in instances; FFTW's thread-safe planner mode also
+// covers other code in the host process that plans through the same shared
+// library at the same moment.
+std::mutex& PlannerMutex() {
+  static std::mutex m;
+  static std::once_flag once;
+  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+  return m;
+}
+
+// FFTW_ESTIMATE, chosen by measurement on the target machine: FFTW_MEASURE
+// costs 6 ms (32 points) to 0.7 s (16384 points) per length on first use in a
+// process, which would add seconds to the first impulse response of an
+// engine with six stage lengths, for transforms only 5-30 % faster. Measured
+// plans may also pick different algorithms from run to run, so the same
+// parameters could give impulse responses that differ in the last bits;
+// estimated plans are deterministic.
+constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
+
+}  // namespace
+
+struct FFTPlan::Backend {
+  fftwf_plan forward = nullptr;   // r2c
+  fftwf_plan backward = nullptr;  // c2r
+  ~Backend() {
+    std::lock_guard<std::mutex> lock(PlannerMutex());
+    if (forward) fftwf_destroy_plan(forward);
+    if (backward) fftwf_destroy_plan(backward);
+  }
+};
+
+// FFTW runs every 7-smooth length well.
+int FFTPlan::FastLength(int n) { return NextSmoothLength(n); }
+
+// FFTW executes an odd-length real transform through a solver that allocates
+// scratch memory on every execution; even 7-smooth lengths allocate nothing.
+int FFTPlan::RealtimeLength(int n) { return NextEvenSmoothLength(n); }
+
+void FFTPlan::BackendDeleter::operator()(Backend* backend) const { delete backend; }
+
+FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq) {
+  BackendPtr backend(new Backend);
+  auto* bins = reinterpret_cast<fftwf_complex*>(freq);
+  {
+    std::lock_guard<std::mutex> lock(PlannerMutex());
+    backend->forward = fftwf_plan_dft_r2c_1d(n, time, bins, kPlannerFlags);
+    backend->backward = fftwf_plan_dft_c2r_1d(n, bins, time, kPlannerFlags);
+  }
+  if (!backend->forward || !backend->backward) throw std::bad_alloc();
+  return backend;
+}
+
+void FFTPlan::Forward() { fftwf_execute(mBackend->forward); }
+
+// c2r overwrites its input; callers copy a fresh spectrum in each time.
+void FFTPlan::InverseUnscaled() { fftwf_execute(mBackend->backward); }
+
+}  // namespace olvenna

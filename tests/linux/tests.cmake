@@ -1,0 +1,40 @@
+# The Linux test programs beyond the shared ones: the command line, graphics
+# and editor, the bundle's exports, the fuzz replays and the editor in a real
+# X server.
+target_compile_definitions(test_vst3_host PRIVATE OLVENNA_VST3_MODULE="$<TARGET_FILE:olvenna_vst3_bundle>")
+add_test(NAME vst3_exports
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3/exports_test.sh $<TARGET_FILE:olvenna_vst3_bundle>)
+
+olvenna_tests(test_tools tools olvenna_cli)
+olvenna_tests(test_graphics graphics olvenna_graphics)
+olvenna_tests(test_editor editor olvenna_editor)
+add_test(NAME snapshot_cli COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/editor/snapshot_cli_test.sh $<TARGET_FILE:olvenna>)
+
+# The command line is tested as users run it.
+add_test(NAME tools_cli COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/cli_test.sh $<TARGET_FILE:olvenna>)
+
+# The Linux half of the comparison with the Windows build
+# (render_compare/compare.sh, run by `make test-windows`).
+add_executable(olvenna_render_compare render_compare/compare.cpp)
+target_link_libraries(olvenna_render_compare PRIVATE PkgConfig::SNDFILE)
+
+# Fuzz targets and the replay of their corpus.
+add_subdirectory(fuzz)
+
+# The editor in a real X server: the view opened as Linux hosts open it,
+# pictures read back from the server, pointer input made by the server
+# (XTest). `make test` runs it under Xvfb; without Xvfb the build stops here
+# rather than leave the editor untested.
+pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
+find_program(XVFB_PROGRAM Xvfb REQUIRED)
+file(GLOB view_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/*.cpp)
+add_executable(test_vst3_view ${view_test_srcs} vst3/host_objects.cpp vst3/hosted_plugin.cpp
+               vst3/linux/module_loader.cpp)
+target_include_directories(test_vst3_view PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_vst3_view PRIVATE olvenna_vst3_sdk olvenna_editor PkgConfig::XTEST ${CMAKE_DL_LIBS}
+                      GTest::gtest_main)
+target_compile_definitions(test_vst3_view PRIVATE OLVENNA_VST3_MODULE="$<TARGET_FILE:olvenna_vst3_bundle>")
+add_dependencies(test_vst3_view olvenna_vst3_bundle)
+add_test(NAME vst3_view
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/with_xvfb.sh $<TARGET_FILE:test_vst3_view> --gtest_brief=1)
+set_tests_properties(vst3_view PROPERTIES TIMEOUT 600)

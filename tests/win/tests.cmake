@@ -1,0 +1,14 @@
+# The Windows test programs run under Wine (tests/win/run_tests.sh, started
+# by `make test-windows`). The module is found by its Windows path: Wine
+# maps the Linux file system to drive Z:.
+string(REPLACE "/" "\\\\" module_path "Z:${OLVENNA_VST3_BUNDLE_DIR}/Contents/x86_64-win/Olvenna.vst3")
+target_compile_definitions(test_vst3_host PRIVATE "OLVENNA_VST3_MODULE=\"${module_path}\"")
+
+# Our own Windows host that plays an impulse through the bundle, for the
+# comparison with the Linux build (render_compare/compare.sh).
+add_executable(olvenna_render_host render_compare/render_host.cpp vst3/hosted_plugin.cpp vst3/host_objects.cpp
+               vst3/win/module_loader.cpp)
+target_include_directories(olvenna_render_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(olvenna_render_host PRIVATE olvenna_vst3_sdk GTest::gtest)
+target_compile_definitions(olvenna_render_host PRIVATE "OLVENNA_VST3_MODULE=\"${module_path}\"")
+add_dependencies(olvenna_render_host olvenna_vst3_bundle)
