@@ -9,7 +9,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/fft_${OLVENNA_FFT_BACKEND}.cmake)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 # The editor. Cairo draws and decodes the PNG images, FreeType (through
-# Cairo) renders text. The images and the one font are built into the module
+# Cairo) renders text (graphics/cairo/); the window is X11's (graphics/x11/). The images and the one font are built into the module
 # as byte arrays, so the bundle works when copied alone.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft freetype2)
 set(OLVENNA_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "Font built into the editor")
@@ -24,7 +24,9 @@ add_custom_command(OUTPUT ${OLVENNA_EMBEDDED}
 # The editor's window in a Linux host: an X11 child of the host's window.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 olvenna_layer(olvenna_graphics graphics PkgConfig::CAIRO PkgConfig::X11)
-target_sources(olvenna_graphics PRIVATE ${OLVENNA_EMBEDDED})
+file(GLOB graphics_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/graphics/cairo/*.cpp
+                                                   ${CMAKE_SOURCE_DIR}/graphics/x11/*.cpp)
+target_sources(olvenna_graphics PRIVATE ${graphics_platform_srcs} ${OLVENNA_EMBEDDED})
 olvenna_layer(olvenna_editor editor olvenna_graphics olvenna_plugin)
 # The program that redraws those images (`make artwork`), not built by default.
 add_subdirectory(resources/img)

@@ -69,7 +69,6 @@ std::unique_ptr<IrDisplayLayer> IOlvennaWaveformSpectrogram::MakeLayer(double sc
   auto layer = std::make_unique<IrDisplayLayer>(mBounds, scale);
   RasterizeWaveform(geometry, mAnalysis.Signal().data(), kWaveColor, *layer);
   RasterizeSpectrogram(geometry, mAnalysis, kSpecColor, *layer);
-  layer->Commit();
   return layer;
 }
 
@@ -87,12 +86,14 @@ void IOlvennaWaveformSpectrogram::Draw(IGraphics& g) {
       mLayer = MakeLayer(g.Scale());
       mScale = g.Scale();
     } catch (const std::bad_alloc&) {
-      // The old picture, painted at its own scale, rather than none.
+      // No picture this frame (the old one does not fit the new pixels);
+      // the next frame tries again.
+      MarkDirty();
     }
   }
   if (mComputing) g.DrawIText(mComputingStyle, "Computing", mStatusRect);
   else g.DrawIText(mReadyStyle, "Ready", mStatusRect);
-  mLayer->Paint(g.Context());
+  if (mLayer->Scale() == g.Scale()) g.AddPixelLayer(mLayer->View(), mLayer->Area().L, mLayer->Area().T);
   mOverlay.Draw(g, mTimeStyle, mLevelStyle);
 }
 

@@ -5,9 +5,9 @@
 // additive lines would, while the window only pays for one image paint per
 // redraw however long the response is.
 //
-// Pixels are premultiplied ARGB (Cairo's ARGB32) with A = the largest
-// channel, a valid premultiplied colour whose ADD onto an opaque pixel adds
-// exactly R, G and B.
+// Pixels are premultiplied ARGB words (graphics/pixel_view.h) with A = the
+// largest channel, a valid premultiplied colour whose addition onto an
+// opaque pixel adds exactly R, G and B.
 //
 // At a scale s the layer holds s × s pixels per editor pixel, lined up with
 // the pixels of an IGraphics surface at that scale, so that its picture is
@@ -17,11 +17,10 @@
 // mutex (the worker fills it, the window's thread paints it).
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/igraphics_types.h"
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
+#include "graphics/pixel_view.h"
 
 namespace olvenna {
 
@@ -30,7 +29,6 @@ class IrDisplayLayer {
   // A layer covering `area` (editor pixels) at `scale` (1 to 3) with
   // nothing added yet. Throws std::bad_alloc when the image cannot be made.
   explicit IrDisplayLayer(const IRECT& area, double scale = 1.0);
-  ~IrDisplayLayer();
   IrDisplayLayer(const IrDisplayLayer&) = delete;
   IrDisplayLayer& operator=(const IrDisplayLayer&) = delete;
 
@@ -41,19 +39,15 @@ class IrDisplayLayer {
   // y, in the layer's pixels, saturating at 255; the parts outside the area
   // are dropped.
   void AddSpan(int x0, int x1, int y, int r, int g, int b);
-  // Ends the additions; call before the first Paint.
-  void Commit();
-  // Adds the layer onto the context's target at its place.
-  void Paint(cairo_t* cr) const;
+  // The pixels, for IGraphics::AddPixelLayer at Area()'s top-left corner.
+  PixelView View() const;
 
  private:
-  uint32_t* Row(int y) const;
+  uint32_t* Row(int y);
 
   IRECT mArea;
   double mScale;
-  cairo_surface_t* mSurface = nullptr;
-  uint8_t* mData = nullptr;
-  int mStride = 0;
+  std::vector<uint32_t> mPixels;
 };
 
 }  // namespace olvenna

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "graphics/embedded_files.h"
+#include "graphics/image_resources.h"
 
 namespace olvenna {
 
@@ -38,14 +38,14 @@ IBitmap LoadBitmapResource(int id, std::string_view fileName, int frames) {
   std::lock_guard<std::mutex> lock(cache.mutex);
   auto it = cache.images.find(id);
   if (it == cache.images.end()) {
-    const EmbeddedFile file = FindEmbeddedFile(fileName);
+    const EmbeddedFile file = FindImageResource(id, fileName);
     IBitmap decoded = file ? IBitmap::FromPng(file.data, file.size, 1) : IBitmap();
     // A missing image is not remembered, so that nothing is pinned.
     if (decoded.W() == 0) return IBitmap();
     it = cache.images.emplace(id, decoded).first;
   }
   // The same pixels may be asked for with another frame count.
-  return IBitmap(it->second.Surface(), frames);
+  return IBitmap(it->second.Pixels(), frames);
 }
 
 }  // namespace olvenna

@@ -1,7 +1,7 @@
 #pragma once
 // Images by resource ID, decoded once per process and shared by every
-// editor. The file name must end in "png" (any case); the image is found in
-// the module's embedded files by that name and cached under the ID.
+// editor. The file name must end in "png" (any case); the image is found
+// among the module's images (image_resources.h) and cached under the ID.
 
 #include <string_view>
 

@@ -1,37 +1,17 @@
 #include "graphics/ibitmap.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+#include "graphics/draw_surface.h"
 
 namespace olvenna {
 
-namespace {
-
-struct PngReader {
-  const unsigned char* data;
-  std::size_t size;
-  std::size_t pos = 0;
-};
-
-cairo_status_t ReadPngBytes(void* closure, unsigned char* out, unsigned int length) {
-  auto* r = static_cast<PngReader*>(closure);
-  if (length > r->size - r->pos) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, r->data + r->pos, length);
-  r->pos += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
-
-IBitmap::IBitmap(cairo_surface_t* surface, int frames) : mN(std::max(frames, 1)) {
-  if (!surface) return;
-  cairo_surface_reference(surface);
-  mSurface.reset(surface, cairo_surface_destroy);
-  mW = cairo_image_surface_get_width(surface);
-  mH = cairo_image_surface_get_height(surface);
+IBitmap::IBitmap(std::shared_ptr<const BitmapPixels> pixels, int frames)
+    : mPixels(std::move(pixels)), mN(std::max(frames, 1)) {
+  if (!mPixels) return;
+  mW = mPixels->width;
+  mH = mPixels->height;
 }
 
 IBitmap IBitmap::Placeholder(int width, int height, int frames) {
@@ -44,20 +24,31 @@ IBitmap IBitmap::Placeholder(int width, int height, int frames) {
 
 IBitmap IBitmap::FromPng(const unsigned char* data, std::size_t size, int frames) {
   if (!data || size == 0) return IBitmap();
-  PngReader reader{data, size};
-  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPngBytes, &reader);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return IBitmap();
-  }
-  IBitmap b(s, frames);
-  cairo_surface_destroy(s);  // the bitmap holds its own reference
-  return b;
+  auto pixels = std::make_shared<BitmapPixels>();
+  if (!DecodePng(data, size, *pixels) || pixels->width <= 0 || pixels->height <= 0) return IBitmap();
+  return IBitmap(std::move(pixels), frames);
 }
 
 int IBitmap::FrameTop(int i) const {
   i = std::clamp(i, 1, mN);
   return static_cast<int>(std::trunc(double(mH) * double(i - 1) / double(mN) + 0.5));
+}
+
+PixelView IBitmap::View() const {
+  if (!mPixels) return PixelView{};
+  auto* data = reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(mPixels->words.data()));
+  return PixelView{data, mPixels->width, mPixels->height, mPixels->width * 4};
+}
+
+IColor IBitmap::GetPixel(int x, int y) const {
+  if (!mPixels || x < 0 || y < 0 || x >= mW || y >= mH) return IColor(0, 0, 0, 0);
+  return UnpremultiplyPixel(mPixels->words[std::size_t(y) * std::size_t(mW) + std::size_t(x)]);
+}
+
+IColor UnpremultiplyPixel(std::uint32_t p) {
+  const int a = int(p >> 24);
+  auto un = [a](std::uint32_t c) { return a == 0 ? 0 : std::min(255, int((c * 255 + a / 2) / std::uint32_t(a))); };
+  return IColor(a, un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF));
 }
 
 }  // namespace olvenna

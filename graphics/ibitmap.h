@@ -1,28 +1,37 @@
 #pragma once
-// An image for drawing: a shared, immutable Cairo image surface holding one
-// or more frames stacked vertically. Frame i (counted from 1) of an image h
-// rows high with n frames begins at row trunc(h·(i − 1)/n + 0.5) and is
-// floor(h/n) rows high.
+// An image for drawing: shared, immutable premultiplied pixels (as
+// PixelView lays them out) holding one or more frames stacked vertically.
+// Frame i (counted from 1) of an image h rows high with n frames begins at
+// row trunc(h·(i − 1)/n + 0.5) and is floor(h/n) rows high.
 //
 // A bitmap may be a placeholder: it has a size and frame count but no
 // pixels (an image missing from the resources). Drawing it draws nothing,
 // while controls still take their geometry from it.
 //
 // Thread contract: an IBitmap is a value; copies share the pixels, which are
-// never written after loading. [thread-safe] for reading.
+// never written after loading. [any-thread] for reading.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
-typedef struct _cairo_surface cairo_surface_t;
+#include "graphics/igraphics_types.h"
+#include "graphics/pixel_view.h"
 
 namespace olvenna {
+
+struct BitmapPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> words;  // width × height, rows without padding
+};
 
 class IBitmap {
  public:
   IBitmap() = default;
-  // Takes a reference of `surface` (an image surface); null makes a placeholder.
-  IBitmap(cairo_surface_t* surface, int frames);
+  // Shares `pixels`; null makes a placeholder.
+  IBitmap(std::shared_ptr<const BitmapPixels> pixels, int frames);
   // No pixels, just the geometry.
   static IBitmap Placeholder(int width, int height, int frames);
   // Decodes PNG bytes; an empty bitmap (W() == 0) when they do not decode.
@@ -34,12 +43,20 @@ class IBitmap {
   int FrameHeight() const { return mN > 0 ? mH / mN : 0; }
   // First row of frame i (1-based); i is limited to 1..N().
   int FrameTop(int i) const;
-  bool HasPixels() const { return mSurface != nullptr; }
-  cairo_surface_t* Surface() const { return mSurface.get(); }
+  bool HasPixels() const { return mPixels != nullptr; }
+  const std::shared_ptr<const BitmapPixels>& Pixels() const { return mPixels; }
+  // The pixels for a back end to read (never to write).
+  PixelView View() const;
+  // The colour of pixel (x, y) of the whole strip, straight (not
+  // premultiplied); zero outside or without pixels.
+  IColor GetPixel(int x, int y) const;
 
  private:
-  std::shared_ptr<cairo_surface_t> mSurface;
+  std::shared_ptr<const BitmapPixels> mPixels;
   int mW = 0, mH = 0, mN = 1;
 };
+
+// A premultiplied pixel word as a straight colour.
+IColor UnpremultiplyPixel(std::uint32_t p);
 
 }  // namespace olvenna

@@ -1,7 +1,5 @@
 #include "graphics/igraphics.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,12 +10,6 @@
 namespace olvenna {
 
 namespace {
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<unsigned char>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 // Joins regions that overlap, so that no area is painted twice in a frame.
 std::vector<IRECT> MergeOverlapping(std::vector<IRECT> regions) {
@@ -51,14 +43,9 @@ IGraphics::IGraphics(IParamDelegate& delegate, int width, int height, int fps)
 }
 
 void IGraphics::MakeSurface() {
-  if (mCairo) cairo_destroy(mCairo);
-  if (mSurface) cairo_surface_destroy(mSurface);
   mPixelWidth = std::max(1, int(std::lround(mWidth * mScale)));
   mPixelHeight = std::max(1, int(std::lround(mHeight * mScale)));
-  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight);
-  // Controls keep drawing in editor pixels; Cairo puts it at the scale.
-  cairo_surface_set_device_scale(mSurface, mScale, mScale);
-  mCairo = cairo_create(mSurface);
+  mSurface = std::make_unique<DrawSurface>(mPixelWidth, mPixelHeight, mScale);
   mClip = IRECT(0, 0, mWidth, mHeight);
   mPixelClip = IRECT(0, 0, mPixelWidth, mPixelHeight);
 }
@@ -84,8 +71,6 @@ IGraphics::~IGraphics() {
   mPopupWindow.reset();
   mPopup.reset();
   mControls.clear();
-  cairo_destroy(mCairo);
-  cairo_surface_destroy(mSurface);
 }
 
 IControl* IGraphics::AttachControl(std::unique_ptr<IControl> control) {
@@ -157,16 +142,6 @@ void IGraphics::DrawAll() {
   RedrawRegion(IRECT(0, 0, mWidth, mHeight));
 }
 
-// The clip is whole surface pixels: a pixel the region only touches is
-// repainted entirely, never blended with what it showed before.
-void IGraphics::SetClip(const IRECT& region, const IRECT& pixels) {
-  mClip = region;
-  mPixelClip = pixels;
-  cairo_reset_clip(mCairo);
-  cairo_rectangle(mCairo, pixels.L / mScale, pixels.T / mScale, pixels.W() / mScale, pixels.H() / mScale);
-  cairo_clip(mCairo);
-}
-
 void IGraphics::RedrawRegion(const IRECT& requested) {
   // The surface pixels the region touches, and every editor pixel that
   // touches them: whatever can reach those pixels is drawn again.
@@ -174,20 +149,17 @@ void IGraphics::RedrawRegion(const IRECT& requested) {
   if (pixels.Empty()) return;
   const IRECT region(int(std::floor(pixels.L / mScale)), int(std::floor(pixels.T / mScale)),
                      int(std::ceil(pixels.R / mScale)), int(std::ceil(pixels.B / mScale)));
-  // A context in an error state draws nothing ever again: start afresh
-  // rather than leave the window frozen.
-  if (cairo_status(mCairo) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(mCairo);
-    mCairo = cairo_create(mSurface);
-  }
-  cairo_save(mCairo);
-  SetClip(region, pixels);
+  // The clip is whole surface pixels: a pixel the region only touches is
+  // repainted entirely, never blended with what it showed before.
+  mClip = region;
+  mPixelClip = pixels;
+  mSurface->BeginRedraw(pixels);
   FillRect(IColor(255, 0, 0, 0), region);
   for (auto& c : mControls) {
     if (!c->IsHidden() && c->DrawBounds().Intersects(region)) c->Draw(*this);
   }
   if (mPopup && !mPopupWindow && mPopup->Rect().Intersects(region)) mPopup->Draw(*this);
-  cairo_restore(mCairo);
+  mSurface->EndRedraw();
   mClip = IRECT(0, 0, mWidth, mHeight);
   mPixelClip = IRECT(0, 0, mPixelWidth, mPixelHeight);
 }
@@ -199,18 +171,10 @@ IColor IGraphics::GetPixel(int x, int y) const {
 
 IColor IGraphics::GetSurfacePixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= mPixelWidth || y >= mPixelHeight) return IColor(0, 0, 0, 0);
-  cairo_surface_flush(mSurface);
-  const unsigned char* row = cairo_image_surface_get_data(mSurface) + y * cairo_image_surface_get_stride(mSurface);
-  const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
-  const int a = int(p >> 24);
-  auto un = [a](std::uint32_t c) { return a == 0 ? 0 : std::min(255, int((c * 255 + a / 2) / std::uint32_t(a))); };
-  return IColor(a, un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF));
+  return UnpremultiplyPixel(Pixels().Row(y)[x]);
 }
 
-bool IGraphics::EncodePng(std::vector<unsigned char>& out) const {
-  cairo_surface_flush(mSurface);
-  return cairo_surface_write_to_png_stream(mSurface, AppendBytes, &out) == CAIRO_STATUS_SUCCESS;
-}
+bool IGraphics::EncodePng(std::vector<unsigned char>& out) const { return olvenna::EncodePng(Pixels(), out); }
 
 void IGraphics::SendParameter(IControl& control) {
   const int p = control.ParamIdx();

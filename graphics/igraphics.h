@@ -1,6 +1,7 @@
 #pragma once
 // The editor's drawing surface and control list, without any window: a
-// fixed-size ARGB image (Cairo) that a window back end shows, plus the
+// fixed-size image (drawn by the platform's back end, DrawSurface) that a
+// window back end shows, plus the
 // routing of mouse and key events to the controls, dirty tracking and the
 // frame tick. Everything can be driven offscreen by tests and tools.
 //
@@ -17,7 +18,7 @@
 //
 // A window back end (X11, Win32) needs only this: SetScale to the window's
 // content scale, DrawAll when the window is exposed, Tick every 1/FPS()
-// seconds, copying ToPixels(the rectangle Tick returns) from Surface() to
+// seconds, copying ToPixels(the rectangle Tick returns) from Pixels() to
 // the screen, and the pointer and key events below (in editor pixels).
 // Optionally it shows popup menus in windows of its own
 // (SetPopupWindowFactory). Web links go through the platform's ILinkOpener.
@@ -32,14 +33,14 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/draw_surface.h"
 #include "graphics/ibitmap.h"
 #include "graphics/icontrol.h"
 #include "graphics/igraphics_types.h"
 #include "graphics/iparam_delegate.h"
 #include "graphics/ipopup_menu.h"
 #include "graphics/link_opener.h"
-
-typedef struct _cairo cairo_t;
+#include "graphics/pixel_view.h"
 
 namespace olvenna {
 
@@ -86,7 +87,7 @@ class IGraphics {
 
   // ---- the surface --------------------------------------------------------------
   // Surface pixels per editor pixel, 1 to 3 (limited to that range). A new
-  // scale makes a new surface (Surface() changes) and marks everything dirty;
+  // scale makes a new surface (Pixels() changes) and marks everything dirty;
   // call DrawAll (or Tick) before showing it.
   void SetScale(double scale);
   double Scale() const { return mScale; }
@@ -96,9 +97,9 @@ class IGraphics {
   // The surface pixels an editor-pixel area touches (cut to the surface);
   // what a window copies to show that area.
   IRECT ToPixels(const IRECT& area) const;
-  // Premultiplied ARGB32, PixelWidth() × PixelHeight(), with a Cairo device
-  // scale of Scale(). Valid until the scale changes or this object goes.
-  cairo_surface_t* Surface() const { return mSurface; }
+  // The surface's pixels, PixelWidth() × PixelHeight(), all drawing done.
+  // Valid until the scale changes or this object goes.
+  PixelView Pixels() const { return mSurface->Pixels(); }
   // The colour at the centre of editor pixel (x, y), straight (not
   // premultiplied); zero outside.
   IColor GetPixel(int x, int y) const;
@@ -127,9 +128,10 @@ class IGraphics {
   void DrawIText(const IText& style, std::string_view text, const IRECT& rect);
   // [any-thread] Width in pixels of a text in a style.
   static double MeasureText(const IText& style, std::string_view text);
-  // For drawing beyond the calls above: the context is clipped to the region
-  // being redrawn; restore any state you change (cairo_save/cairo_restore).
-  cairo_t* Context() const { return mCairo; }
+  // Adds a prepared picture onto the surface, each channel (A too) plus the
+  // layer's, saturating: `layer`'s pixel (0, 0) lands on surface pixel
+  // (pixelX, pixelY). For pictures made at the surface's resolution.
+  void AddPixelLayer(const PixelView& layer, int pixelX, int pixelY);
 
   // ---- events from the window (or from tests) --------------------------------------
   void OnMouseDown(int x, int y, const IMouseMod& mod);
@@ -186,7 +188,6 @@ class IGraphics {
   IControl* ControlAt(int x, int y) const;
   void PollParameters();
   void RedrawRegion(const IRECT& region);
-  void SetClip(const IRECT& region, const IRECT& pixels);
   void MakeSurface();
   // The menu's picture changed: repaint its area (or its own window).
   void PopupChanged();
@@ -204,8 +205,7 @@ class IGraphics {
   int mWidth, mHeight, mFps;
   double mScale = 1.0;
   int mPixelWidth, mPixelHeight;
-  cairo_surface_t* mSurface = nullptr;
-  cairo_t* mCairo = nullptr;
+  std::unique_ptr<DrawSurface> mSurface;
   IRECT mClip;       // editor pixels being redrawn
   IRECT mPixelClip;  // the same area in surface pixels
 

@@ -1,42 +1,19 @@
 // The drawing calls controls use inside Draw.
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "graphics/embedded_font.h"
 #include "graphics/igraphics.h"
 
 namespace olvenna {
 
 namespace {
 
-void SetSource(cairo_t* cr, const IColor& c) {
-  cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
-}
-
-// A scaled font for a style; the caller destroys it.
-cairo_scaled_font_t* CreateScaledFont(const IText& style) {
-  cairo_font_face_t* face = EmbeddedFontFace();
-  if (!face || style.mSize <= 0) return nullptr;
-  const double em = style.mSize * EmSizePerCellPixel();
-  cairo_matrix_t size, identity;
-  cairo_matrix_init_scale(&size, em, em);
-  cairo_matrix_init_identity(&identity);
-  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &identity, EditorFontOptions());
-  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
-    cairo_scaled_font_destroy(font);
-    return nullptr;
-  }
-  return font;
-}
-
-// Cairo refuses text that is not UTF-8 and then refuses every later call on
-// the context, so a stray byte in a label must not reach it.
+// Drawing libraries refuse text that is not UTF-8 (Cairo then refuses every
+// later call on its context), so a stray byte in a label must not reach one.
 std::string ValidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -63,44 +40,20 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& rect, int frame) 
   const int w = std::min(rect.W(), bitmap.W());
   const int h = std::min(rect.H(), bitmap.FrameHeight());
   if (w <= 0 || h <= 0) return;
-  cairo_save(mCairo);
-  if (mScale == 1.0) {
-    cairo_set_source_surface(mCairo, bitmap.Surface(), rect.L, rect.T - bitmap.FrameTop(frame));
-    cairo_pattern_set_filter(cairo_get_source(mCairo), CAIRO_FILTER_NEAREST);
-  } else {
-    // Enlarged with a smoothing filter; the frame alone is the source, so
-    // that the filter never reaches into its neighbours in the strip.
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(bitmap.Surface(), 0, bitmap.FrameTop(frame), w, h);
-    cairo_set_source_surface(mCairo, part, rect.L, rect.T);
-    cairo_pattern_set_filter(cairo_get_source(mCairo), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(mCairo), CAIRO_EXTEND_PAD);
-    cairo_surface_destroy(part);  // the pattern holds it
-  }
-  cairo_rectangle(mCairo, rect.L, rect.T, w, h);
-  cairo_fill(mCairo);
-  cairo_restore(mCairo);
+  mSurface->DrawImage(bitmap, bitmap.FrameTop(frame), w, h, rect.L, rect.T, mScale != 1.0);
 }
 
 void IGraphics::FillCircle(float cx, float cy, float radius, const IColor& color) {
   if (!(radius > 0.0f) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return;
-  cairo_save(mCairo);
-  SetSource(mCairo, color);
-  cairo_new_path(mCairo);
-  cairo_arc(mCairo, cx, cy, radius, 0.0, 2.0 * M_PI);
-  cairo_fill(mCairo);
-  cairo_restore(mCairo);
+  mSurface->FillCircle(cx, cy, radius, color);
 }
 
 void IGraphics::FillRect(const IColor& color, const IRECT& rect) {
   if (rect.Empty()) return;
-  cairo_save(mCairo);
-  SetSource(mCairo, color);
-  cairo_rectangle(mCairo, rect.L, rect.T, rect.W(), rect.H());
-  cairo_fill(mCairo);
-  cairo_restore(mCairo);
+  mSurface->FillRect(color, rect);
 }
 
-// Bresenham over the raw pixels: Cairo only draws anti-aliased or
+// Bresenham over the raw pixels: drawing libraries draw anti-aliased or
 // source-over lines, and these must be hard one-pixel steps that either add
 // light or replace the pixel. At a scale s the line is traced between the
 // surface pixels of its end points' editor pixels (from the outer edge of
@@ -109,9 +62,7 @@ void IGraphics::FillRect(const IColor& color, const IRECT& rect) {
 void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, LineMode mode) {
   const IRECT clip = mPixelClip.Intersect(IRECT(0, 0, mPixelWidth, mPixelHeight));
   if (clip.Empty()) return;
-  cairo_surface_flush(mSurface);
-  unsigned char* data = cairo_image_surface_get_data(mSurface);
-  const int stride = cairo_image_surface_get_stride(mSurface);
+  const PixelView pixels = mSurface->Pixels();
   const int a = std::clamp(color.A, 0, 255);
   const std::uint32_t addR = std::uint32_t(std::clamp(color.R, 0, 255) * a / 255);
   const std::uint32_t addG = std::uint32_t(std::clamp(color.G, 0, 255) * a / 255);
@@ -120,7 +71,7 @@ void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, Li
                                std::uint32_t(std::clamp(color.G, 0, 255)) << 8 | std::uint32_t(std::clamp(color.B, 0, 255));
   auto plot = [&](int x, int y) {
     if (!clip.Contains(x, y)) return;
-    auto* px = reinterpret_cast<std::uint32_t*>(data + y * stride) + x;
+    std::uint32_t* px = pixels.Row(y) + x;
     if (mode == LineMode::kCopy) {
       *px = opaque;
       return;
@@ -161,39 +112,46 @@ void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, Li
   const int right = std::min(std::max(X1, X2) + 1 + (xMajor ? 0 : width - 1), clip.R);
   const int top = std::max(std::min(Y1, Y2), clip.T);
   const int bottom = std::min(std::max(Y1, Y2) + 1 + (xMajor ? width - 1 : 0), clip.B);
-  if (right > left && bottom > top) cairo_surface_mark_dirty_rectangle(mSurface, left, top, right - left, bottom - top);
+  if (right > left && bottom > top) mSurface->PixelsChanged(IRECT(left, top, right, bottom));
 }
 
 void IGraphics::DrawIText(const IText& style, std::string_view text, const IRECT& rect) {
   if (text.empty()) return;
-  cairo_scaled_font_t* font = CreateScaledFont(style);
-  if (!font) return;
   const std::string s = ValidUtf8(text);
-  cairo_font_extents_t fe;
-  cairo_text_extents_t te;
-  cairo_scaled_font_extents(font, &fe);
-  cairo_scaled_font_text_extents(font, s.c_str(), &te);
+  TextMetrics m;
+  if (!DrawSurface::MeasureText(style, s, m)) return;
   double x = rect.L;
-  if (style.mAlign == IText::Align::kCenter) x = rect.L + (rect.W() - te.x_advance) / 2.0;
-  if (style.mAlign == IText::Align::kFar) x = rect.R - te.x_advance;
-  cairo_save(mCairo);
-  cairo_set_scaled_font(mCairo, font);
-  SetSource(mCairo, style.mColor);
+  if (style.mAlign == IText::Align::kCenter) x = rect.L + (rect.W() - m.advance) / 2.0;
+  if (style.mAlign == IText::Align::kFar) x = rect.R - m.advance;
   // Whole surface pixels keep small text crisp.
-  cairo_move_to(mCairo, std::round(x * mScale) / mScale, std::round((rect.T + fe.ascent) * mScale) / mScale);
-  cairo_show_text(mCairo, s.c_str());
-  cairo_restore(mCairo);
-  cairo_scaled_font_destroy(font);
+  mSurface->DrawText(style, s, std::round(x * mScale) / mScale, std::round((rect.T + m.ascent) * mScale) / mScale);
 }
 
 double IGraphics::MeasureText(const IText& style, std::string_view text) {
-  cairo_scaled_font_t* font = CreateScaledFont(style);
-  if (!font) return 0.0;
-  const std::string s = ValidUtf8(text);
-  cairo_text_extents_t te;
-  cairo_scaled_font_text_extents(font, s.c_str(), &te);
-  cairo_scaled_font_destroy(font);
-  return te.x_advance;
+  TextMetrics m;
+  return DrawSurface::MeasureText(style, ValidUtf8(text), m) ? m.advance : 0.0;
+}
+
+// The layer's pixels are added channel by channel, saturating, as additive
+// light: the same as Cairo's ADD operator on premultiplied pixels.
+void IGraphics::AddPixelLayer(const PixelView& layer, int pixelX, int pixelY) {
+  const IRECT target = IRECT(pixelX, pixelY, pixelX + layer.width, pixelY + layer.height)
+                           .Intersect(mPixelClip)
+                           .Intersect(IRECT(0, 0, mPixelWidth, mPixelHeight));
+  if (target.Empty() || !layer) return;
+  const PixelView pixels = mSurface->Pixels();
+  for (int y = target.T; y < target.B; ++y) {
+    std::uint32_t* dst = pixels.Row(y);
+    const std::uint32_t* src = layer.Row(y - pixelY) - pixelX;
+    for (int x = target.L; x < target.R; ++x) {
+      const std::uint32_t a = dst[x], b = src[x];
+      std::uint32_t sum = 0;
+      for (int shift = 0; shift < 32; shift += 8)
+        sum |= std::min<std::uint32_t>(255, ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) << shift;
+      dst[x] = sum;
+    }
+  }
+  mSurface->PixelsChanged(target);
 }
 
 }  // namespace olvenna

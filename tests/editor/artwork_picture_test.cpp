@@ -1,7 +1,6 @@
 // The editor over its real artwork: handles and switch frames land where
 // the images say, and the default state matches a reviewed picture.
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,10 +25,7 @@ bool HaveArtwork() {
 
 // Straight colour of an image pixel (x, y).
 IColor ImagePixel(const IBitmap& b, int x, int y) {
-  cairo_surface_t* s = b.Surface();
-  cairo_surface_flush(s);
-  const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-  const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+  const std::uint32_t p = b.View().Row(y)[x];
   return IColor(int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255));
 }
 

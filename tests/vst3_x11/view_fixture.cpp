@@ -1,7 +1,5 @@
 #include "vst3_x11/view_fixture.h"
 
-#include <cairo.h>
-
 #include <cstdlib>
 #include <thread>
 
@@ -10,19 +8,15 @@ namespace olvenna::test {
 using namespace Steinberg;
 
 std::vector<std::uint32_t> OffscreenEditor::Pixels() {
-  cairo_surface_t* s = Graphics().Surface();
-  return Pixels(IRECT(0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)));
+  return Pixels(IRECT(0, 0, Graphics().PixelWidth(), Graphics().PixelHeight()));
 }
 
 std::vector<std::uint32_t> OffscreenEditor::Pixels(const IRECT& part) {
-  cairo_surface_t* s = Graphics().Surface();
-  cairo_surface_flush(s);
-  const IRECT r = part.Intersect(IRECT(0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)));
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
+  const PixelView pixels = Graphics().Pixels();
+  const IRECT r = part.Intersect(IRECT(0, 0, pixels.width, pixels.height));
   std::vector<std::uint32_t> out;
   for (int y = r.T; y < r.B; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    const std::uint32_t* row = pixels.Row(y);
     for (int x = r.L; x < r.R; ++x) out.push_back(row[x] & 0xFFFFFF);
   }
   return out;

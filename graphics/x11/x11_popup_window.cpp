@@ -1,16 +1,15 @@
-#include "graphics/x11_popup_window.h"
+#include "graphics/x11/x11_popup_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "graphics/no_param_delegate.h"
 #include "graphics/popup_menu_view.h"
-#include "graphics/x11_image.h"
-#include "graphics/x11_window.h"
+#include "graphics/x11/x11_image.h"
+#include "graphics/x11/x11_window.h"
 
 namespace olvenna {
 
@@ -89,7 +88,7 @@ bool X11PopupWindow::Show(IGraphics& owner, const IRECT& anchor) {
                   1);
   XSetTransientForHint(d, mWindow, mEditor.mWindow);
   g.DrawAll();
-  mImage = WrapSurfacePixels(d, mEditor.mVisual, g.Surface());
+  mImage = WrapSurfacePixels(d, mEditor.mVisual, g.Pixels());
   XMapRaised(d, mWindow);
   // A press on the editor opened the menu; its grab becomes the menu's, so
   // that the next click anywhere, or a key, comes here.
@@ -116,7 +115,7 @@ void X11PopupWindow::Redraw() {
   if (!mImage) return;
   IGraphics& g = mPicture->graphics;
   g.DrawAll();
-  cairo_surface_flush(g.Surface());
+  g.Pixels();  // drawing finished
   XPutImage(mEditor.mDisplay, mWindow, mEditor.mGc, mImage, 0, 0, 0, 0, unsigned(g.PixelWidth()),
             unsigned(g.PixelHeight()));
   XFlush(mEditor.mDisplay);

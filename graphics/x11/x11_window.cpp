@@ -1,19 +1,18 @@
 // Life cycle and drawing of the X11 editor window.
 
-#include "graphics/x11_window.h"
+#include "graphics/x11/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "graphics/igraphics.h"
-#include "graphics/x11_image.h"
-#include "graphics/x11_popup_window.h"
+#include "graphics/x11/x11_image.h"
+#include "graphics/x11/x11_popup_window.h"
 
 namespace olvenna {
 
@@ -44,14 +43,11 @@ bool Has32BitPixels(Display* display) {
 
 }  // namespace
 
-XImage* WrapSurfacePixels(Display* display, void* visual, cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
+XImage* WrapSurfacePixels(Display* display, void* visual, const PixelView& pixels) {
   XImage* image = XCreateImage(display, static_cast<Visual*>(visual), 24, ZPixmap, 0,
-                               reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
-                               unsigned(cairo_image_surface_get_width(surface)),
-                               unsigned(cairo_image_surface_get_height(surface)), 32,
-                               cairo_image_surface_get_stride(surface));
-  if (image) image->byte_order = LSBFirst;  // Cairo stores native words; x86-64 is little-endian
+                               reinterpret_cast<char*>(pixels.data), unsigned(pixels.width), unsigned(pixels.height),
+                               32, pixels.stride);
+  if (image) image->byte_order = LSBFirst;  // native words; x86-64 is little-endian
   return image;
 }
 
@@ -141,7 +137,7 @@ int X11Window::PixelHeight() const { return mGraphics.PixelHeight(); }
 // The surface is made again at each scale: the image follows it.
 bool X11Window::MakeImage() {
   UnwrapSurfacePixels(mImage);
-  mImage = WrapSurfacePixels(mDisplay, mVisual, mGraphics.Surface());
+  mImage = WrapSurfacePixels(mDisplay, mVisual, mGraphics.Pixels());
   return mImage != nullptr;
 }
 
@@ -192,7 +188,7 @@ void X11Window::UpdateKeyInterest() {
 void X11Window::Show(const IRECT& area) {
   const IRECT pixels = mGraphics.ToPixels(area);
   if (mGone || pixels.Empty() || !mImage) return;
-  cairo_surface_flush(mGraphics.Surface());
+  mGraphics.Pixels();  // drawing finished
   XPutImage(mDisplay, mWindow, mGc, mImage, pixels.L, pixels.T, pixels.L, pixels.T, unsigned(pixels.W()),
             unsigned(pixels.H()));
 }

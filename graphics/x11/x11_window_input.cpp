@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "graphics/igraphics.h"
-#include "graphics/x11_popup_window.h"
-#include "graphics/x11_window.h"
+#include "graphics/x11/x11_popup_window.h"
+#include "graphics/x11/x11_window.h"
 
 namespace olvenna {
 

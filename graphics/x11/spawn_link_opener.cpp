@@ -1,4 +1,4 @@
-#include "graphics/spawn_link_opener.h"
+#include "graphics/x11/spawn_link_opener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

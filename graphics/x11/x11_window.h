@@ -24,7 +24,6 @@
 typedef struct _XDisplay Display;
 typedef struct _XImage XImage;
 typedef struct _XGC* GC;
-typedef struct _cairo_surface cairo_surface_t;
 union _XEvent;
 
 namespace olvenna {

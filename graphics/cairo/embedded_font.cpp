@@ -1,4 +1,4 @@
-#include "graphics/embedded_font.h"
+#include "graphics/cairo/embedded_font.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
