@@ -32,7 +32,7 @@ std::string Lower(const std::string& text) {
 std::string ClosestName(const std::string& word, const std::vector<std::string>& candidates) {
   const std::string w = Lower(word);
   std::string best;
-  size_t bestDistance = std::max<size_t>(2, w.size() / 3) + 1;  // one slip in three letters, at least two
+  size_t bestDistance = std::max<size_t>(1, w.size() / 3) + 1;  // one slip in three letters, at least one
   for (const std::string& c : candidates) {
     const std::string lc = Lower(c);
     // A name cut short ("--max-fft" for "--max-fft-pow") is as good as one slip.
