@@ -3,53 +3,14 @@
 #include <sndfile.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "tools/memory_file.h"
+#include "tools/quantize.h"
+
 namespace olvenna::cli {
-namespace {
-
-// A growing in-memory file for libsndfile, so that the whole WAV (header with
-// its final sizes included) exists before a byte reaches the destination:
-// that is what lets pipes and devices, which cannot seek back to patch the
-// header, receive a file every reader accepts.
-struct MemoryFile {
-  std::vector<unsigned char> bytes;
-  sf_count_t pos = 0;
-};
-
-sf_count_t MemLength(void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size()); }
-
-sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
-  auto* m = static_cast<MemoryFile*>(user);
-  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : sf_count_t(m->bytes.size());
-  if (base + offset < 0) return -1;
-  m->pos = base + offset;
-  return m->pos;
-}
-
-sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
-  auto* m = static_cast<MemoryFile*>(user);
-  const sf_count_t left = std::max<sf_count_t>(0, sf_count_t(m->bytes.size()) - m->pos);
-  const sf_count_t n = std::min(count, left);
-  if (n > 0) std::memcpy(ptr, m->bytes.data() + m->pos, size_t(n));
-  m->pos += n;
-  return n;
-}
-
-sf_count_t MemWrite(const void* ptr, sf_count_t count, void* user) {
-  auto* m = static_cast<MemoryFile*>(user);
-  if (size_t(m->pos + count) > m->bytes.size()) m->bytes.resize(size_t(m->pos + count));
-  std::memcpy(m->bytes.data() + m->pos, ptr, size_t(count));
-  m->pos += count;
-  return count;
-}
-
-sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
-
-}  // namespace
 
 bool ReadAudio(const std::string& path, Audio& audio, std::string& error) {
   SF_INFO info{};
@@ -75,35 +36,52 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error) {
   return true;
 }
 
-bool WriteFloatWav(const std::string& path, const Audio& audio, std::string& error) {
+OutputFormat FloatWav() { return OutputFormat{FindAudioFormat("wav"), "32f"}; }
+
+bool WriteAudio(const std::string& path, const Audio& audio, const OutputFormat& format, std::string& error) {
+  if (format.Raw()) {
+    // x86-64 is little-endian, which is what the raw format promises.
+    static_assert(sizeof(float) == 4);
+    return WriteBytes(path, audio.samples.data(), audio.samples.size() * sizeof(float), error);
+  }
   SF_INFO info{};
   info.samplerate = audio.rate;
   info.channels = audio.channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  // Files past 4 GiB need the 64-bit variant of the format.
-  if (audio.samples.size() * sizeof(float) > 0xF0000000u) info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
-  SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+  info.format = format.SndfileFormat();
+  // WAV files past 4 GiB need the 64-bit variant of the format.
+  const bool integer = format.bits == "16" || format.bits == "24" || format.bits == "32";
+  const size_t bytesPerSample = format.bits == "16" ? 2 : format.bits == "24" ? 3 : 4;
+  if (format.format->major == SF_FORMAT_WAV && audio.samples.size() * bytesPerSample > 0xF0000000u)
+    info.format = SF_FORMAT_RF64 | (info.format & SF_FORMAT_SUBMASK);
   MemoryFile file;
-  file.bytes.reserve(audio.samples.size() * sizeof(float) + 128);
-  SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+  file.bytes.reserve(audio.samples.size() * bytesPerSample + 128);
+  SNDFILE* f = file.OpenForWriting(info);
   if (!f) {
     error = "cannot write '" + path + "': " + sf_strerror(nullptr);
     return false;
   }
   // The PEAK chunk carries a time stamp; without it equal audio gives equal files.
   sf_command(f, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-  const sf_count_t wrote = sf_writef_float(f, audio.samples.data(), audio.frames);
+  sf_count_t wrote = 0;
+  long clipped = 0;
+  if (integer) {
+    std::vector<int32_t> ints;
+    clipped = Quantize(audio.samples, std::stoi(format.bits), ints);
+    wrote = sf_writef_int(f, ints.data(), audio.frames);
+  } else {
+    wrote = sf_writef_float(f, audio.samples.data(), audio.frames);
+  }
   if (sf_close(f) != 0 || wrote != audio.frames) {
-    error = "cannot write '" + path + "': the audio could not be encoded";
+    error = "cannot write '" + path + "': the audio could not be encoded as " + std::string(format.format->title);
     return false;
   }
-  return WriteBytes(path, file.bytes.data(), file.bytes.size(), error);
-}
-
-bool WriteRawFloat(const std::string& path, const std::vector<float>& samples, std::string& error) {
-  // x86-64 is little-endian, which is what the raw format promises.
-  static_assert(sizeof(float) == 4);
-  return WriteBytes(path, samples.data(), samples.size() * sizeof(float), error);
+  if (!WriteBytes(path, file.bytes.data(), file.bytes.size(), error)) return false;
+  if (clipped > 0)
+    std::fprintf(stderr,
+                 "olvenna: warning: %ld samples of '%s' were beyond full scale and clipped to %s bits; lower the "
+                 "gain, or write 32-bit float (--bits 32f)\n",
+                 clipped, path.c_str(), format.bits.c_str());
+  return true;
 }
 
 bool ReadBytes(const std::string& path, std::vector<unsigned char>& data, size_t limit, std::string& error) {

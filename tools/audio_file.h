@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/audio_format.h"
 #include "tools/output_file.h"
 
 namespace olvenna::cli {
@@ -20,11 +21,15 @@ struct Audio {
   float At(long frame, int channel) const { return samples[size_t(frame) * size_t(channels) + size_t(channel)]; }
 };
 
-// Returns false and sets `error` to a sentence for the user.
+// Returns false and sets `error` to a sentence for the user. Reads every
+// format libsndfile reads.
 bool ReadAudio(const std::string& path, Audio& audio, std::string& error);
-bool WriteFloatWav(const std::string& path, const Audio& audio, std::string& error);
-// Raw little-endian float32 samples, one channel.
-bool WriteRawFloat(const std::string& path, const std::vector<float>& samples, std::string& error);
+// Writes `audio` in `format` (raw floats: the interleaved samples,
+// little-endian). Samples clipped by an integer format are reported on
+// standard error.
+bool WriteAudio(const std::string& path, const Audio& audio, const OutputFormat& format, std::string& error);
+// 32-bit float WAV.
+OutputFormat FloatWav();
 // Reads a whole small file; false with `error` set when it cannot.
 bool ReadBytes(const std::string& path, std::vector<unsigned char>& data, size_t limit, std::string& error);
 

@@ -1,17 +1,25 @@
 // olvenna convolve IR.wav IN.wav OUT.wav: runs the audio through the engine
 // the plug-in uses, with zero latency and the full tail.
 
+#include <CLI/CLI.hpp>
+
 #include <memory>
 
 #include "engine/convolution.h"
-#include "tools/arg_parse.h"
 #include "tools/audio_file.h"
 #include "tools/commands.h"
+#include "tools/option_checks.h"
 
 namespace olvenna::cli {
 namespace {
 
 using Engine = ConvolutionPartitionedNonuniform<float>;
+
+struct ConvolveOptions {
+  std::string ir, in, out;
+  FormatOptions format;
+  long block = 512, maxFftPow = 4;
+};
 
 // Output channel c convolves input channel c (or the only one) with IR
 // channel c (or the only one).
@@ -52,42 +60,48 @@ bool CheckInput(const Audio& a, const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace
-
-int RunConvolve(const Args& args) {
-  std::vector<std::string> files;
-  long block = 512, maxFftPow = 4;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--block" || a == "--max-fft-pow") {
-      long v = 0;
-      if (i + 1 >= args.size() || !ParseInt(args[i + 1], v))
-        return Fail(a + " needs a whole number");
-      if (a == "--block" && (v < 1 || v > 65536)) return Fail("--block must be between 1 and 65536");
-      if (a == "--max-fft-pow" && (v < -1 || v > 12)) return Fail("--max-fft-pow must be between -1 and 12");
-      (a == "--block" ? block : maxFftPow) = v;
-      ++i;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Fail("unknown option '" + a + "'");
-    } else {
-      files.push_back(a);
-    }
-  }
-  if (files.size() != 3) return Fail("usage: olvenna convolve IR.wav IN.wav OUT.wav [--block N] [--max-fft-pow K]");
-
-  Audio ir, in;
+int Run(const ConvolveOptions& o) {
   std::string error;
-  if (!ReadAudio(files[0], ir, error) || !CheckInput(ir, files[0], error)) return Fail(error);
-  if (!ReadAudio(files[1], in, error) || !CheckInput(in, files[1], error)) return Fail(error);
+  OutputFormat format;
+  if (!o.format.Resolve(o.out, "wav", format, error)) return Fail(error);
+  if (!OutputWritable(o.out, error)) return Fail(error);
+  Audio ir, in;
+  if (!ReadAudio(o.ir, ir, error) || !CheckInput(ir, o.ir, error)) return Fail(error);
+  if (!ReadAudio(o.in, in, error) || !CheckInput(in, o.in, error)) return Fail(error);
   if (ir.rate != in.rate)
     return Fail("the IR is at " + std::to_string(ir.rate) + " Hz but the input at " + std::to_string(in.rate) +
                 " Hz; resample one of them first");
+  if (!CheckEncodable(format, in.rate, std::max(ir.channels, in.channels), o.out, error)) return Fail(error);
 
-  const Audio out = Convolve(ir, in, int(block), int(maxFftPow));
-  if (!WriteFloatWav(files[2], out, error)) return Fail(error);
-  Report("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s)\n", files[2].c_str(), out.channels,
-              out.frames, out.rate, double(out.frames) / out.rate);
+  const Audio out = Convolve(ir, in, int(o.block), int(o.maxFftPow));
+  if (!WriteAudio(o.out, out, format, error)) return Fail(error);
+  Report("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s), %s\n", o.out.c_str(), out.channels, out.frames,
+         out.rate, double(out.frames) / out.rate, Describe(format).c_str());
   return 0;
+}
+
+}  // namespace
+
+Command AddConvolve(CLI::App& app) {
+  auto o = std::make_shared<ConvolveOptions>();
+  CLI::App* c = app.add_subcommand(
+      "convolve", "Convolve a file with an impulse response");
+  c->add_option("IR", o->ir, "Impulse response, mono or stereo, any format libsndfile reads")
+      ->required()
+      ->type_name("FILE");
+  c->add_option("IN", o->in, "Input, mono or stereo, at the response's rate")->required()->type_name("FILE");
+  c->add_option("OUT", o->out, "Output; its ending chooses the format, as for render (none: WAV); '-' for standard output")
+      ->required()
+      ->type_name("FILE");
+  c->add_option("--block", o->block, "Block size, 1 to 65536 samples (default 512)")
+      ->type_name("N")
+      ->check(WholeNumber(1, 65536, "samples"));
+  c->add_option("--max-fft-pow", o->maxFftPow,
+                "Largest partition as a power of two above the block size, -1 to 12 (default 4)")
+      ->type_name("K")
+      ->check(WholeNumber(-1, 12, ""));
+  o->format.AddTo(*c, false);
+  return {c, [o] { return Run(*o); }};
 }
 
 }  // namespace olvenna::cli

@@ -1,7 +1,10 @@
 // olvenna demo-signals OUTDIR: the built-in dry signal (a few plucks and
 // clicks) and a decaying-noise IR for demonstrations.
 
+#include <CLI/CLI.hpp>
+
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "tools/audio_file.h"
@@ -63,13 +66,18 @@ Audio DecayingNoiseIr() {
 
 }  // namespace
 
-int RunDemoSignals(const Args& args) {
-  if (args.size() != 1) return Fail("usage: olvenna demo-signals OUTDIR");
-  std::string error;
-  const std::string dry = args[0] + "/demo-dry.wav", ir = args[0] + "/demo-ir.wav";
-  if (!WriteFloatWav(dry, DrySignal(), error) || !WriteFloatWav(ir, DecayingNoiseIr(), error)) return Fail(error);
-  Report("wrote %s (dry signal) and %s (impulse response)\n", dry.c_str(), ir.c_str());
-  return 0;
+Command AddDemoSignals(CLI::App& app) {
+  auto dir = std::make_shared<std::string>();
+  CLI::App* c = app.add_subcommand("demo-signals", "Write demo-dry.wav and demo-ir.wav into a folder");
+  c->add_option("OUTDIR", *dir, "Folder to write into")->required()->type_name("FOLDER");
+  return {c, [dir] {
+            std::string error;
+            const std::string dry = *dir + "/demo-dry.wav", ir = *dir + "/demo-ir.wav";
+            if (!WriteAudio(dry, DrySignal(), FloatWav(), error) || !WriteAudio(ir, DecayingNoiseIr(), FloatWav(), error))
+              return Fail(error);
+            Report("wrote %s (dry signal) and %s (impulse response)\n", dry.c_str(), ir.c_str());
+            return 0;
+          }};
 }
 
 }  // namespace olvenna::cli

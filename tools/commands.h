@@ -1,22 +1,31 @@
 #pragma once
-// Subcommands of the `olvenna` command line. Each takes the arguments after
-// its own name and returns the process exit code.
+// Subcommands of the `olvenna` command line. Each Add* function declares its
+// subcommand on the program's parser (name, help, options bound to settings
+// of its own) and returns it with the function that runs it once the line
+// is parsed, which returns the process exit code.
 
+#include <functional>
 #include <string>
-#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace olvenna::cli {
 
-using Args = std::vector<std::string>;
+struct Command {
+  CLI::App* app;
+  std::function<int()> run;
+};
 
-int RunConvolve(const Args& args);
-int RunDemoSignals(const Args& args);
-int RunIr(const Args& args);
-int RunPresets(const Args& args);
-int RunParams(const Args& args);
-int RunRender(const Args& args);
-int RunSnapshot(const Args& args);
-int RunState(const Args& args);
+Command AddRender(CLI::App& app);
+Command AddIr(CLI::App& app);
+Command AddState(CLI::App& app);
+Command AddSnapshot(CLI::App& app);
+Command AddConvolve(CLI::App& app);
+Command AddPresets(CLI::App& app);
+Command AddParams(CLI::App& app);
+Command AddDemoSignals(CLI::App& app);
 
 // Prints "olvenna: <message>" on stderr and returns the failure exit code.
 int Fail(const std::string& message);

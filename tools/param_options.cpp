@@ -1,7 +1,12 @@
 #include "tools/param_options.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
 #include "plugin/factory_presets.h"
-#include "tools/arg_parse.h"
+#include "tools/param_names.h"
+#include "tools/parse_number.h"
 
 namespace olvenna::cli {
 
@@ -11,17 +16,17 @@ int ParsePresetName(const std::string& text) {
   return FindFactoryPreset(text);
 }
 
-bool ParamOptions::Take(const std::vector<std::string>& args, size_t& i, bool& taken, std::string& error) {
-  taken = false;
-  const std::string& a = args[i];
-  if (a != "--preset" && a != "--set") return true;
-  taken = true;
-  if (i + 1 >= args.size()) {
-    error = a + " needs a value";
-    return false;
-  }
-  (a == "--preset" ? mPreset : mSets.emplace_back()) = args[++i];
-  return true;
+void ParamOptions::AddTo(CLI::App& command) {
+  command.add_option("--preset", mPreset, "Factory preset by name or index ('olvenna presets' lists them)")
+      ->type_name("NAME|INDEX");
+  // One value per --set, so that file names after it stay file names.
+  command
+      .add_option("--set", mSets,
+                  "A parameter's value in the units 'olvenna params' lists, the parameter by its name (any case, or "
+                  "the start of one name: --set \"high decay=60\") or its index (--set 9=60); repeatable")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 bool ParamOptions::Parse(int& preset, std::vector<std::pair<int, double>>& sets, std::string& error) const {
@@ -36,18 +41,26 @@ bool ParamOptions::Parse(int& preset, std::vector<std::pair<int, double>>& sets,
   }
   for (const std::string& s : mSets) {
     const size_t eq = s.find('=');
-    long index = 0;
-    double value = 0;
-    if (eq == std::string::npos || !ParseInt(s.substr(0, eq), index)) {
-      error = "--set takes INDEX=VALUE, got '" + s + "'";
+    if (eq == std::string::npos || eq == 0) {
+      error = "--set takes NAME=VALUE or INDEX=VALUE, got '" + s + "'";
       return false;
     }
-    if (index < 0 || index >= kParamCount) {
-      error = "parameter index " + std::to_string(index) + " does not exist; use 0 to 45 ('olvenna params')";
+    const std::string key = s.substr(0, eq);
+    long number = 0;
+    int index = 0;
+    if (ParseInt(key, number)) {
+      if (number < 0 || number >= kParamCount) {
+        error = "parameter index " + key + " does not exist; use 0 to " + std::to_string(kParamCount - 1) +
+                " ('olvenna params')";
+        return false;
+      }
+      index = int(number);
+    } else if (!FindParam(key, index, error)) {
       return false;
     }
-    const ParamSpec& spec = ParamInfo(int(index));
+    const ParamSpec& spec = ParamInfo(index);
     const std::string text = s.substr(eq + 1);
+    double value = 0;
     if (!ParseDouble(text, value)) {
       error = "'" + text + "' is not a number (parameter " + std::to_string(index) + ", " + spec.mName + ")";
       return false;
@@ -59,7 +72,7 @@ bool ParamOptions::Parse(int& preset, std::vector<std::pair<int, double>>& sets,
               "): " + range;
       return false;
     }
-    sets.emplace_back(int(index), value);
+    sets.emplace_back(index, value);
   }
   return true;
 }

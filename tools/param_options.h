@@ -1,20 +1,24 @@
 #pragma once
-// The --preset NAME|INDEX and --set INDEX=VALUE options shared by the
-// commands that take parameters. Values start at the defaults; the preset is
-// applied first, then every --set in order, whatever the order on the line.
+// The --preset NAME|INDEX and --set NAME=VALUE|INDEX=VALUE options shared by
+// the commands that take parameters. Values start at the defaults; the
+// preset is applied first, then every --set in order, whatever the order on
+// the line.
 
 #include <string>
 #include <vector>
 
 #include "plugin/ir_inputs.h"
 
+namespace CLI {
+class App;
+}
+
 namespace olvenna::cli {
 
 class ParamOptions {
  public:
-  // Takes args[i] (and its value) when it is one of our options; advances i.
-  // Returns false with `error` set for a bad option value.
-  bool Take(const std::vector<std::string>& args, size_t& i, bool& taken, std::string& error);
+  // Declares --preset and --set on `command`.
+  void AddTo(CLI::App& command);
   // The resulting values; false with `error` set if a preset or value is bad.
   bool Resolve(ParamValues& values, std::string& error) const;
   // The checked pieces: the preset (−1 for none) and the (index, value) pairs.

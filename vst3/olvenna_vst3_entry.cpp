@@ -2,7 +2,6 @@
 // and how to build one.
 
 #include <memory>
-#include <string>
 
 #include "framework/vst3/vst3_class_description.h"
 #include "plugin/olvenna.h"
@@ -15,18 +14,11 @@ namespace {
 // Hosts store this ID in their projects: never change it.
 constexpr Vst3ClassId kOlvennaClassId = Vst3ClassIdFromWords(0xF2AEE70D, 0x00DE4F4E, kManufacturerId, kUniqueId);
 
-// 0x00010000 → "1.0.0"
-std::string VersionString(int version) {
-  const auto v = static_cast<unsigned>(version);
-  return std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
-}
-
 std::unique_ptr<IPlugBase> CreateOlvenna() { return std::make_unique<Olvenna>(); }
 
 }  // namespace
 
 const Vst3ClassDescription& Vst3PluginClass() {
-  static const std::string version = VersionString(kVersion);
   static const Vst3ClassDescription description{
       .mClassId = kOlvennaClassId,
       .mName = kEffectName,
@@ -35,7 +27,7 @@ const Vst3ClassDescription& Vst3PluginClass() {
       .mClassFlags = 2,  // simple I/O mode supported
       .mCardinality = 0x7FFFFFFF,
       .mClassVendor = "",
-      .mVersion = version,
+      .mVersion = kVersionString,
       .mSdkVersion = "VST 3.6.6",
       .mVendor = kManufacturer,
       .mUrl = kManufacturerUrl,

@@ -12,4 +12,4 @@ expect_error "ir not a number" "$T/e.wav" "$OLVENNA" ir --set 1=abc --out "$T/e.
 expect_error "ir rate too low" "$T/e.wav" "$OLVENNA" ir --rate 7999 --out "$T/e.wav"
 expect_error "ir rate too high" "$T/e.wav" "$OLVENNA" ir --rate 768001 --out "$T/e.wav"
 expect_error "ir unwritable path" "$T/none/e.wav" "$OLVENNA" ir --rate 8000 --out "$T/none/e.wav"
-expect_error "ir bad extension" "$T/e.mp3" "$OLVENNA" ir --rate 8000 --out "$T/e.mp3"
+expect_error "ir unknown ending" "$T/e.mp4" "$OLVENNA" ir --rate 8000 --out "$T/e.mp4"

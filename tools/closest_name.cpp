@@ -1,0 +1,49 @@
+#include "tools/closest_name.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace olvenna::cli {
+namespace {
+
+// Edit distance with swaps of neighbouring letters counted as one edit
+// (optimal string alignment).
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string Lower(const std::string& text) {
+  std::string s = text;
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ClosestName(const std::string& word, const std::vector<std::string>& candidates) {
+  const std::string w = Lower(word);
+  std::string best;
+  size_t bestDistance = std::max<size_t>(1, w.size() / 3) + 1;  // one slip in three letters, at least one
+  for (const std::string& c : candidates) {
+    const std::string lc = Lower(c);
+    // A name cut short ("--max-fft" for "--max-fft-pow") is as good as one slip.
+    const bool cutShort = w.size() >= 3 && lc.compare(0, w.size(), w) == 0;
+    const size_t distance = cutShort ? 1 : EditDistance(w, lc);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = c;
+    }
+  }
+  return best;
+}
+
+}  // namespace olvenna::cli
