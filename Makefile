@@ -118,22 +118,21 @@ windows: deps
 
 # The Windows module under Wine, in a prefix of its own for each run: its
 # exports and imports; the engine, synthesis, framework and plug-in tests and
-# the VST3 host tests (through LoadLibraryW), as on Linux; and the sound of
-# the module in our own Windows host against the Linux `olvenna render`.
-# (Left out until Windows has its editor window: the test that opens the
-# editor's view.)
+# the VST3 host tests (through LoadLibraryW), as on Linux; the sound of the
+# module in our own Windows host against the Linux `olvenna render`; and the
+# editor in a Windows window (Wine in Xvfb) against the Linux build's
+# snapshots of the same states.
 WIN_TESTS := test_engine test_synth test_framework test_plugin test_vst3_host
-WIN_FILTER := -Vst3Module.OneObjectBehindEveryInterface
 test-windows: build
 	@if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
 	  echo "test-windows: skipped, the mingw-w64 cross compilers are not installed (scripts/install-deps installs them)"; \
 	  exit 0; fi; \
 	$(MAKE) --no-print-directory windows && \
 	tests/win/exports_test.sh $(WIN_MODULE) && \
-	$(WINE_RUN) --each $(addprefix $(WIN_BUILD)/tests/,$(addsuffix .exe,$(WIN_TESTS))) -- \
-	  --gtest_brief=1 --gtest_filter=$(WIN_FILTER) && \
+	$(WINE_RUN) --each $(addprefix $(WIN_BUILD)/tests/,$(addsuffix .exe,$(WIN_TESTS))) -- --gtest_brief=1 && \
 	tests/render_compare/compare.sh $(BUILD)/olvenna $(BUILD)/tests/olvenna_render_compare \
-	  $(WIN_BUILD)/tests/olvenna_render_host.exe
+	  $(WIN_BUILD)/tests/olvenna_render_host.exe && \
+	tests/vst3_win/run.sh $(BUILD)/olvenna $(WIN_BUILD)/tests/test_vst3_win_view.exe
 
 # The bundle where Linux hosts look for VST3 plug-ins.
 install: build

@@ -4,7 +4,6 @@
 // would clash with names in them.
 #include "editor/olvenna_plug_editor.h"
 #include "framework/vst3/iplug_vst3.h"
-#include "framework/vst3/linux/vst3_editor_view.h"
 #include "plugin/olvenna.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -26,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-// A host's run loop reduced to bookkeeping: the bench calls the view itself.
+// A host's run loop reduced to bookkeeping: the bench calls the view's timer
+// itself.
 class BenchRunLoop final : public Linux::IRunLoop {
  public:
   tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
@@ -37,8 +37,15 @@ class BenchRunLoop final : public Linux::IRunLoop {
   uint32 PLUGIN_API release() override { return 1; }
   tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override { return kResultOk; }
   tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
-  tresult PLUGIN_API registerTimer(Linux::ITimerHandler*, Linux::TimerInterval) override { return kResultOk; }
-  tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler*) override { return kResultOk; }
+  tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override {
+    mTimer = handler;
+    return kResultOk;
+  }
+  tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override {
+    if (mTimer == handler) mTimer = nullptr;
+    return kResultOk;
+  }
+  Linux::ITimerHandler* mTimer = nullptr;
 };
 
 class BenchFrame final : public IPlugFrame {
@@ -52,6 +59,7 @@ class BenchFrame final : public IPlugFrame {
   uint32 PLUGIN_API addRef() override { return 2; }
   uint32 PLUGIN_API release() override { return 1; }
   tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* r) override { return view->onSize(r); }
+  Linux::ITimerHandler* Timer() const { return mLoop.mTimer; }
 
  private:
   BenchRunLoop mLoop;
@@ -103,7 +111,7 @@ void MeasureAt(int scale, IPlugVST3& component, BenchFrame& frame, Display* x, W
   openWorst = opens.back();
 
   OpenOnce(component, frame, x, parent, view, scale);
-  auto* timer = static_cast<Linux::ITimerHandler*>(static_cast<Vst3EditorView*>(view));
+  Linux::ITimerHandler* timer = frame.Timer();
   for (int i = 0; i < 10; ++i) timer->onTimer();  // the first frames repaint everything
   constexpr int kTicks = 2000;
   double total = 0, worst = 0;

@@ -1,6 +1,6 @@
 # Windows (cross-built with mingw-w64, cmake/toolchain-mingw-w64.cmake):
 # Eigen's FFT for the transforms (header-only; FFTW has no Windows build
-# among our dependencies); no editor window yet.
+# among our dependencies); the editor drawn with GDI+ in a Win32 window.
 
 # mingw-w64's GCC spills AVX registers with aligned moves as if the stack
 # were 32-byte aligned, which the Windows x64 ABI does not promise (16):
@@ -12,3 +12,21 @@ add_compile_options(-Wa,-muse-unaligned-vector-move)
 add_link_options(-static)
 
 include(${CMAKE_SOURCE_DIR}/cmake/fft_eigen.cmake)
+
+# The editor. GDI+ draws, decodes the PNG images and renders text
+# (graphics/gdiplus/); the window is a Win32 child of the host's window
+# (graphics/win32/). The font is embedded and loaded from memory; the images
+# are the module's resources of type "PNG" by ID, compiled in with windres
+# from the table in editor/editor_images.h.
+enable_language(RC)
+olvenna_graphics_layer(FOLDERS gdiplus win32 LIBS gdiplus shlwapi gdi32 user32 ole32 shell32
+                       EMBED ${OLVENNA_FONT_FILE})
+file(STRINGS ${CMAKE_SOURCE_DIR}/editor/editor_images.h image_rows REGEX "^ *\\{[0-9]+, \"resources/img/[^\"]+\"")
+set(image_resources "// Generated from editor/editor_images.h; do not edit.\n")
+foreach(row IN LISTS image_rows)
+  string(REGEX MATCH "\\{([0-9]+), \"([^\"]+)\"" _ "${row}")
+  string(APPEND image_resources "${CMAKE_MATCH_1} PNG \"${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_2}\"\n")
+endforeach()
+set(OLVENNA_RESOURCES ${CMAKE_BINARY_DIR}/generated/olvenna_images.rc)
+file(WRITE ${OLVENNA_RESOURCES}.new "${image_resources}")
+file(COPY_FILE ${OLVENNA_RESOURCES}.new ${OLVENNA_RESOURCES} ONLY_IF_DIFFERENT)

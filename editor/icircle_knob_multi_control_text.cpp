@@ -1,6 +1,7 @@
 #include "editor/icircle_knob_multi_control_text.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "graphics/igraphics.h"
 
@@ -12,7 +13,7 @@ constexpr double kGearing = 6.0;
 constexpr double kDotRadius = 0.8;  // of the knob's radius
 constexpr double kDotScale = 0.15, kDotScaleOver = 0.2;
 constexpr double kTextScale = 1.0, kTextScaleOver = 1.15;
-constexpr double kAngleMin = 3.0 * M_PI / 4.0, kAngleMax = 9.0 * M_PI / 4.0;
+constexpr double kAngleMin = 3.0 * std::numbers::pi / 4.0, kAngleMax = 9.0 * std::numbers::pi / 4.0;
 
 // Value text across the knob's centre: from size·9/17 above it to 11 below.
 IRECT TextRectFor(const IRECT& r, int size) {

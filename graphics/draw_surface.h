@@ -48,7 +48,7 @@ class DrawSurface {
   void DrawImage(const IBitmap& bitmap, int top, int w, int h, int x, int y, bool smooth);
   // `utf8` (valid UTF-8) in the embedded typeface, the style's size and
   // colour, the pen starting at (x, baseline).
-  void DrawText(const IText& style, std::string_view utf8, double x, double baseline);
+  void ShowText(const IText& style, std::string_view utf8, double x, double baseline);
   // [any-thread] False when there is nothing to draw with (no font, size 0).
   static bool MeasureText(const IText& style, std::string_view utf8, TextMetrics& out);
 

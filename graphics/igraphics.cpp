@@ -236,6 +236,10 @@ void IGraphics::OnPopupPress(int x, int y) {
   if (mPopup) ClosePopup(mPopup->EntryAt(x, y));
 }
 
+void IGraphics::OnPopupChoice(int index) {
+  if (mPopup) ClosePopup(index >= 0 && index < mPopup->Menu().NItems() ? index : -1);
+}
+
 void IGraphics::ClosePopup(int chosen) {
   if (!mPopup) return;
   auto onDone = mPopup->TakeCallback();

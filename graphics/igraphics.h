@@ -168,11 +168,14 @@ class IGraphics {
   // stay until it is replaced or this object goes; an open menu is closed
   // (dismissed) first.
   void SetPopupWindowFactory(IPopupWindowFactory* factory);
-  // ---- input of a menu in its own window, in the menu's coordinates ----
+  // ---- input of a menu in its own window, in the menu's coordinates, or
+  // the outcome of a menu the platform showed itself ----
   // The pointer moved over the menu (or off it): the highlight follows.
   void OnPopupPointer(int x, int y);
   // A press: on an entry chooses it, anywhere else dismisses the menu.
   void OnPopupPress(int x, int y);
+  // A native menu's outcome: entry `index` chosen, or −1 (dismissed).
+  void OnPopupChoice(int index);
 
   // ---- web links ---------------------------------------------------------------------
   void OpenURL(const std::string& page, const std::string& fallback);

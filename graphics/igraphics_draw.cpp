@@ -124,7 +124,7 @@ void IGraphics::DrawIText(const IText& style, std::string_view text, const IRECT
   if (style.mAlign == IText::Align::kCenter) x = rect.L + (rect.W() - m.advance) / 2.0;
   if (style.mAlign == IText::Align::kFar) x = rect.R - m.advance;
   // Whole surface pixels keep small text crisp.
-  mSurface->DrawText(style, s, std::round(x * mScale) / mScale, std::round((rect.T + m.ascent) * mScale) / mScale);
+  mSurface->ShowText(style, s, std::round(x * mScale) / mScale, std::round((rect.T + m.ascent) * mScale) / mScale);
 }
 
 double IGraphics::MeasureText(const IText& style, std::string_view text) {

@@ -1,7 +1,9 @@
 #pragma once
 // A popup menu shown in a window of its own, above the editor and free to
 // reach past its edges, as a desktop's menus are. The platform window makes
-// them (x11_popup_window.h); without one, IGraphics draws menus over its
+// them (X11: x11_popup_window.h, drawn by the graphics layer; Windows: the
+// system's own menus, win32_window.h, which report their outcome through
+// IGraphics::OnPopupChoice); without one, IGraphics draws menus over its
 // controls instead (offscreen, tests).
 //
 // The graphics object keeps the menu's state (entries, highlight, the

@@ -19,6 +19,7 @@ class PopupMenuView {
                 std::function<void(int)> onDone);
   void Draw(IGraphics& g) const;
   const IRECT& Rect() const { return mRect; }
+  const IPopupMenu& Menu() const { return mMenu; }
   IRECT EntryRect(int i) const;
   // The entry at a point, −1 when none.
   int EntryAt(int x, int y) const;

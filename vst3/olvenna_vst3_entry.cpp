@@ -3,10 +3,10 @@
 
 #include <memory>
 
+#include "editor/olvenna_plug_editor.h"
 #include "framework/vst3/vst3_class_description.h"
 #include "plugin/olvenna.h"
 #include "plugin/plugin_identity.h"
-#include "vst3/olvenna_editor_factory.h"
 
 namespace olvenna {
 namespace {
@@ -34,7 +34,7 @@ const Vst3ClassDescription& Vst3PluginClass() {
       .mEmail = kManufacturerEmail,
       .mFactoryFlags = 16,  // Unicode strings
       .mCreate = &CreateOlvenna,
-      .mCreateEditor = PlatformEditorFactory(),
+      .mCreateEditor = &CreateOlvennaEditor,
   };
   return description;
 }

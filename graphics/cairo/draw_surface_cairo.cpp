@@ -146,7 +146,7 @@ void DrawSurface::DrawImage(const IBitmap& bitmap, int top, int w, int h, int x,
   cairo_surface_destroy(image);
 }
 
-void DrawSurface::DrawText(const IText& style, std::string_view utf8, double x, double baseline) {
+void DrawSurface::ShowText(const IText& style, std::string_view utf8, double x, double baseline) {
   cairo_scaled_font_t* font = CreateScaledFont(style);
   if (!font) return;
   const std::string text(utf8);

@@ -10,3 +10,5 @@ set_target_properties(olvenna_vst3_bundle PROPERTIES
 target_link_options(olvenna_vst3_bundle PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/win/Olvenna.def
   -Wl,--no-undefined)
+# The editor's images as the DLL's own resources.
+target_sources(olvenna_vst3_bundle PRIVATE ${OLVENNA_RESOURCES})

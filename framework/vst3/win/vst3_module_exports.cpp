@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "framework/vst3/vst3_factory.h"
+#include "graphics/win32/win32_window.h"
 #include "pluginterfaces/base/fplatform.h"
 
 extern "C" {
@@ -16,6 +17,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 SMTG_EXPORT_SYMBOL bool InitDll() { return true; }
-SMTG_EXPORT_SYMBOL bool ExitDll() { return true; }
+// The editor's window class and GDI+ go with the module; no editor is open
+// by now (hosts release every object first).
+SMTG_EXPORT_SYMBOL bool ExitDll() {
+  olvenna::ShutDownWindowSystem();
+  return true;
+}
 
 }  // extern "C"

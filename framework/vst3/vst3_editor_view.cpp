@@ -1,4 +1,4 @@
-#include "framework/vst3/linux/vst3_editor_view.h"
+#include "framework/vst3/vst3_editor_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,10 +63,6 @@ tresult PLUGIN_API Vst3EditorView::queryInterface(const TUID iid, void** obj) {
     *obj = static_cast<IPlugView*>(this);
   } else if (is(IPlugViewContentScaleSupport::iid)) {
     *obj = static_cast<IPlugViewContentScaleSupport*>(this);
-  } else if (is(Linux::IEventHandler::iid)) {
-    *obj = static_cast<Linux::IEventHandler*>(this);
-  } else if (is(Linux::ITimerHandler::iid)) {
-    *obj = static_cast<Linux::ITimerHandler*>(this);
   } else {
     return kNoInterface;
   }
@@ -98,22 +94,12 @@ tresult PLUGIN_API Vst3EditorView::setFrame(IPlugFrame* frame) {
 tresult PLUGIN_API Vst3EditorView::attached(void* parent, FIDString type) {
   if (!parent || !type || !IsPlatformWindowType(type)) return kResultFalse;
   if (mWindow || mOwner.OpenView()) return kResultFalse;  // one window per editor
-  // Without the host's run loop nothing would ever draw: refuse, and the
-  // host shows its own editor instead of a blank one.
-  if (!mFrame || mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) != kResultOk ||
-      !mRunLoop) {
-    mRunLoop = nullptr;
-    return kResultFalse;
-  }
   mWindow = CreatePlatformWindow(mGraphics, parent, mScale);
-  const bool registered =
-      mWindow && mRunLoop->registerEventHandler(this, mWindow->EventFd()) == kResultOk &&
-      mRunLoop->registerTimer(this, Linux::TimerInterval(1000 / mGraphics.FPS())) == kResultOk;
-  if (!registered) {
-    if (mWindow) mRunLoop->unregisterEventHandler(this);
+  // Without a ticker nothing would ever draw: refuse, and the host shows its
+  // own editor instead of a blank one.
+  if (mWindow) mTicker = StartVst3ViewTicker(mFrame, *mWindow, mGraphics.FPS());
+  if (!mTicker) {
     mWindow.reset();
-    mRunLoop->release();
-    mRunLoop = nullptr;
     return kResultFalse;
   }
   mSize = SizeAt(mWindow->Scale());
@@ -126,12 +112,8 @@ tresult PLUGIN_API Vst3EditorView::attached(void* parent, FIDString type) {
 tresult PLUGIN_API Vst3EditorView::removed() {
   if (!mWindow) return kResultFalse;
   FinishInput();
-  // Unregistered before the window goes: the host never calls a handler
-  // whose window is gone.
-  mRunLoop->unregisterTimer(this);
-  mRunLoop->unregisterEventHandler(this);
-  mRunLoop->release();
-  mRunLoop = nullptr;
+  // Stopped before the window goes: nothing calls a window that is gone.
+  mTicker.reset();
   mWindow.reset();
   if (mOwner.OpenView() == this) mOwner.SetOpenView(nullptr);
   return kResultOk;
@@ -141,16 +123,6 @@ void Vst3EditorView::FinishInput() {
   if (mGraphics.IsPopupOpen()) mGraphics.OnKeyDown(-1, -1, kKeyEscape);
   mGraphics.OnMouseUp(-1, -1, IMouseMod());
   mGraphics.OnMouseOut();
-}
-
-// ---- the run loop ----------------------------------------------------------------------
-
-void PLUGIN_API Vst3EditorView::onFDIsSet(Linux::FileDescriptor /*fd*/) {
-  if (mWindow) mWindow->ProcessEvents();
-}
-
-void PLUGIN_API Vst3EditorView::onTimer() {
-  if (mWindow) mWindow->OnTimer();
 }
 
 // ---- keys and wheel: the window gets the pointer itself -----------------------------------

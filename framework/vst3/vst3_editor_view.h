@@ -1,10 +1,9 @@
 #pragma once
 // The editor as a VST3 host sees it: an IPlugView that opens the plug-in's
-// editor in a platform window (graphics/iwindow.h; X11 on Linux) inside the
-// host's window and runs it from the host's run loop
-// (Steinberg::Linux::IRunLoop, asked of the IPlugFrame the host gives in
-// setFrame): the window's event descriptor as an event source and a timer at
-// the editor's frame rate. Nothing runs on a thread of its own.
+// editor in a platform window (graphics/iwindow.h: X11 on Linux, Win32 on
+// Windows) inside the host's window, kept going by the platform's ticker
+// (vst3_view_ticker.h: the host's run loop on Linux, the window's own timer
+// on Windows). Nothing runs on a thread of its own.
 //
 // Size: fixed, the editor's size times the content scale (1 to 3), drawn at
 // that scale. A new scale asks the host with IPlugFrame::resizeView; the
@@ -17,8 +16,8 @@
 //
 // Lifetime: the view holds a reference to the component, so the editor it
 // shows outlives it even when the host lets go of the plug-in first. Closing
-// (removed, or the last release) unregisters from the run loop and destroys
-// the window before returning.
+// (removed, or the last release) stops the ticker and destroys the window
+// before returning.
 //
 // Thread contract: every call on the host's UI thread.
 
@@ -28,6 +27,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "framework/vst3/vst3_open_view.h"
+#include "framework/vst3/vst3_view_ticker.h"
 
 namespace olvenna {
 
@@ -37,8 +37,6 @@ class IWindow;
 
 class Vst3EditorView final : public Steinberg::IPlugView,
                              public Steinberg::IPlugViewContentScaleSupport,
-                             public Steinberg::Linux::IEventHandler,
-                             public Steinberg::Linux::ITimerHandler,
                              public IVst3OpenView {
  public:
   using tresult = Steinberg::tresult;
@@ -77,10 +75,6 @@ class Vst3EditorView final : public Steinberg::IPlugView,
   // ---- IPlugViewContentScaleSupport ----
   tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
-  // ---- the host's run loop ----
-  void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor fd) override;
-  void PLUGIN_API onTimer() override;
-
  private:
   ~Vst3EditorView();
   // The size of the window at a scale, in window pixels.
@@ -93,8 +87,8 @@ class Vst3EditorView final : public Steinberg::IPlugView,
   IPlugVST3& mOwner;
   IGraphics& mGraphics;
   Steinberg::IPlugFrame* mFrame = nullptr;
-  Steinberg::Linux::IRunLoop* mRunLoop = nullptr;  // while attached
   std::unique_ptr<IWindow> mWindow;
+  std::unique_ptr<Vst3ViewTicker> mTicker;  // while attached
   double mScale = 1.0;       // the content scale the host asked for
   Steinberg::ViewRect mSize;  // what getSize reports
 };

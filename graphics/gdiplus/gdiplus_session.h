@@ -1,0 +1,40 @@
+#pragma once
+// GDI+ for the module: started on first use (never inside DllMain, where
+// the loader lock forbids it) and shut down when the module is unloaded
+// (ShutDownGdiplus from ExitDll), after the last GDI+ object it made: the
+// drawing surfaces hold the session while they live.
+//
+// The Windows headers come first, without NOMINMAX: GDI+'s headers use the
+// min and max macros, which are taken away again right after.
+
+#include <windows.h>
+// (separate block: GDI+ after windows.h)
+#include <gdiplus.h>
+#undef min
+#undef max
+
+#include <string>
+
+namespace olvenna {
+
+// [any-thread] Starts GDI+ once per module; false when it cannot start.
+bool EnsureGdiplus();
+// [any-thread] A surface holds GDI+ objects from Acquire (true: started) to
+// Release; no shut-down happens in between.
+bool AcquireGdiplus();
+void ReleaseGdiplus();
+// [main-thread] Frees the typeface and shuts GDI+ down, unless a surface
+// still holds it (then GDI+ stays for the process's life). Harmless when
+// GDI+ never started.
+void ShutDownGdiplus();
+
+// [any-thread] The editor's typeface (DejaVu Sans from the module's embedded
+// files) in a private collection; null without it.
+const Gdiplus::FontFamily* EditorFontFamily();
+
+// [any-thread; locks] The bounds of a text laid out with the typographic
+// format (trailing spaces counted), measured on a Graphics of the session's
+// own, one caller at a time; false without GDI+.
+bool MeasureTypographic(const std::wstring& text, const Gdiplus::Font& font, Gdiplus::RectF& bounds);
+
+}  // namespace olvenna
