@@ -30,3 +30,7 @@ endforeach()
 set(OLVENNA_RESOURCES ${CMAKE_BINARY_DIR}/generated/olvenna_images.rc)
 file(WRITE ${OLVENNA_RESOURCES}.new "${image_resources}")
 file(COPY_FILE ${OLVENNA_RESOURCES}.new ${OLVENNA_RESOURCES} ONLY_IF_DIFFERENT)
+
+# Where programs of ours find the module under Wine, which maps the Linux
+# file system to drive Z:.
+string(REPLACE "/" "\\\\" OLVENNA_WIN_MODULE_PATH "Z:${CMAKE_BINARY_DIR}/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3")

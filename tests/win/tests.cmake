@@ -1,7 +1,6 @@
-# The Windows test programs run under Wine (tests/win/run_tests.sh, started
-# by `make test-windows`). The module is found by its Windows path: Wine
-# maps the Linux file system to drive Z:.
-string(REPLACE "/" "\\\\" module_path "Z:${OLVENNA_VST3_BUNDLE_DIR}/Contents/x86_64-win/Olvenna.vst3")
+# The Windows test programs run under Wine (tests/win/with_wine.sh, started
+# by `make test-windows`). The module is found by its Windows path.
+set(module_path ${OLVENNA_WIN_MODULE_PATH})
 target_compile_definitions(test_vst3_host PRIVATE "OLVENNA_VST3_MODULE=\"${module_path}\"")
 
 # Our own Windows host that plays an impulse through the bundle, for the
