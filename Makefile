@@ -158,6 +158,9 @@ bench: deps
 	  $(LOCK) $(WINE_RUN) $(WIN_BUILD)/bench/olvenna_engine_cost.exe > out/engine_cost_windows.txt; fi
 	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md --windows-engine-cost out/engine_cost_windows.txt
 	@$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md
+	@if [ -f $(WIN_BUILD)/bench/olvenna_view_bench_win.exe ]; then \
+	  $(LOCK) $(XVFB_RUN) $(WINE_RUN) $(WIN_BUILD)/bench/olvenna_view_bench_win.exe > out/view_bench_windows.md || true; \
+	  cat out/view_bench_windows.md; fi
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
 # built into the module as they are.

@@ -7,7 +7,10 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <new>
 #include <string>
 
@@ -61,6 +64,30 @@ std::unique_ptr<Gdiplus::Bitmap> WrapRows(const IBitmap& bitmap, int top, int w,
                                            v.data + std::ptrdiff_t(top) * v.stride);
 }
 
+// Source-over of premultiplied pixels, channel by channel (A too):
+// d = s + d·(255 − sA)/255, rounded.
+void BlendOver(const PixelView& src, int srcX, int srcY, const PixelView& dst, const IRECT& to) {
+  for (int y = to.T; y < to.B; ++y) {
+    const std::uint32_t* s = src.Row(srcY + y - to.T) + srcX;
+    std::uint32_t* d = dst.Row(y) + to.L;
+    for (int i = 0; i < to.W(); ++i) {
+      const std::uint32_t p = s[i];
+      const std::uint32_t keep = 255 - (p >> 24);
+      if (keep == 255) continue;
+      if (keep == 0) {
+        d[i] = p;
+        continue;
+      }
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t t = ((d[i] >> shift) & 0xFF) * keep + 128;
+        out |= (((p >> shift) & 0xFF) + ((t + (t >> 8)) >> 8)) << shift;
+      }
+      d[i] = out;
+    }
+  }
+}
+
 }  // namespace
 
 struct DrawSurface::Impl {
@@ -76,7 +103,52 @@ struct DrawSurface::Impl {
   double scale = 1.0;
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
   std::unique_ptr<Gdiplus::Graphics> graphics;
+  IRECT clip;  // surface pixels the drawing may touch
+  // Image frames filtered to this surface's scale, made by GDI+ once each:
+  // filtering a large image on every redraw is slow (the background at
+  // scale 2 took 0.2 s a time under Wine), copying it is not.
+  struct ScaledKey {
+    const BitmapPixels* pixels;
+    int top, w, h;
+    bool operator<(const ScaledKey& o) const {
+      return std::tie(pixels, top, w, h) < std::tie(o.pixels, o.top, o.w, o.h);
+    }
+  };
+  std::map<ScaledKey, std::pair<std::shared_ptr<const BitmapPixels>, BitmapPixels>> scaled;
+
+  PixelView View() {
+    return PixelView{reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4};
+  }
+  const BitmapPixels& Scaled(const IBitmap& bitmap, int top, int w, int h);
 };
+
+const BitmapPixels& DrawSurface::Impl::Scaled(const IBitmap& bitmap, int top, int w, int h) {
+  const ScaledKey key{bitmap.Pixels().get(), top, w, h};
+  auto found = scaled.find(key);
+  if (found != scaled.end()) return found->second.second;
+  BitmapPixels out;
+  out.width = std::max(1, int(std::lround(w * scale)));
+  out.height = std::max(1, int(std::lround(h * scale)));
+  out.words.assign(std::size_t(out.width) * std::size_t(out.height), 0u);
+  {
+    Gdiplus::Bitmap target(out.width, out.height, out.width * 4, PixelFormat32bppPARGB,
+                           reinterpret_cast<BYTE*>(out.words.data()));
+    Gdiplus::Graphics g(&target);
+    Configure(g);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    const std::unique_ptr<Gdiplus::Bitmap> source = WrapRows(bitmap, top, w, h);
+    Gdiplus::ImageAttributes edges;
+    // Edge pixels repeat outward (mirrored), so the filter never darkens the
+    // border by reaching into nothing.
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    g.DrawImage(source.get(), Gdiplus::RectF(0, 0, Gdiplus::REAL(out.width), Gdiplus::REAL(out.height)), 0, 0,
+                Gdiplus::REAL(w), Gdiplus::REAL(h), Gdiplus::UnitPixel, &edges);
+    g.Flush(Gdiplus::FlushIntentionSync);
+  }
+  // The entry keeps the source alive, so its address stays its own.
+  return scaled.emplace(key, std::make_pair(bitmap.Pixels(), std::move(out))).first->second.second;
+}
 
 void DrawSurface::ImplDeleter::operator()(Impl* impl) const { delete impl; }
 
@@ -93,17 +165,22 @@ DrawSurface::DrawSurface(int pixelWidth, int pixelHeight, double scale) : mImpl(
   if (!d.graphics || d.graphics->GetLastStatus() != Gdiplus::Ok) throw std::bad_alloc();
   Configure(*d.graphics);
   d.graphics->ScaleTransform(Gdiplus::REAL(scale), Gdiplus::REAL(scale));
+  d.clip = IRECT(0, 0, pixelWidth, pixelHeight);
 }
 
 DrawSurface::~DrawSurface() = default;
 
 void DrawSurface::BeginRedraw(const IRECT& pixels) {
+  mImpl->clip = pixels.Intersect(IRECT(0, 0, mImpl->width, mImpl->height));
   const double s = mImpl->scale;
   mImpl->graphics->SetClip(Gdiplus::RectF(Gdiplus::REAL(pixels.L / s), Gdiplus::REAL(pixels.T / s),
                                           Gdiplus::REAL(pixels.W() / s), Gdiplus::REAL(pixels.H() / s)));
 }
 
-void DrawSurface::EndRedraw() { mImpl->graphics->ResetClip(); }
+void DrawSurface::EndRedraw() {
+  mImpl->graphics->ResetClip();
+  mImpl->clip = IRECT(0, 0, mImpl->width, mImpl->height);
+}
 
 void DrawSurface::FillRect(const IColor& color, const IRECT& rect) {
   Gdiplus::SolidBrush brush(ToColor(color));
@@ -116,17 +193,24 @@ void DrawSurface::FillCircle(float cx, float cy, float radius, const IColor& col
   mImpl->graphics->FillEllipse(&brush, Gdiplus::RectF(cx - radius, cy - radius, 2 * radius, 2 * radius));
 }
 
+// Image frames are placed pixel for pixel: at scale 1 as they are, above it
+// filtered once by GDI+ to the scale (Impl::Scaled). The copy blends them
+// over what lies below, as GDI+ would, at a fraction of its cost under Wine
+// (a full-size background took 50 ms there).
 void DrawSurface::DrawImage(const IBitmap& bitmap, int top, int w, int h, int x, int y, bool smooth) {
-  Gdiplus::Graphics& g = *mImpl->graphics;
-  const std::unique_ptr<Gdiplus::Bitmap> source = WrapRows(bitmap, top, w, h);
-  Gdiplus::ImageAttributes edges;
-  // Edge pixels repeat outward (mirrored), so the filter never darkens the
-  // border by reaching into nothing.
-  edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-  g.SetInterpolationMode(smooth ? Gdiplus::InterpolationModeHighQualityBilinear
-                                : Gdiplus::InterpolationModeNearestNeighbor);
-  g.DrawImage(source.get(), Gdiplus::RectF(Gdiplus::REAL(x), Gdiplus::REAL(y), Gdiplus::REAL(w), Gdiplus::REAL(h)),
-              0, 0, Gdiplus::REAL(w), Gdiplus::REAL(h), Gdiplus::UnitPixel, &edges);
+  Impl& d = *mImpl;
+  d.graphics->Flush(Gdiplus::FlushIntentionSync);
+  if (!smooth) {
+    const IRECT to = IRECT(x, y, x + w, y + h).Intersect(d.clip);
+    if (!to.Empty()) BlendOver(bitmap.View(), to.L - x, top + to.T - y, d.View(), to);
+    return;
+  }
+  const BitmapPixels& frame = d.Scaled(bitmap, top, w, h);
+  const int px = int(std::lround(x * d.scale)), py = int(std::lround(y * d.scale));
+  const IRECT to = IRECT(px, py, px + frame.width, py + frame.height).Intersect(d.clip);
+  const PixelView view{reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(frame.words.data())), frame.width,
+                       frame.height, frame.width * 4};
+  if (!to.Empty()) BlendOver(view, to.L - px, to.T - py, d.View(), to);
 }
 
 void DrawSurface::ShowText(const IText& style, std::string_view utf8, double x, double baseline) {
@@ -154,7 +238,7 @@ bool DrawSurface::MeasureText(const IText& style, std::string_view utf8, TextMet
 PixelView DrawSurface::Pixels() {
   Impl& d = *mImpl;
   d.graphics->Flush(Gdiplus::FlushIntentionSync);
-  return PixelView{reinterpret_cast<std::uint8_t*>(d.pixels.data()), d.width, d.height, d.width * 4};
+  return d.View();
 }
 
 // GDI+ draws straight into our memory and keeps nothing of it.
