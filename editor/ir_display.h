@@ -39,7 +39,7 @@
 #include "editor/ir_display_layer.h"
 #include "editor/ir_display_overlay.h"
 #include "engine/aligned_vector.h"
-#include "engine/spectrogram_analysis.h"
+#include "synth/spectrogram_analysis.h"
 #include "graphics/icontrol.h"
 #include "graphics/igraphics_types.h"
 #include "synth/ir_display_sink.h"

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "engine/spectrogram_analysis.h"
+#include "synth/spectrogram_analysis.h"
 #include "graphics/igraphics_types.h"
 
 namespace olvenna {

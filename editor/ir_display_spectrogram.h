@@ -10,7 +10,7 @@
 
 #include "editor/ir_display_geometry.h"
 #include "editor/ir_display_layer.h"
-#include "engine/spectrogram_analysis.h"
+#include "synth/spectrogram_analysis.h"
 #include "graphics/igraphics_types.h"
 
 namespace olvenna {

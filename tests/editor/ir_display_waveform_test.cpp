@@ -12,7 +12,7 @@
 #include "editor/ir_display_geometry.h"
 #include "editor/ir_display_layer.h"
 #include "editor/ir_display_pictures.h"
-#include "engine/spectrogram_analysis.h"
+#include "synth/spectrogram_analysis.h"
 #include "support/reference.h"
 
 namespace olvenna {

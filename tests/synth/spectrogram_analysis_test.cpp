@@ -1,4 +1,4 @@
-#include "engine/spectrogram_analysis.h"
+#include "synth/spectrogram_analysis.h"
 
 #include <gtest/gtest.h>
 

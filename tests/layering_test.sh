@@ -1,0 +1,45 @@
+#!/bin/sh
+# The layers' arrows point one way: a file may include only the folders its
+# layer may use, and only platform folders name a platform's libraries.
+#   layering_test.sh SOURCE_DIR
+# Each rule: a folder (its files, subfolders included, unless a more
+# specific rule names them), then the project folders it may include.
+set -u
+cd "$1" || exit 2
+rules='
+engine             engine
+synth              engine synth
+framework          engine framework
+framework/vst3     engine framework graphics pluginterfaces
+graphics           graphics
+plugin             engine synth framework plugin
+editor             engine synth framework graphics plugin editor
+vst3               engine synth framework graphics plugin editor vst3 pluginterfaces
+'
+# Headers of a platform's libraries, and the folders that may use them.
+platform_headers='windows\.h|windowsx\.h|gdiplus\.h|shellapi\.h|shlwapi\.h|X11/|cairo|ft2build|fftw3\.h|unsupported/Eigen|dlfcn\.h|unistd\.h|spawn\.h|sys/'
+platform_folders='/(linux|win|x11|cairo|win32|gdiplus|fftw|eigen)/'
+
+status=0
+rule_for() {
+  best="" allowed=""
+  echo "$rules" | while read -r folder uses; do
+    [ -z "$folder" ] && continue
+    case "$1" in "$folder"/*) echo "${#folder} $folder $uses" ;; esac
+  done | sort -n | tail -n 1
+}
+for file in $(find engine synth framework graphics plugin editor vst3 -name '*.cpp' -o -name '*.h' | sort); do
+  rule=$(rule_for "$file")
+  uses=$(echo "$rule" | cut -d' ' -f3-)
+  for included in $(sed -n 's/^#include "\([a-z0-9_]*\)\/.*/\1/p' "$file" | sort -u); do
+    case " $uses " in
+      *" $included "*) ;;
+      *) echo "$file includes $included/, which its layer may not use"; status=1 ;;
+    esac
+  done
+  if ! echo "$file" | grep -qE "$platform_folders"; then
+    bad=$(grep -nE "^#include <($platform_headers)" "$file" | head -n 1)
+    [ -n "$bad" ] && { echo "$file:$bad: a platform's header outside a platform folder"; status=1; }
+  fi
+done
+exit $status
