@@ -30,7 +30,8 @@ add_subdirectory(fuzz)
 # rather than leave the editor untested.
 pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
 find_program(XVFB_PROGRAM Xvfb REQUIRED)
-file(GLOB view_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/*.cpp)
+file(GLOB view_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/*.cpp
+                                            ${CMAKE_CURRENT_SOURCE_DIR}/view_support/*.cpp)
 add_executable(test_vst3_view ${view_test_srcs} vst3/host_objects.cpp vst3/hosted_plugin.cpp
                vst3/linux/module_loader.cpp vst3/host_editor_objects.cpp)
 target_include_directories(test_vst3_view PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

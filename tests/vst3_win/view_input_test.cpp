@@ -6,34 +6,13 @@
 
 #include <windowsx.h>
 
-#include "plugin/param_table.h"
+#include "view_support/pointer_cases.h"
 #include "vst3_win/win_view_fixture.h"
 
 namespace olvenna::test {
 namespace {
 
 using namespace Steinberg;
-
-enum class Gesture { kDrag, kWheelUp, kWheelDown, kDoubleClick, kClick, kMenuEntry };
-
-struct PointerCase {
-  const char* name;
-  int param;
-  Gesture gesture;
-  int amount;         // drag: pixels upward (negative: downward); menu: the entry
-  double startValue;  // normalised value the host sets first; < 0: leave it
-};
-
-const PointerCase kPointerCases[] = {
-    {"knob drag up", kHighDecay, Gesture::kDrag, 40, -1},
-    {"knob drag down", kTimeStretch, Gesture::kDrag, -25, -1},
-    {"wheel notch up", kGain, Gesture::kWheelUp, 1, -1},
-    {"wheel notch down", kMix, Gesture::kWheelDown, 1, -1},
-    {"double-click restores the default", kPan, Gesture::kDoubleClick, 0, 0.9},
-    {"switch click", RoomEnableIndex(3), Gesture::kClick, 0, -1},
-    {"popup choice", kNormizationMode, Gesture::kMenuEntry, 0, -1},
-    {"popup choice, FFT size", kMaxFftPow, Gesture::kMenuEntry, 2, -1},
-};
 
 // The entry the system's menu should take, for the timer that picks it.
 int gMenuEntry = 0;
@@ -169,20 +148,7 @@ TEST(WinViewInput, PointerGesturesSetParametersAndReachTheHost) {
     const double now = host.plugin->Controller()->getParamNormalized(Vst::ParamID(c.param));
     EXPECT_NE(expected, before) << "the gesture should change the value";
     EXPECT_NEAR(now, expected, 1e-9);
-    // One gesture of this parameter: begin, at least one perform, end; the
-    // last value the host heard is the one the parameter holds.
-    ASSERT_GE(log.size(), 3u) << host.handler.Trace();
-    EXPECT_EQ(log.front().kind, 'b') << host.handler.Trace();
-    EXPECT_EQ(log.back().kind, 'e') << host.handler.Trace();
-    int begins = 0, ends = 0;
-    double lastPerformed = -1;
-    for (const auto& e : log) {
-      EXPECT_EQ(e.id, Vst::ParamID(c.param)) << host.handler.Trace();
-      begins += e.kind == 'b', ends += e.kind == 'e';
-      if (e.kind == 'p') lastPerformed = e.value;
-    }
-    EXPECT_EQ(begins, ends) << host.handler.Trace();
-    EXPECT_NEAR(lastPerformed, now, 1e-9);
+    ExpectOneGestureReachedTheHost(host.handler, c.param, now);
   }
 }
 

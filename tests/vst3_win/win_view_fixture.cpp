@@ -17,17 +17,6 @@ tresult PLUGIN_API WinPlugFrame::resizeView(IPlugView* view, ViewRect* newSize) 
   return view->onSize(newSize) == kResultTrue ? kResultOk : kResultFalse;
 }
 
-void OffscreenEditor::Centre(int param, int& x, int& y) {
-  for (int i = 0; i < Graphics().NControls(); ++i) {
-    const IControl* c = Graphics().GetControl(i);
-    if (c->ParamIdx() != param) continue;
-    const IRECT& r = c->GetTargetRECT();
-    x = (r.L + r.R) / 2, y = (r.T + r.B) / 2;
-    return;
-  }
-  ADD_FAILURE() << "no control for parameter " << param;
-}
-
 void PumpMessages(int ms, const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) {

@@ -3,9 +3,8 @@
 // built bundle (loaded with LoadLibraryW), a top-level window of the test's
 // own as the host's window, a frame that answers resize requests and a
 // recording component handler; messages are pumped only when the test says
-// so, on its own thread, as a host's UI thread would. Beside it, the same
-// editor built offscreen from the plug-in's sources: the values the same
-// pointer gestures must give.
+// so, on its own thread, as a host's UI thread would; beside it, the editor
+// offscreen (view_support/offscreen_editor.h).
 
 #include <windows.h>
 
@@ -17,18 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/olvenna_plug_editor.h"
-#include "graphics/igraphics.h"
-#include "plugin/olvenna.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "view_support/offscreen_editor.h"
 #include "vst3/host_editor_objects.h"
 #include "vst3/hosted_plugin.h"
 
 namespace olvenna::test {
-
-inline constexpr double kRate = 44100.0;
-inline constexpr int kBlock = 512;
-inline constexpr int kEditorW = 960, kEditorH = 600;
 
 // The host's frame: answers a resize request by calling the view's onSize
 // from inside it, as JUCE-based hosts do. No run loop: Windows windows run
@@ -42,20 +35,6 @@ class WinPlugFrame final : public Steinberg::IPlugFrame {
 
  private:
   HostRefCount mRefs;
-};
-
-// The editor offscreen, in the state a freshly set-up instance has.
-struct OffscreenEditor {
-  Olvenna plug;
-  OlvennaPlugEditor editor{plug};
-  OffscreenEditor() {
-    plug.PrepareToProcess(kRate, kBlock);
-    plug.CompletePendingIr();
-    editor.Graphics().DrawAll();
-  }
-  IGraphics& Graphics() { return editor.Graphics(); }
-  // The centre of the first control bound to `param`.
-  void Centre(int param, int& x, int& y);
 };
 
 // Runs the thread's messages for `ms` milliseconds, or until `done` holds.

@@ -15,7 +15,8 @@ add_dependencies(olvenna_render_host olvenna_vst3_bundle)
 # The editor in a Windows window under Wine (and Xvfb): the view opened as
 # Windows hosts open it, pictures read back from the screen, input as
 # window messages.
-file(GLOB win_view_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vst3_win/*.cpp)
+file(GLOB win_view_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vst3_win/*.cpp
+                                         ${CMAKE_CURRENT_SOURCE_DIR}/view_support/*.cpp)
 add_executable(test_vst3_win_view ${win_view_srcs} vst3/host_objects.cpp vst3/hosted_plugin.cpp
                vst3/host_editor_objects.cpp vst3/win/module_loader.cpp)
 target_include_directories(test_vst3_win_view PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
