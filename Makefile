@@ -29,7 +29,8 @@ test: build
 # (Left out: the real-time automation test, which paces itself by the clock
 # that the sanitizer's slowdown would turn into a different test, and three
 # host tests whose time goes into computations on one thread: 20 s and
-# 768 kHz responses, and all 28 factory presets.)
+# 768 kHz responses, all 28 factory presets, and a hundred instances made
+# one after the other.)
 TSAN_BUILD := build-tsan
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
@@ -38,7 +39,7 @@ test-tsan: deps
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
 	  --gtest_filter='Olvenna.*:Handover.*:-Handover.AutomationReachesTheSoundInRealTime' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1 \
-	  --gtest_filter='-Vst3HostContract.SetUpOutsideTheSupportedRangeIsRefused:Vst3HostContract.ValuesSetByTheHostBeforeProcessingAreHeard:Vst3Process.ProgramChangesRecallEveryFactoryPreset'
+	  --gtest_filter='-Vst3HostContract.SetUpOutsideTheSupportedRangeIsRefused:Vst3HostContract.ValuesSetByTheHostBeforeProcessingAreHeard:Vst3Process.ProgramChangesRecallEveryFactoryPreset:Vst3Lifecycle.AHundredInstancesInARow'
 	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='DecayFilter.*:RoomModel.*:Generator.*' \
 	  --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
