@@ -182,7 +182,21 @@ void DrawSurface::EndRedraw() {
   mImpl->clip = IRECT(0, 0, mImpl->width, mImpl->height);
 }
 
+// An opaque rectangle on whole surface pixels is written straight into the
+// pixels: the redraw of every region starts with one, and GDI+ took 7 ms
+// for the whole editor (30 ms at scale 2) under Wine.
 void DrawSurface::FillRect(const IColor& color, const IRECT& rect) {
+  Impl& d = *mImpl;
+  const double l = rect.L * d.scale, t = rect.T * d.scale, r = rect.R * d.scale, b = rect.B * d.scale;
+  if (color.A >= 255 && l == std::floor(l) && t == std::floor(t) && r == std::floor(r) && b == std::floor(b)) {
+    d.graphics->Flush(Gdiplus::FlushIntentionSync);
+    const IRECT to = IRECT(int(l), int(t), int(r), int(b)).Intersect(d.clip);
+    const Gdiplus::Color c = ToColor(color);
+    const std::uint32_t word = c.GetValue();  // opaque: premultiplied is the same
+    const PixelView view = d.View();
+    for (int y = to.T; y < to.B; ++y) std::fill(view.Row(y) + to.L, view.Row(y) + to.R, word);
+    return;
+  }
   Gdiplus::SolidBrush brush(ToColor(color));
   mImpl->graphics->FillRectangle(&brush, Gdiplus::RectF(Gdiplus::REAL(rect.L), Gdiplus::REAL(rect.T),
                                                         Gdiplus::REAL(rect.W()), Gdiplus::REAL(rect.H())));
