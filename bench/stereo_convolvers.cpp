@@ -13,15 +13,20 @@
 namespace olvenna::bench {
 namespace {
 
+// As the plug-in runs them: one set of response spectra for both channels.
 class Ours : public StereoConvolver {
  public:
-  Ours(const AlignedVector<float>& ir, int block, int cap) : mLeft(block, ir, cap), mRight(block, ir, cap) {}
+  Ours(const AlignedVector<float>& ir, int block, int cap)
+      : mSpectra(ResponseSpectra::Make(ir.data(), int32_t(ir.size()), CheapestPlan(block, int32_t(ir.size()), cap))),
+        mLeft(mSpectra),
+        mRight(mSpectra) {}
   void Process(const float* inL, const float* inR, float* outL, float* outR) override {
     mLeft.Process(inL, outL);
     mRight.Process(inR, outR);
   }
 
  private:
+  std::shared_ptr<const ResponseSpectra> mSpectra;
   ConvolutionPartitionedNonuniform<float> mLeft, mRight;
 };
 

@@ -2,32 +2,26 @@
 // Zero-latency convolution of one channel's stream of fixed-size blocks with a
 // long impulse response.
 //
-// The response is cut into segments whose block sizes double along it
-// (B, B, 2B, 4B, … up to B·2^maxFftPow). Each segment is run by a stage: a
-// uniformly partitioned frequency-domain convolver at its own block rate. A
-// stage of block g = M·B does its forward transform in the first of its M host
+// The response is cut into stages by a partition plan (engine/partition_plan.h):
+// the first of block B at the start of the response, the others of larger
+// blocks further on, each over several partitions. A stage runs a uniformly
+// partitioned frequency-domain convolver at its own block rate. A stage of
+// block g = M·B does its forward transform in the first of its M host
 // blocks, 1/M of its multiply-accumulate bins in each, and its inverse
 // transform in the last, so the spectral work is spread evenly over calls;
 // the stages start their blocks in staggered calls so that no two large
 // transforms coincide.
 //
-// The cap bounds the transform sizes, and with them the cost of the calls
-// that hold a large stage's transforms; the tail beyond the last doubling is
-// covered by one stage of as many partitions of the capped size as it needs.
-// Every partition costs one multiply-accumulate per bin of its stage, so that
-// stage costs about P complex multiply-accumulates per sample, and a small cap
-// on a long response would make the cost per call grow with the response (a
-// 20 s response at 48 kHz, B = 64 and maxFftPow 0 would need 15000 partitions,
-// more than real time). So a cap whose capped stage would need more than
-// kMaxPartitions partitions is doubled until it does not, but never beyond
-// B·2^kLargestCapPow, the largest cap the plug-in offers, so that no response
-// can push a single transform beyond what a user could choose. The output is
-// the same exact convolution either way; only the transform sizes and the
-// cost change, and Stage() shows the layout actually used.
+// The spectra of the response belong to a ResponseSpectra that engines hold
+// by shared ownership: the two channels of a stereo pair convolve with one
+// copy. Each engine owns only what its own input makes: the input spectra
+// of every partition, the rings and the transforms' scratch.
 //
 // Threads: Init (and construction) plans FFTs and allocates, so it runs off
 // the audio thread. Process and Reset allocate nothing, take no lock and make
-// no system call; one thread at a time per engine.
+// no system call; one thread at a time per engine. Destroying an engine may
+// free the shared spectra (when it held the last reference): not on the
+// audio thread.
 
 #include <cstdint>
 #include <memory>
@@ -35,10 +29,16 @@
 
 #include "engine/aligned_vector.h"
 #include "engine/fft_plan.h"
+#include "engine/partition_plan.h"
+#include "engine/response_spectra.h"
 
 namespace olvenna {
 
-// Uniformly partitioned overlap-add convolver of block g over one segment.
+// Uniformly partitioned overlap-save convolver of block g over the
+// partitions of one stage of a ResponseSpectra: each block transforms the
+// N samples that end with it (N ≥ 2g, the transform length), and the last g
+// samples of the inverse transform are the block's finished output, so no
+// overlap-add ring is kept.
 template <typename T>
 class ConvolutionPartitionedUniform {
  public:
@@ -46,57 +46,53 @@ class ConvolutionPartitionedUniform {
   ConvolutionPartitionedUniform(const ConvolutionPartitionedUniform&) = delete;
   ConvolutionPartitionedUniform& operator=(const ConvolutionPartitionedUniform&) = delete;
 
-  // `segment` holds `segmentLength` samples (already zero-padded as needed).
-  void Init(int32_t blockSize, const T* segment, int32_t segmentLength);
-  // Transforms g samples, gathered from a ring of `ringLength` starting at
-  // `start`, into the newest delay-line slot and clears the accumulator.
+  // `stage` must outlive the convolver (the engine holds its spectra).
+  void Init(const ResponseSpectra::Stage& stage);
+  // Transforms the N samples that end with the g samples starting at
+  // `start` in a ring of `ringLength` into the newest delay-line slot, clears
+  // the accumulator and lists the products of the block about to run.
   void PushBlock(const T* ring, int32_t ringLength, int32_t start);
-  // Inverse-transforms the accumulator, overlap-adds it, and adds the g
-  // finished samples into a ring of `ringLength` starting at `pos` (wrapping).
+  // Inverse-transforms the accumulator and adds the g finished samples into a
+  // ring of `ringLength` starting at `pos` (wrapping).
   void FinishBlock(T* ring, int32_t ringLength, int32_t pos);
-  // Multiply-accumulates bins [lo, lo + count) of every partition.
-  void AccumulateBins(int32_t lo, int32_t count);
+  // Multiply-accumulates groups [first, first + count) of every partition.
+  void AccumulateGroups(int32_t first, int32_t count);
   void Reset();
 
-  int32_t BlockSize() const { return mBlockSize; }
-  int32_t SegmentLength() const { return mSegmentLength; }
-  int32_t FftLength() const { return mFftLength; }
-  int32_t Bins() const { return mBins; }
-  int32_t Partitions() const { return mPartitions; }
+  int32_t BlockSize() const { return mStage->blockSize; }
+  int32_t FftLength() const { return mStage->fftLength; }
+  int32_t Bins() const { return mStage->bins; }
+  int32_t Groups() const { return mStage->groups; }
+  int32_t Partitions() const { return mStage->partitions; }
 
  private:
-  Complex* InputSpectrum(int32_t slot) { return mInputSpectra.data() + size_t(slot) * mStride; }
-  const Complex* PartitionSpectrum(int32_t i) const {
-    return mPartitionSpectra.data() + size_t(i) * mStride;
-  }
+  // The first group of a delay-line slot; its groups lie GroupStride() apart.
+  float* InputSpectrum(int32_t slot) { return mInputSpectra.data() + size_t(slot) * kSplitGroupFloats; }
 
-  int32_t mBlockSize = 0;
-  int32_t mSegmentLength = 0;
-  int32_t mFftLength = 0;
-  int32_t mBins = 0;
-  int32_t mPartitions = 0;
-  int32_t mRingLength = 0;
-  int32_t mStride = 0;  // bins rounded up so every spectrum starts 32-byte aligned
+  const ResponseSpectra::Stage* mStage = nullptr;
   FFTPlan mPlan;
-  Spectrum mAccumulator;
+  AlignedVector<float> mAccumulator;     // one split spectrum
   int32_t mInputSpectraPos = 0;
-  Spectrum mInputSpectra;      // P spectra: frequency-domain delay line
-  Spectrum mPartitionSpectra;  // P spectra of the segment, pre-scaled by 1/N
-  AlignedVector<uint8_t> mSlotZero;  // per delay-line slot: its spectrum is all zero
-  bool mAccumulatorZero = true;      // nothing was added since the last PushBlock
-  int32_t mRingPos = 0;
-  AlignedVector<T> mRing;  // overlap-add ring of Rs samples
+  AlignedVector<float> mInputSpectra;    // P split spectra, group by group: frequency-domain delay line
+  AlignedVector<uint8_t> mSlotZero;      // per delay-line slot: its spectrum is all zero
+  // The products of the current block: input and response spectra of the
+  // partitions where neither is silent.
+  AlignedVector<const float*> mTermInput;
+  AlignedVector<const float*> mTermResponse;
+  int32_t mTerms = 0;
 };
 
 // Where one stage sits and how it is cut; read by tests and benchmarks.
 struct StageLayout {
   int32_t blockSize;          // g
-  int32_t offset;             // half the segment's position in the response
-  int32_t segmentLength;      // samples of the (zero-padded) segment
+  int32_t offset;             // where its output goes, after the current output block
+  int32_t segmentLength;      // samples of the (zero-padded) segment: P·g
   int32_t partitions;         // P
   int32_t fftLength;          // N
   int32_t bins;               // K
   int32_t hostBlocksPerBlock; // M
+  int32_t position;           // f: where the segment starts in the response
+  int32_t delay;              // how far before the newest block its input block starts
 };
 
 template <typename T>
@@ -106,19 +102,20 @@ class ConvolutionStage {
   ConvolutionStage(const ConvolutionStage&) = delete;
   ConvolutionStage& operator=(const ConvolutionStage&) = delete;
 
-  void Init(int32_t blockSize, const T* segment, int32_t segmentLength, int32_t offset,
-            int32_t hostBlockSize);
+  void Init(const ResponseSpectra::Stage& stage, int32_t hostBlockSize);
   void Reset();
   StageLayout Layout() const;
 
   std::unique_ptr<ConvolutionPartitionedUniform<T>> mConv;
   int32_t mBlockSize = 0;
-  int32_t mOffset = 0;
-  int32_t mBins = 0;
+  int32_t mPosition = 0;
+  int32_t mOffset = 0;  // output offset o
+  int32_t mDelay = 0;   // input delay d = f − o
+  int32_t mGroups = 0;
   int32_t mPartitions = 0;
   int32_t mPhase = 0;
   int32_t mHostBlocksPerBlock = 0;
-  int32_t mChunk = 0;  // bins multiply-accumulated per host block
+  int32_t mChunk = 0;  // groups multiply-accumulated per host block
   int32_t mStartOutputPos = 0;
   int32_t mWritePos = 0;
 };
@@ -128,27 +125,24 @@ class ConvolutionPartitionedNonuniform {
  public:
   ConvolutionPartitionedNonuniform() = default;
   // Construction and Init in one step.
-  ConvolutionPartitionedNonuniform(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow) {
-    Init(blockSize, ir, maxFftPow);
+  ConvolutionPartitionedNonuniform(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow,
+                                   const CallBudget& budget = {}) {
+    Init(blockSize, ir, maxFftPow, budget);
+  }
+  explicit ConvolutionPartitionedNonuniform(std::shared_ptr<const ResponseSpectra> spectra) {
+    Init(std::move(spectra));
   }
   ~ConvolutionPartitionedNonuniform() { Dispose(); }
   ConvolutionPartitionedNonuniform(const ConvolutionPartitionedNonuniform&) = delete;
   ConvolutionPartitionedNonuniform& operator=(const ConvolutionPartitionedNonuniform&) = delete;
 
-  // Partitions the capped stage may have before the cap is raised. Measured
-  // on a 20 s response at 48 kHz, B = 64, stereo: a capped stage of 467
-  // partitions costs 7.5 % of real time, 233 about 4 %, 116 2.6 %; the
-  // dearest call is cheapest at 233 (about 0.12 ms) and grows beyond it
-  // with the transform of the larger block. 256 keeps that point.
-  static constexpr int32_t kMaxPartitions = 256;
-  // The cap is never raised beyond blockSize·2^kLargestCapPow.
-  static constexpr int32_t kLargestCapPow = 12;
-
-  // Once, on a fresh engine. blockSize >= 1, ir non-empty; maxFftPow −1 means
-  // no cap, k >= 0 caps stage blocks at blockSize·2^k (raised as the class
-  // comment says when the response is long).
-  void Init(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow);
-  void Init(int32_t blockSize, const T* ir, int32_t irLength, int32_t maxFftPow);
+  // Once, on a fresh engine. blockSize >= 1, ir non-empty; the response is
+  // cut by CheapestPlan(blockSize, length, maxFftPow, budget).
+  void Init(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow, const CallBudget& budget = {});
+  void Init(int32_t blockSize, const T* ir, int32_t irLength, int32_t maxFftPow, const CallBudget& budget = {});
+  // Once, on a fresh engine: convolves with spectra that other engines may
+  // share. Its host block is the spectra's.
+  void Init(std::shared_ptr<const ResponseSpectra> spectra);
 
   // Consumes exactly B samples of `in`, writes exactly B samples to `out`.
   // `in` and `out` may be the same buffer.
@@ -166,17 +160,19 @@ class ConvolutionPartitionedNonuniform {
   int32_t OutputRingLength() const { return mOutputRingLength; }
   int32_t StageCount() const { return mStageCount; }
   StageLayout Stage(int32_t i) const { return mStages[size_t(i)]->Layout(); }
+  // How long after its last non-zero input the output can still be non-zero:
+  // the response plus the reach of the last stage's transform rounding.
+  int64_t RingOutLength() const { return mRingOutLength; }
+  const std::shared_ptr<const ResponseSpectra>& Spectra() const { return mSpectra; }
 
  private:
-  // The cap on stage blocks actually used (−1: none).
-  static int64_t EffectiveCap(int32_t blockSize, int32_t irLength, int32_t maxFftPow);
-  void AddStage(const T* ir, int32_t irLength, int32_t from, int32_t blockSize, int32_t segmentLength);
-
+  std::shared_ptr<const ResponseSpectra> mSpectra;
   int32_t mBlockSize = 0;
   int32_t mIrLength = 0;
   int32_t mInputRingLength = 0;
   int32_t mOutputRingLength = 0;
   int32_t mStageCount = 0;
+  int64_t mRingOutLength = 0;
   std::vector<std::unique_ptr<ConvolutionStage<T>>> mStages;
   int32_t mInputPos = 0;
   AlignedVector<T> mInputRing;

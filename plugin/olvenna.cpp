@@ -119,10 +119,7 @@ void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
   pair.irLength = pair.engines[0] ? pair.engines[0]->IrLength() : 1;
   // A transform's rounding reaches up to one more of its blocks past the
   // response.
-  int32_t largest = 0;
-  if (const Engine* e = pair.engines[0].get())
-    for (int32_t i = 0; i < e->StageCount(); ++i) largest = std::max(largest, e->Stage(i).blockSize);
-  pair.ringLength = int64_t{pair.irLength} + 2 * int64_t{largest};
+  pair.ringLength = pair.engines[0] ? pair.engines[0]->RingOutLength() : 1;
 }
 
 void Olvenna::PollIrWorker(int nFrames) {

@@ -73,10 +73,11 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
     OnsetCutIr(ir, in.t0Percent, generatorLength);
     if (in.normRms) NormalizeIrEnergy(ir);
     const double t1 = ThreadSeconds();
-    for (auto& e : engines) {
-      e = std::make_unique<Engine>();
-      e->Init(in.blockSize, ir, in.maxFftPow);
-    }
+    // Both channels convolve with the same response: one set of spectra.
+    const CallBudget budget{double(in.sampleRate)};
+    const auto spectra = ResponseSpectra::Make(
+        ir.data(), int32_t(ir.size()), CheapestPlan(in.blockSize, int32_t(ir.size()), in.maxFftPow, budget));
+    for (auto& e : engines) e = std::make_unique<Engine>(spectra);
     if (times) {
       times->post = t1 - t0;
       times->engines = ThreadSeconds() - t1;

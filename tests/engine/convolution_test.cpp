@@ -17,6 +17,19 @@ using Engine = ConvolutionPartitionedNonuniform<float>;
 
 AlignedVector<float> ToAligned(const std::vector<float>& v) { return AlignedVector<float>(v.begin(), v.end()); }
 
+// The two ways to cut a response: the cheapest plan (what Init chooses) and
+// the classic doubling one.
+enum class Cut { kCheapest, kDoubling };
+
+std::unique_ptr<Engine> MakeEngine(int32_t B, const AlignedVector<float>& h, int32_t cap, Cut cut) {
+  if (cut == Cut::kCheapest) return std::make_unique<Engine>(B, h, cap);
+  const int32_t L = int32_t(h.size());
+  return std::make_unique<Engine>(ResponseSpectra::Make(h.data(), L, DoublingPlan(B, L, cap)));
+}
+std::unique_ptr<Engine> Doubling(int32_t B, const AlignedVector<float>& h, int32_t cap) {
+  return MakeEngine(B, h, cap, Cut::kDoubling);
+}
+
 // Streams `x` through the engine in blocks of B (zero-padded to whole blocks).
 std::vector<float> Stream(Engine& e, const std::vector<float>& x) {
   const size_t B = size_t(e.BlockSize());
@@ -69,7 +82,7 @@ struct Case {
 }  // namespace
 
 // The output stream is the exact linear convolution, with no delay, for every
-// block size, response length and cap.
+// block size, response length and cap, cut either way.
 TEST(Convolution, EqualsDirectConvolution) {
   std::vector<Case> cases;
   for (int32_t B : {1, 2, 3, 4, 7, 64, 512})
@@ -77,28 +90,30 @@ TEST(Convolution, EqualsDirectConvolution) {
       if (L == 96000 && B < 64) continue;
       for (int32_t cap : {-1, 0, 1, 4, 12}) cases.push_back({B, L, cap});
     }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
-    const auto h = test::Noise(size_t(c.L), uint32_t(c.L * 31 + c.B));
-    Engine e(c.B, ToAligned(h), c.cap);
-    // Long enough for the largest stage to finish several of its blocks.
-    const size_t len = size_t(c.L) + 4 * size_t(LargestStageBlock(e)) + 3 * size_t(c.B);
-    const auto x = test::Noise(len, uint32_t(c.B * 7 + c.cap + 100));
-    const auto y = Stream(e, x);
-    ExpectConvolution(x, h, y, BlockScale(h, e));
-    if (HasFailure()) return;
-  }
+  for (Cut cut : {Cut::kCheapest, Cut::kDoubling})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap << " cut=" << int(cut));
+      const auto h = test::Noise(size_t(c.L), uint32_t(c.L * 31 + c.B));
+      const auto e = MakeEngine(c.B, ToAligned(h), c.cap, cut);
+      // Long enough for the largest stage to finish several of its blocks.
+      const size_t len = size_t(c.L) + 4 * size_t(LargestStageBlock(*e)) + 3 * size_t(c.B);
+      const auto x = test::Noise(len, uint32_t(c.B * 7 + c.cap + 100));
+      const auto y = Stream(*e, x);
+      ExpectConvolution(x, h, y, BlockScale(h, *e));
+      if (HasFailure()) return;
+    }
 }
 
 TEST(Convolution, UnitImpulseGivesResponseFromFirstSample) {
+  for (Cut cut : {Cut::kCheapest, Cut::kDoubling})
   for (int32_t B : {1, 4, 64})
     for (int32_t cap : {-1, 0, 4}) {
       const auto h = test::Noise(1000, 5);
-      Engine e(B, ToAligned(h), cap);
+      const auto e = MakeEngine(B, ToAligned(h), cap, cut);
       std::vector<float> x(1);
       x[0] = 1.0f;
       x.resize(1200, 0.0f);
-      const auto y = Stream(e, x);
+      const auto y = Stream(*e, x);
       for (size_t n = 0; n < 1000; ++n) ASSERT_NEAR(y[n], h[n], 2e-6f) << "B=" << B << " cap=" << cap << " n=" << n;
       for (size_t n = 1000; n < y.size(); ++n) ASSERT_NEAR(y[n], 0.0f, 2e-6f) << n;
     }
@@ -122,51 +137,56 @@ void ExpectLayout(const Engine& e, const std::vector<Layout>& want) {
 }
 }  // namespace
 
+// The doubling cut, as the classic layout has it. The rings hold only what
+// the stages reach: the input ring the newest block and the history the
+// stages read (their delay d, half their position, and the N − g samples
+// before a block that its transform takes in), the output ring the block and
+// what they add ahead (their offset o, the other half of the position).
 TEST(Convolution, StageLayouts) {
   const AlignedVector<float> ir96k(96000, 0.5f);
   {
-    Engine e(512, ir96k, 4);
-    EXPECT_EQ(e.OutputRingLength(), 16896);
-    EXPECT_EQ(e.InputRingLength(), 96256);
-    ExpectLayout(e, {{512, 0, 2, 1024, 513, 1},
-                     {512, 512, 2, 1024, 513, 1},
-                     {1024, 1024, 2, 2048, 1025, 2},
-                     {2048, 2048, 2, 4096, 2049, 4},
-                     {4096, 4096, 2, 8192, 4097, 8},
-                     {8192, 8192, 10, 16384, 8193, 16}});
-    EXPECT_EQ(e.Stage(5).segmentLength, 81920);
+    const auto e = Doubling(512, ir96k, 4);
+    EXPECT_EQ(e->OutputRingLength(), 512 + 8192);
+    EXPECT_EQ(e->InputRingLength(), 512 + 8192 + 8192);
+    ExpectLayout(*e, {{512, 0, 2, 1024, 513, 1},
+                      {512, 512, 2, 1024, 513, 1},
+                      {1024, 1024, 2, 2048, 1025, 2},
+                      {2048, 2048, 2, 4096, 2049, 4},
+                      {4096, 4096, 2, 8192, 4097, 8},
+                      {8192, 8192, 10, 16384, 8193, 16}});
+    EXPECT_EQ(e->Stage(5).segmentLength, 81920);
   }
   {
-    Engine e(512, ir96k, 0);
-    EXPECT_EQ(e.OutputRingLength(), 1536);
-    ExpectLayout(e, {{512, 0, 188, 1024, 513, 1}});
+    const auto e = Doubling(512, ir96k, 0);
+    EXPECT_EQ(e->OutputRingLength(), 512);
+    ExpectLayout(*e, {{512, 0, 188, 1024, 513, 1}});
   }
   {
-    Engine e(4, AlignedVector<float>(50, 1.0f), -1);
-    EXPECT_EQ(e.OutputRingLength(), 36);
-    EXPECT_EQ(e.InputRingLength(), 52);
+    const auto e = Doubling(4, AlignedVector<float>(50, 1.0f), -1);
+    EXPECT_EQ(e->OutputRingLength(), 20);
+    EXPECT_EQ(e->InputRingLength(), 36);
     // Transform lengths are the plan's real-time lengths (2B − 1 = 7 becomes 8).
-    ExpectLayout(e, {{4, 0, 2, 8, 5, 1}, {4, 4, 2, 8, 5, 1}, {8, 8, 2, 16, 9, 2}, {16, 16, 2, 32, 17, 4}});
+    ExpectLayout(*e, {{4, 0, 2, 8, 5, 1}, {4, 4, 2, 8, 5, 1}, {8, 8, 2, 16, 9, 2}, {16, 16, 2, 32, 17, 4}});
   }
   {
-    Engine e(2, AlignedVector<float>(77, 1.0f), -1);
-    EXPECT_EQ(e.OutputRingLength(), 34);
-    ExpectLayout(e, {{2, 0, 2, 4, 3, 1},
-                     {2, 2, 2, 4, 3, 1},
-                     {4, 4, 2, 8, 5, 2},
-                     {8, 8, 2, 16, 9, 4},
-                     {16, 16, 2, 32, 17, 8},
-                     {8, 32, 2, 16, 9, 4}});
+    const auto e = Doubling(2, AlignedVector<float>(77, 1.0f), -1);
+    EXPECT_EQ(e->OutputRingLength(), 34);
+    ExpectLayout(*e, {{2, 0, 2, 4, 3, 1},
+                      {2, 2, 2, 4, 3, 1},
+                      {4, 4, 2, 8, 5, 2},
+                      {8, 8, 2, 16, 9, 4},
+                      {16, 16, 2, 32, 17, 8},
+                      {8, 32, 2, 16, 9, 4}});
   }
   for (int32_t L : {1, 100, 128}) {  // L <= 2B: one stage
-    Engine e(64, AlignedVector<float>(size_t(L), 1.0f), -1);
-    EXPECT_EQ(e.OutputRingLength(), 192);
-    ExpectLayout(e, {{64, 0, 2, 128, 65, 1}});
+    const auto e = Doubling(64, AlignedVector<float>(size_t(L), 1.0f), -1);
+    EXPECT_EQ(e->OutputRingLength(), 64);
+    ExpectLayout(*e, {{64, 0, 2, 128, 65, 1}});
   }
   {
-    Engine e(1, AlignedVector<float>(40, 1.0f), -1);
-    ExpectLayout(e, {{1, 0, 2, 2, 2, 1}, {1, 1, 2, 2, 2, 1}, {2, 2, 2, 4, 3, 2}, {4, 4, 2, 8, 5, 4},
-                     {8, 8, 2, 16, 9, 8}, {8, 16, 2, 16, 9, 8}});  // last block halved to fit
+    const auto e = Doubling(1, AlignedVector<float>(40, 1.0f), -1);
+    ExpectLayout(*e, {{1, 0, 2, 2, 2, 1}, {1, 1, 2, 2, 2, 1}, {2, 2, 2, 4, 3, 2}, {4, 4, 2, 8, 5, 4},
+                      {8, 8, 2, 16, 9, 8}, {8, 16, 2, 16, 9, 8}});  // last block halved to fit
   }
 }
 
@@ -180,12 +200,13 @@ StageLayout LargestStage(const Engine& e) {
 }
 }  // namespace
 
-// A cap whose capped stage would need more than kMaxPartitions partitions is
-// doubled until it does not, and no further; a cap that needs no more is
-// kept. The 960000-sample case is the longest response the plug-in makes
-// (about 20 s at 48 kHz): there cap 0 alone would need 15000 partitions.
+// In the doubling cut, a cap whose capped stage would need more than
+// kDoublingMaxPartitions partitions is doubled until it does not, and no
+// further; a cap that needs no more is kept. The 960000-sample case is the
+// longest response the plug-in makes (about 20 s at 48 kHz): there cap 0
+// alone would need 15000 partitions.
 TEST(Convolution, CapRaisedToBoundPartitions) {
-  static_assert(Engine::kMaxPartitions == 256, "the table below is worked out for 256");
+  static_assert(kDoublingMaxPartitions == 256, "the table below is worked out for 256");
   struct Row {
     int32_t B, L, cap, g, partitions, stages;
   };
@@ -220,13 +241,14 @@ TEST(Convolution, CapRaisedToBoundPartitions) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "B=" << r.B << " L=" << r.L << " cap=" << r.cap);
-    const Engine e(r.B, AlignedVector<float>(size_t(r.L), 0.25f), r.cap);
-    const StageLayout big = LargestStage(e);
+    const PartitionPlan plan = DoublingPlan(r.B, r.L, r.cap);
+    PlannedStage big = plan.stages[0];
+    for (const PlannedStage& s : plan.stages)
+      if (s.blockSize >= big.blockSize) big = s;
     EXPECT_EQ(big.blockSize, r.g);
     EXPECT_EQ(big.partitions, r.partitions);
-    EXPECT_EQ(e.StageCount(), r.stages);
-    EXPECT_EQ(e.OutputRingLength(), r.B + 2 * r.g);
-    if (r.B == 64 && r.L == 960000) { EXPECT_LE(big.partitions, Engine::kMaxPartitions); }
+    EXPECT_EQ(int32_t(plan.stages.size()), r.stages);
+    if (r.B == 64 && r.L == 960000) { EXPECT_LE(big.partitions, kDoublingMaxPartitions); }
   }
 }
 
@@ -238,12 +260,12 @@ TEST(Convolution, RaisedCapStaysExact) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
     const auto h = test::Noise(size_t(c.L), uint32_t(c.L * 17 + c.B), 3.0 / c.L);
-    Engine e(c.B, ToAligned(h), c.cap);
-    ASSERT_GT(LargestStage(e).blockSize, c.B << c.cap) << "the case must raise the cap";
-    const size_t len = size_t(c.L) + 4 * size_t(LargestStageBlock(e)) + 3 * size_t(c.B);
+    const auto e = Doubling(c.B, ToAligned(h), c.cap);
+    ASSERT_GT(LargestStage(*e).blockSize, c.B << c.cap) << "the case must raise the cap";
+    const size_t len = size_t(c.L) + 4 * size_t(LargestStageBlock(*e)) + 3 * size_t(c.B);
     const auto x = test::Noise(len, uint32_t(c.B * 5 + c.cap + 7));
-    const auto y = Stream(e, x);
-    ExpectConvolution(x, h, y, BlockScale(h, e), y.size());
+    const auto y = Stream(*e, x);
+    ExpectConvolution(x, h, y, BlockScale(h, *e), y.size());
     if (HasFailure()) return;
   }
 }
@@ -288,6 +310,50 @@ TEST(Convolution, ResetMidStream) {
     const auto y = Stream(e, x);
     for (size_t n = 0; n < size_t(B) * 20; ++n) ASSERT_EQ(y[n], 0.0f) << n;
     ExpectConvolution(x, h, y, BlockScale(h, e));
+  }
+}
+
+// Two engines on one set of spectra (a stereo pair) keep a single copy, and
+// each convolves its own input exactly, bit for bit as an engine with
+// spectra of its own.
+TEST(Convolution, PairSharesOneSetOfSpectra) {
+  const int32_t B = 64, L = 20000;
+  const auto h = test::Noise(size_t(L), 41, 3.0 / L);
+  const auto spectra = ResponseSpectra::Make(h.data(), L, CheapestPlan(B, L, 4));
+  Engine left(spectra), right(spectra);
+  EXPECT_EQ(left.Spectra().get(), right.Spectra().get());
+  EXPECT_EQ(spectra.use_count(), 3);
+  const auto own = MakeEngine(B, ToAligned(h), 4, Cut::kCheapest);
+  const auto xl = test::Noise(size_t(L) + 8 * 4096, 42), xr = test::Noise(xl.size(), 43);
+  const auto yl = Stream(left, xl), yr = Stream(right, xr), yo = Stream(*own, xl);
+  EXPECT_EQ(yl, yo);
+  ExpectConvolution(xl, h, yl, BlockScale(h, left));
+  ExpectConvolution(xr, h, yr, BlockScale(h, right));
+}
+
+// Spectra made twice from the same response and blocks are the same; one
+// sample or the cut different, they are not.
+TEST(Convolution, SpectraOfTheSameResponseAreTheSame) {
+  const int32_t L = 5000;
+  auto h = ToAligned(test::Noise(size_t(L), 44));
+  const auto a = ResponseSpectra::Make(h.data(), L, CheapestPlan(64, L, 4));
+  EXPECT_TRUE(a->SameAs(*ResponseSpectra::Make(h.data(), L, CheapestPlan(64, L, 4))));
+  EXPECT_FALSE(a->SameAs(*ResponseSpectra::Make(h.data(), L, DoublingPlan(64, L, 4))));
+  EXPECT_FALSE(a->SameAs(*ResponseSpectra::Make(h.data(), L, CheapestPlan(32, L, 4))));
+  h[4321] += 1e-3f;
+  EXPECT_FALSE(a->SameAs(*ResponseSpectra::Make(h.data(), L, CheapestPlan(64, L, 4))));
+}
+
+// Partitions where the response is silent cost nothing and change nothing:
+// a response with long silent stretches convolves exactly.
+TEST(Convolution, SilentPartitionsOfTheResponseStayExact) {
+  for (Cut cut : {Cut::kCheapest, Cut::kDoubling}) {
+    auto h = test::Noise(30000, 45);
+    std::fill(h.begin() + 3000, h.begin() + 25000, 0.0f);
+    std::fill(h.begin(), h.begin() + 300, 0.0f);
+    const auto e = MakeEngine(32, ToAligned(h), 4, cut);
+    const auto x = test::Noise(h.size() + 8 * size_t(LargestStageBlock(*e)), 46);
+    ExpectConvolution(x, h, Stream(*e, x), BlockScale(h, *e));
   }
 }
 

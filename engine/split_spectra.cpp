@@ -1,0 +1,165 @@
+#include "engine/split_spectra.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/cpu_features.h"
+
+namespace olvenna {
+
+namespace {
+
+// One group from eight packed bins: [r0 i0 r1 i1] … → [r0 … r7] [i0 … i7].
+inline void SplitGroup(const Complex* b, __m128 scale, float* g) {
+  const float* f = reinterpret_cast<const float*>(b);
+  const __m128 a0 = _mm_loadu_ps(f), a1 = _mm_loadu_ps(f + 4), a2 = _mm_loadu_ps(f + 8), a3 = _mm_loadu_ps(f + 12);
+  _mm_store_ps(g, _mm_mul_ps(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)), scale));
+  _mm_store_ps(g + 4, _mm_mul_ps(_mm_shuffle_ps(a2, a3, _MM_SHUFFLE(2, 0, 2, 0)), scale));
+  _mm_store_ps(g + 8, _mm_mul_ps(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1)), scale));
+  _mm_store_ps(g + 12, _mm_mul_ps(_mm_shuffle_ps(a2, a3, _MM_SHUFFLE(3, 1, 3, 1)), scale));
+}
+
+void ToSplitImpl(const Complex* bins, int32_t half, float scale, float* groups, size_t stride) {
+  const __m128 s = _mm_set1_ps(scale);
+  const int32_t full = half / kSplitGroupBins;
+  for (int32_t q = 0; q < full; ++q) SplitGroup(bins + size_t(q) * kSplitGroupBins, s, groups + size_t(q) * stride);
+  const int32_t rest = half - full * kSplitGroupBins;
+  if (rest > 0) {
+    Complex last[kSplitGroupBins] = {};
+    std::copy(bins + size_t(full) * kSplitGroupBins, bins + half, last);
+    SplitGroup(last, s, groups + size_t(full) * stride);
+  }
+  // Bins 0 and N/2 are real: the second goes where the first has no value.
+  groups[kSplitGroupBins] = bins[half].real() * scale;
+}
+
+// Four groups at a time, their eight running sums in registers across every
+// term; then single groups.
+OLVENNA_TARGET_AVX2_FMA void MacSplitAvx2(float* acc, const float* const* x, const float* const* h,
+                                          int32_t terms, size_t stride, int32_t first, int32_t count) {
+  int32_t q = first;
+  const int32_t end = first + count;
+  for (; q + 4 <= end; q += 4) {
+    float* a = acc + size_t(q) * kSplitGroupFloats;
+    const size_t at = size_t(q) * stride;
+    __m256 r0 = _mm256_load_ps(a), i0 = _mm256_load_ps(a + 8);
+    __m256 r1 = _mm256_load_ps(a + 16), i1 = _mm256_load_ps(a + 24);
+    __m256 r2 = _mm256_load_ps(a + 32), i2 = _mm256_load_ps(a + 40);
+    __m256 r3 = _mm256_load_ps(a + 48), i3 = _mm256_load_ps(a + 56);
+    for (int32_t t = 0; t < terms; ++t) {
+      const float* xp = x[t] + at;
+      const float* hp = h[t] + at;
+#define OLVENNA_MAC_GROUP(R, I, OFF)                                   \
+  {                                                                    \
+    const __m256 xr = _mm256_load_ps(xp + (OFF));                      \
+    const __m256 xi = _mm256_load_ps(xp + (OFF) + 8);                  \
+    const __m256 hr = _mm256_load_ps(hp + (OFF));                      \
+    const __m256 hi = _mm256_load_ps(hp + (OFF) + 8);                  \
+    R = _mm256_fnmadd_ps(xi, hi, _mm256_fmadd_ps(xr, hr, R));          \
+    I = _mm256_fmadd_ps(xi, hr, _mm256_fmadd_ps(xr, hi, I));           \
+  }
+      OLVENNA_MAC_GROUP(r0, i0, 0)
+      OLVENNA_MAC_GROUP(r1, i1, stride)
+      OLVENNA_MAC_GROUP(r2, i2, 2 * stride)
+      OLVENNA_MAC_GROUP(r3, i3, 3 * stride)
+    }
+    _mm256_store_ps(a, r0), _mm256_store_ps(a + 8, i0);
+    _mm256_store_ps(a + 16, r1), _mm256_store_ps(a + 24, i1);
+    _mm256_store_ps(a + 32, r2), _mm256_store_ps(a + 40, i2);
+    _mm256_store_ps(a + 48, r3), _mm256_store_ps(a + 56, i3);
+  }
+  for (; q < end; ++q) {
+    float* a = acc + size_t(q) * kSplitGroupFloats;
+    const size_t at = size_t(q) * stride;
+    __m256 r0 = _mm256_load_ps(a), i0 = _mm256_load_ps(a + 8);
+    for (int32_t t = 0; t < terms; ++t) {
+      const float* xp = x[t] + at;
+      const float* hp = h[t] + at;
+      OLVENNA_MAC_GROUP(r0, i0, 0)
+    }
+#undef OLVENNA_MAC_GROUP
+    _mm256_store_ps(a, r0), _mm256_store_ps(a + 8, i0);
+  }
+}
+
+}  // namespace
+
+// Multiplying by exactly 1 changes no bit.
+void ToSplit(const Complex* bins, int32_t count, float* groups, size_t groupStride) {
+  ToSplitImpl(bins, count, 1.0f, groups, groupStride);
+}
+
+void ToSplitScaled(const Complex* bins, int32_t count, float scale, float* groups, size_t groupStride) {
+  ToSplitImpl(bins, count, scale, groups, groupStride);
+}
+
+void ClearSplit(int32_t half, float* groups, size_t groupStride) {
+  for (int32_t q = 0; q < SplitGroups(half); ++q)
+    std::memset(groups + size_t(q) * groupStride, 0, sizeof(float) * kSplitGroupFloats);
+}
+
+void FromSplit(const float* groups, int32_t half, Complex* bins) {
+  const int32_t full = half / kSplitGroupBins;
+  for (int32_t q = 0; q < full; ++q) {
+    const float* g = groups + size_t(q) * kSplitGroupFloats;
+    float* f = reinterpret_cast<float*>(bins + size_t(q) * kSplitGroupBins);
+    const __m128 r0 = _mm_load_ps(g), r1 = _mm_load_ps(g + 4), i0 = _mm_load_ps(g + 8), i1 = _mm_load_ps(g + 12);
+    _mm_storeu_ps(f, _mm_unpacklo_ps(r0, i0));
+    _mm_storeu_ps(f + 4, _mm_unpackhi_ps(r0, i0));
+    _mm_storeu_ps(f + 8, _mm_unpacklo_ps(r1, i1));
+    _mm_storeu_ps(f + 12, _mm_unpackhi_ps(r1, i1));
+  }
+  for (int32_t k = full * kSplitGroupBins; k < half; ++k) {
+    const float* g = groups + size_t(full) * kSplitGroupFloats;
+    const int32_t i = k % kSplitGroupBins;
+    bins[k] = Complex(g[i], g[kSplitGroupBins + i]);
+  }
+  bins[half] = Complex(groups[kSplitGroupBins], 0.0f);
+  bins[0] = Complex(groups[0], 0.0f);
+}
+
+void FixPackedFirstBin(float* acc, const float* const* x, const float* const* h, int32_t terms) {
+  float dc = 0.0f, nyquist = 0.0f;
+  for (int32_t t = 0; t < terms; ++t) {
+    dc += x[t][0] * h[t][0];
+    nyquist += x[t][kSplitGroupBins] * h[t][kSplitGroupBins];
+  }
+  acc[0] = dc;
+  acc[kSplitGroupBins] = nyquist;
+}
+
+void MultiplyAccumulateSplitSse(float* acc, const float* const* x, const float* const* h, int32_t terms,
+                                size_t termGroupStride, int32_t first, int32_t count) {
+  for (int32_t q = first; q < first + count; ++q) {
+    float* a = acc + size_t(q) * kSplitGroupFloats;
+    const size_t at = size_t(q) * termGroupStride;
+    __m128 r0 = _mm_load_ps(a), r1 = _mm_load_ps(a + 4);
+    __m128 i0 = _mm_load_ps(a + 8), i1 = _mm_load_ps(a + 12);
+    for (int32_t t = 0; t < terms; ++t) {
+      const float* xp = x[t] + at;
+      const float* hp = h[t] + at;
+      const __m128 xr0 = _mm_load_ps(xp), xr1 = _mm_load_ps(xp + 4);
+      const __m128 xi0 = _mm_load_ps(xp + 8), xi1 = _mm_load_ps(xp + 12);
+      const __m128 hr0 = _mm_load_ps(hp), hr1 = _mm_load_ps(hp + 4);
+      const __m128 hi0 = _mm_load_ps(hp + 8), hi1 = _mm_load_ps(hp + 12);
+      r0 = _mm_sub_ps(_mm_add_ps(r0, _mm_mul_ps(xr0, hr0)), _mm_mul_ps(xi0, hi0));
+      r1 = _mm_sub_ps(_mm_add_ps(r1, _mm_mul_ps(xr1, hr1)), _mm_mul_ps(xi1, hi1));
+      i0 = _mm_add_ps(_mm_add_ps(i0, _mm_mul_ps(xr0, hi0)), _mm_mul_ps(xi0, hr0));
+      i1 = _mm_add_ps(_mm_add_ps(i1, _mm_mul_ps(xr1, hi1)), _mm_mul_ps(xi1, hr1));
+    }
+    _mm_store_ps(a, r0), _mm_store_ps(a + 4, r1);
+    _mm_store_ps(a + 8, i0), _mm_store_ps(a + 12, i1);
+  }
+}
+
+void MultiplyAccumulateSplit(float* acc, const float* const* x, const float* const* h, int32_t terms,
+                             size_t termGroupStride, int32_t first, int32_t count) {
+  if (CpuHasAvx2Fma())
+    MacSplitAvx2(acc, x, h, terms, termGroupStride, first, count);
+  else
+    MultiplyAccumulateSplitSse(acc, x, h, terms, termGroupStride, first, count);
+}
+
+}  // namespace olvenna
