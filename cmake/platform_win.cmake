@@ -12,6 +12,9 @@ add_compile_options(-Wa,-muse-unaligned-vector-move)
 add_link_options(-static)
 
 include(${CMAKE_SOURCE_DIR}/cmake/fft_eigen.cmake)
+# The engine's platform parts (returning free heap memory).
+file(GLOB engine_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/win/*.cpp)
+target_sources(olvenna_engine PRIVATE ${engine_platform_srcs})
 
 # The editor. GDI+ draws, decodes the PNG images and renders text
 # (graphics/gdiplus/); the window is a Win32 child of the host's window

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/heap_release.h"
+
 namespace olvenna {
 
 template <typename T, std::size_t Alignment>
@@ -30,7 +32,11 @@ struct AlignmentAllocator {
     if (n > max_size()) throw std::bad_array_new_length();
     return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{Alignment}));
   }
-  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t{Alignment}); }
+  // A large block gives its pages back as it is freed (heap_release.h).
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n * sizeof(T) >= kReleasedBlockMinBytes) ReleasePages(p, n * sizeof(T));
+    ::operator delete(p, std::align_val_t{Alignment});
+  }
 
   static constexpr std::size_t max_size() noexcept {
     return (std::numeric_limits<std::size_t>::max() - Alignment) / sizeof(T);

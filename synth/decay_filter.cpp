@@ -10,6 +10,7 @@
 #include "synth/decay_direct.h"
 #include "synth/decay_levels.h"
 #include "engine/fft_plan.h"
+#include "engine/heap_release.h"
 #include "engine/denormal_guard.h"
 #include "synth/fork_helper.h"
 #include "engine/complex_kernels.h"
@@ -61,6 +62,11 @@ constexpr int kDirectMaxLength = 128;
 // it work; shorter tasks cost more to hand over than to run.
 constexpr int kThreadMinLength = 16384;
 constexpr int kForkMinLength = 4096;
+// From this length on, the transforms of the full length (whose plan, power
+// and work buffers are a third of the call's memory: 24 MB at 2^20 points)
+// run and are freed before the other levels are set up, rather than beside
+// them: 12 to 15 MB less at the peak, for a few ms more (measured at 2^20).
+constexpr int kTopAloneMinLength = 1 << 20;
 
 struct DecayWork {
   float a;
@@ -73,6 +79,8 @@ struct DecayWork {
   // The blocks of length m keep their state (m/2 floats) from their own
   // offset on and hand the part from offset + m/2 to the blocks below.
   float* state;
+  // directMax floats, for a direct block of which only a part is wanted.
+  float* partial;
 };
 
 // m passes over u[0..m) into w[0..end): end = m, the frozen samples, or 2m.
@@ -93,58 +101,64 @@ void FilterInPlace(FFTPlan& plan, const Complex* power) {
 }
 
 // out[0..e) = (h_e ⊗ u)[e..m) for u[0..m), e = m/2: the middle of the
-// convolution, which the circular one of length m holds unwrapped.
-void MiddleOfConvolution(const float* u, FFTPlan& plan, const Complex* power, float* out) {
+// convolution, which the circular one of length m holds unwrapped. Only the
+// first `given` samples of u are read; the rest are zeros.
+void MiddleOfConvolution(const float* u, int given, FFTPlan& plan, const Complex* power, float* out) {
   const int m = plan.Length(), e = m / 2;
-  std::copy(u, u + m, plan.TimeBuffer());
+  std::copy(u, u + given, plan.TimeBuffer());
+  std::fill(plan.TimeBuffer() + given, plan.TimeBuffer() + m, 0.0f);
   FilterInPlace(plan, power);
   std::copy(plan.TimeBuffer() + e, plan.TimeBuffer() + m, out);
 }
 
-// out[0..e) = (h_e ⊗ u)[e..m) for u[0..e) followed by zeros.
-void TailOfConvolution(const float* u, FFTPlan& plan, const Complex* power, float* out) {
-  const int m = plan.Length(), e = m / 2;
-  std::copy(u, u + e, plan.TimeBuffer());
-  std::fill(plan.TimeBuffer() + e, plan.TimeBuffer() + m, 0.0f);
-  FilterInPlace(plan, power);
-  std::copy(plan.TimeBuffer() + e, plan.TimeBuffer() + m, out);
-}
-
-// out[0..m) = the samples frozen by m passes over u[0..m), m = T >> level.
-// u is only read. The state of the second half does not depend on the first
-// half's passes, so the helper may compute it meanwhile.
-void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWork& work, float* out) {
+// out[0..min(m, limit)) = the samples frozen by m passes over u[0..m),
+// m = T >> level. u is only read. The state of the second half does not
+// depend on the first half's passes, so the helper may compute it
+// meanwhile; a second half that nothing wants is not computed at all (a
+// frozen sample never depends on what follows it).
+void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWork& work, float* out, int limit) {
+  if (limit <= 0) return;
   if (m <= work.directMax) {
-    DirectBlock(u, m, m, work, out);
+    if (limit >= m) {
+      DirectBlock(u, m, m, work, out);
+    } else {
+      DirectBlock(u, m, m, work, work.partial);
+      std::copy(work.partial, work.partial + limit, out);
+    }
     return;
   }
   const int e = m / 2;
-  float* state = work.state + offset;
   const size_t next = offset + static_cast<size_t>(e);
+  if (limit <= e) {
+    FrozenBlock(u, e, level + 1, next, work, out, limit);
+    return;
+  }
+  float* state = work.state + offset;
   RunBoth(
       m >= kForkMinLength ? work.helper : nullptr,
-      [&] { MiddleOfConvolution(u, work.levels->Plan(level), work.levels->Power(level), state); },
-      [&] { FrozenBlock(u, e, level + 1, next, work, out); });
-  FrozenBlock(state, e, level + 1, next, work, out + e);
+      [&] { MiddleOfConvolution(u, m, work.levels->Plan(level), work.levels->Power(level), state); },
+      [&] { FrozenBlock(u, e, level + 1, next, work, out, e); });
+  FrozenBlock(state, e, level + 1, next, work, out + e, limit - e);
 }
 
 // With z = h_e ⊗ x (e = T/2): the state of the second half, z[e..T).
-void TopState(const float* x, const DecayWork& work, float* state) {
-  MiddleOfConvolution(x, work.levels->Plan(0), work.levels->Power(0), state);
+void TopState(const float* x, int given, const DecayWork& work, float* state) {
+  MiddleOfConvolution(x, given, work.levels->Plan(0), work.levels->Power(0), state);
 }
 
 // y[T..2T) = (h_e ⊗ z)[T..2T), which needs z[e..T + e) and whose second half
 // needs only z[T..T + e). Three transforms of length T.
-void TopUpperHalf(const float* x, const DecayWork& work, const float* state, float* tail, float* upper) {
+void TopUpperHalf(const float* x, int given, const DecayWork& work, const float* state, float* tail,
+                  float* upper) {
   FFTPlan& plan = work.levels->Plan(0);
   const Complex* power = work.levels->Power(0);
   const int e = plan.Length() / 2;
-  TailOfConvolution(x + e, plan, power, tail);
+  MiddleOfConvolution(x + e, std::max(0, given - e), plan, power, tail);  // the tail of x, zero-extended
   std::copy(state, state + e, plan.TimeBuffer());
   std::copy(tail, tail + e, plan.TimeBuffer() + e);
   FilterInPlace(plan, power);
   std::copy(plan.TimeBuffer() + e, plan.TimeBuffer() + 2 * e, upper);
-  TailOfConvolution(tail, plan, power, upper + e);
+  MiddleOfConvolution(tail, e, plan, power, upper + e);
 }
 
 // The second thread, for calls long enough to repay it; null when it is
@@ -161,17 +175,20 @@ std::unique_ptr<ForkHelper> MakeHelper(bool threads, int length) {
   return helper;
 }
 
-// y[0..2T) for xs[0..T), T = length > work.directMax, by the recursion over
-// the levels.
-void DecayByLevels(const float* xs, int length, DecayWork work, float* y) {
+// The T frozen samples for x[0..given) (zeros beyond), T = length >
+// work.directMax, by the recursion over the levels: with `upper` all 2T
+// samples, else only the first `given`. y is sized here, when it is needed.
+void DecayByLevels(const float* x, int given, int length, DecayWork work, AlignedVector<float>& out, bool upper) {
   const int e = length / 2;
+  const int limit = upper ? length : given;
   DecayLevels levels;
   levels.Allocate(length, work.directMax);
-  AlignedVector<float> scratch(static_cast<size_t>(length) + static_cast<size_t>(e));
+  AlignedVector<float> scratch(static_cast<size_t>(e) * (upper ? 3 : 2) + static_cast<size_t>(work.directMax));
   float* topState = scratch.data();
-  float* tail = topState + e;
+  work.state = topState + e;
+  work.partial = work.state + e;
+  float* tail = work.partial + work.directMax;
   work.levels = &levels;
-  work.state = tail + e;
 
   // Whichever thread needs the powers first computes them (should that
   // throw, the other thread tries again).
@@ -182,6 +199,31 @@ void DecayByLevels(const float* xs, int length, DecayWork work, float* y) {
     if (!powersDone) levels.BuildPowers(work.a, work.b, work.avx2);
     powersDone = true;
   };
+  auto otherPlans = [&] {
+    for (int level = 1; level < levels.Count(); ++level) levels.BuildPlan(level);
+  };
+
+  if (!upper && length >= kTopAloneMinLength) {
+    // The full length alone first, then freed; then the rest, and the output.
+    RunBoth(work.helper, [&] { levels.BuildPlan(0); }, [&] { levels.BuildPowers(work.a, work.b, work.avx2, 0, 1); });
+    TopState(x, given, work, topState);
+    levels.Release(0);
+    ReturnFreeHeapMemory();  // what the full-length plan left in the heap
+    RunBoth(work.helper, otherPlans,
+            [&] { levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1); });
+    out.resize(static_cast<size_t>(given));
+    float* y = out.data();
+    FrozenBlock(x, e, 1, 0, work, y, std::min(limit, e));
+    FrozenBlock(topState, e, 1, 0, work, y + e, limit - e);
+    return;
+  }
+
+  if (upper)
+    out.assign(2 * static_cast<size_t>(length), 0.0f);
+  else
+    out.resize(static_cast<size_t>(given));
+  float* y = out.data();
+
   // The transforms of the full length on the helper, the state first; here
   // meanwhile the plans of the other levels and the first half.
   Signal stateReady;
@@ -191,26 +233,28 @@ void DecayByLevels(const float* xs, int length, DecayWork work, float* y) {
         try {
           levels.BuildPlan(0);
           powers();
-          TopState(xs, work, topState);
+          TopState(x, given, work, topState);
         } catch (...) {
           stateReady.Set(false);
           throw;
         }
         stateReady.Set(true);
-        TopUpperHalf(xs, work, topState, tail, y + length);
+        if (upper)
+          TopUpperHalf(x, given, work, topState, tail, y + length);
+        else
+          levels.Release(0);
       },
       [&] {
         powers();
-        for (int level = 1; level < levels.Count(); ++level) levels.BuildPlan(level);
-        FrozenBlock(xs, e, 1, 0, work, y);
-        if (stateReady.Wait()) FrozenBlock(topState, e, 1, 0, work, y + e);
+        otherPlans();
+        FrozenBlock(x, e, 1, 0, work, y, std::min(limit, e));
+        if (stateReady.Wait()) FrozenBlock(topState, e, 1, 0, work, y + e, limit - e);
       });
 }
 
-}  // namespace
-
-void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                         int directMaxLength, bool threads, bool avx2) {
+// y receives `wanted` samples: 2·len(x) (all of them) or len(x) (the head).
+void Decay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y, bool head, int directMaxLength,
+           bool threads, bool avx2) {
   const size_t n = x.size();
   if (n == 0) {
     y.clear();
@@ -220,21 +264,39 @@ void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, Aligne
   while (static_cast<size_t>(length) < n) length *= 2;
   const int directMax = std::max(directMaxLength, 1);
   const DenormalGuard flush;
-  DecayWork work{a, b, directMax, avx2 && CpuHasAvx2Fma(), decay::MakeFusedTaps(a, b), nullptr, nullptr, nullptr};
+  DecayWork work{a,       b,       directMax, avx2 && CpuHasAvx2Fma(), decay::MakeFusedTaps(a, b),
+                 nullptr, nullptr, nullptr,   nullptr};
 
-  AlignedVector<float> xs(static_cast<size_t>(length));
-  std::copy(x.begin(), x.end(), xs.begin());
-  y.assign(2 * static_cast<size_t>(length), 0.0f);
   if (length <= directMax) {
-    DirectBlock(xs.data(), length, 2 * length, work, y.data());
-    y.resize(2 * n);
+    AlignedVector<float> xs(static_cast<size_t>(length));
+    std::copy(x.begin(), x.end(), xs.begin());
+    AlignedVector<float> out(2 * static_cast<size_t>(length));
+    DirectBlock(xs.data(), length, head ? length : 2 * length, work, out.data());
+    y.assign(out.begin(), out.begin() + std::ptrdiff_t(head ? n : 2 * n));
     return;
   }
 
   const std::unique_ptr<ForkHelper> helper = MakeHelper(threads, length);
   work.helper = helper.get();
-  DecayByLevels(xs.data(), length, work, y.data());
-  y.resize(2 * n);
+  y.clear();
+  DecayByLevels(x.data(), int(n), length, work, y, !head);
+  if (!head) y.resize(2 * n);
+}
+
+}  // namespace
+
+void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
+                         int directMaxLength, bool threads, bool avx2) {
+  Decay(x, a, b, y, false, directMaxLength, threads, avx2);
+}
+
+void ApplyDecayHeadWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
+                             int directMaxLength, bool threads, bool avx2) {
+  Decay(x, a, b, y, true, directMaxLength, threads, avx2);
+}
+
+void ApplyDecayHead(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y) {
+  ApplyDecayHeadWithPaths(x, a, b, y, kDirectMaxLength, true, true);
 }
 
 void ApplyDecay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y) {

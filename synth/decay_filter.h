@@ -11,10 +11,19 @@ namespace olvenna {
 // rounded up to a power of two.
 void ApplyDecay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y);
 
-// ApplyDecay with its internal choices pinned, for tests: blocks up to
-// `directMaxLength` run pass by pass, `threads` lets a second thread take
-// independent work, `avx2` picks the 8-wide kernels where the CPU has them.
+// The first len(x) samples of ApplyDecay's result, bit for bit: the ones the
+// impulse-response generator keeps. Skips the work for the samples beyond
+// (the second half of the 2T outputs and whatever lies between len(x) and
+// T) and holds less memory while it runs.
+void ApplyDecayHead(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y);
+
+// ApplyDecay and ApplyDecayHead with their internal choices pinned, for
+// tests: blocks up to `directMaxLength` run pass by pass, `threads` lets a
+// second thread take independent work, `avx2` picks the 8-wide kernels where
+// the CPU has them.
 void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
                          int directMaxLength, bool threads, bool avx2);
+void ApplyDecayHeadWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
+                             int directMaxLength, bool threads, bool avx2);
 
 }  // namespace olvenna

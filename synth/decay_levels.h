@@ -27,18 +27,26 @@ class DecayLevels {
   DecayLevels& operator=(const DecayLevels&) = delete;
 
   // One level for each block length from `length` (a power of two) down to
-  // the shortest above directMax; shorter blocks run pass by pass.
+  // the shortest above directMax; shorter blocks run pass by pass. Plans and
+  // powers are allocated when they are built.
   void Allocate(int length, int directMax);
 
   int Count() const { return static_cast<int>(mPlans.size()); }
   void BuildPlan(int level);
+  // Frees a level's plan and power once nothing needs them any more.
+  void Release(int level);
 
   // Raising to a power multiplies the relative error of a bin by the
   // exponent. Float bins (a + b alone rounds by half an ulp) left errors of
   // 1e-3 of the signal at T = 131072 where the filter barely decays, and the
   // exponent reaches 2^19 for the longest inputs, so the bins are evaluated
   // and squared in double and only the result is rounded.
-  void BuildPowers(float a, float b, bool avx2);
+  // Builds the powers of levels [first, first + count) (allocating them):
+  // the same chains of squarings whichever levels are kept, so building
+  // them apart gives the same bits as all at once, for the cost of running
+  // the chains once per call.
+  void BuildPowers(float a, float b, bool avx2, int first, int count);
+  void BuildPowers(float a, float b, bool avx2) { BuildPowers(a, b, avx2, 0, Count()); }
 
   FFTPlan& Plan(int level) { return *mPlans[static_cast<size_t>(level)]; }
   const Complex* Power(int level) const { return mPowers[static_cast<size_t>(level)]->data(); }

@@ -58,7 +58,7 @@ void PowersScalar(const PowerTargets& to, const HalfCircle& circle, double a, do
     double re = a + b * c, im = -b * s;
     for (int p = 0; p < to.log2Length; ++p) {
       const int d = to.log2Length - 1 - p;
-      if (p >= firstStored && (bin & ((1 << d) - 1)) == 0) {
+      if (p >= firstStored && d >= to.firstLevel && (bin & ((1 << d) - 1)) == 0) {
         const double scale = to.scale[d];
         to.power[d][bin >> d] = Complex(static_cast<float>(re * scale), static_cast<float>(im * scale));
       }
@@ -120,8 +120,8 @@ OLVENNA_TARGET_AVX2_FMA void PowersAvx2(const PowerTargets& to, const HalfCircle
     StartChain(circle, a, b, bin + 4, r1, i1);
     StartChain(circle, a, b, bin + 8, r2, i2);
     for (int p = 0; p < to.log2Length; ++p) {
-      if (p >= firstStored) {
-        const int d = to.log2Length - 1 - p;
+      const int d = to.log2Length - 1 - p;
+      if (p >= firstStored && d >= to.firstLevel) {
         StorePowers4(to, d, bin, r0, i0);
         StorePowers4(to, d, bin + 4, r1, i1);
         StorePowers4(to, d, bin + 8, r2, i2);

@@ -19,6 +19,7 @@ struct PowerTargets {
   int levels;             // d = 0 … levels − 1
   Complex* const* power;  // per level, (T >> d)/2 + 1 bins
   const double* scale;    // per level, 1/(T >> d), folded into the spectrum
+  int firstLevel = 0;     // levels below this one are not stored (nor their power read)
 };
 
 // Fills every level's bins with z^(L/2)·scale, evaluated and squared in

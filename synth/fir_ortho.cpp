@@ -8,6 +8,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "engine/heap_release.h"
 #include "synth/decay_filter.h"
 
 namespace olvenna {
@@ -19,6 +20,13 @@ constexpr uint32_t kPolaritySeed = 345;
 constexpr double kTrimThreshold = 1e-6;
 // Below this many samples the envelope is quicker than starting a thread.
 constexpr int kEnvelopeThreadMinLength = 32768;
+// The room table of all axes (V_K) is kept for the next update, which then
+// skips rebuilding it after a change of "Time Stretch", "Time Linearity" or
+// "Time Attenuation" (or of the rate), when it is no larger than this: it is
+// R² floats, 8.3 MB for the default preset's 1441 m and 11.6 MB for the
+// largest radius (1701 m), which would be a fifth of what an instance of the
+// longest presets may hold; rebuilding it takes those 150-180 ms.
+constexpr size_t kKeptVolumeMaxBytes = size_t(9) << 20;
 
 double ClockSeconds(clockid_t clock) {
   timespec t{};
@@ -83,9 +91,10 @@ bool FIROrtho<T>::RoomsDiffer(const AlignedVector<VoomImage>& images, float rang
 template <typename T>
 void FIROrtho<T>::Update(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
                          float linearity, float attenuation, float lowDecayGain, float highDecayGain) {
-  const bool rooms = !mCacheValid || RoomsDiffer(images, range);
   const bool shape = !mCacheValid || sampleRate != mSampleRate || stretch != mStretch ||
                      linearity != mLinearity || attenuation != mAttenuation;
+  // A shape change needs the room table too, when it was not kept.
+  const bool rooms = !mCacheValid || RoomsDiffer(images, range) || (shape && !RoomTableKept());
   const bool decay = !mCacheValid || lowDecayGain != mLowDecayGain || highDecayGain != mHighDecayGain;
   mLastRun = {};
   mLastTimes = {};
@@ -120,17 +129,26 @@ void FIROrtho<T>::Update(const AlignedVector<VoomImage>& images, float range, in
     return;
   }
 
+  if (!rooms && !shape && !decay) return;  // the output is still valid
+  // The output is made again: its memory goes first.
+  AlignedVector<T>().swap(mOutput);
+  AlignedVector<T>().swap(mDecayed);
   if (rooms) {
     Timed(mLastTimes.roomTable, mLastTimes.roomTableWall, [&] { update_Gauss_volume(); });
     mLastRun.roomTable = true;
   }
   if (rooms || shape) {
-    Timed(mLastTimes.envelope, mLastTimes.envelopeWall, [&] { UpdateEnvelope(); });
+    Timed(mLastTimes.envelope, mLastTimes.envelopeWall, [&] {
+      UpdateEnvelope();
+      if (mRoom.Bytes() > kKeptVolumeMaxBytes) mRoom.Clear();
+    });
     mLastRun.envelope = true;
   }
-  if (!rooms && !shape && !decay) return;
 
-  Timed(mLastTimes.decay, mLastTimes.decayWall, [&] { ApplyDecayStage(); });
+  Timed(mLastTimes.decay, mLastTimes.decayWall, [&] {
+    ApplyDecayStage();
+    ReturnFreeHeapMemory();  // what the transforms' plans left in the heap
+  });
   mLastRun.decay = true;
   Timed(mLastTimes.trim, mLastTimes.trimWall, [&] { NormalizeAndTrim(); });
   mLastRun.trim = true;
@@ -143,7 +161,7 @@ void FIROrtho<T>::update_Gauss_volume() {
   axes.reserve(mImages.size());
   for (const VoomImage& image : mImages) axes.push_back(MakeRoomAxis(image));
   mR = RoomRadius(axes, mRange);
-  mRoom.Build(axes, mR);
+  mRoom.Build(axes, mR, RoomTables::kVolumeOnly);
 }
 
 template <typename T>
@@ -157,6 +175,7 @@ void FIROrtho<T>::UpdateEnvelope() {
   mNDouble = static_cast<double>(mN);
   mNp = pow(mNDouble, mP);
 
+  AlignedVector<T>().swap(mRaw);  // before the new one: never both
   mRaw.assign(size_t(mN), T(0));
   const float g = static_cast<float>(exp(static_cast<double>(mAttenuation)));
   const float spreading = static_cast<float>(mK - 1) * 0.5f * g;
@@ -199,22 +218,24 @@ void FIROrtho<T>::UpdateEnvelope() {
   PolarityRandom random(kPolaritySeed);
   for (T& x : mRaw)
     if (random.Next() % 2 == 0) x = -x;
-
-  mOutput = mRaw;
 }
 
 template <typename T>
 void FIROrtho<T>::ApplyDecayStage() {
   if (mLowDecayGain <= 0.0f || mHighDecayGain <= 0.0f) {
-    ApplyDecay(mRaw, mDecayTaps[0], mDecayTaps[1], mDecayed);
-    const size_t n = std::min(mDecayed.size(), mRaw.size());
-    mOutput.assign(mDecayed.begin(), mDecayed.begin() + std::ptrdiff_t(n));
+    // Only the first N decayed samples are kept: the decay computes no more.
+    ApplyDecayHead(mRaw, mDecayTaps[0], mDecayTaps[1], mOutput);
   } else {
     // Both gains growing: no decay stage. Start from the raw envelope all the
     // same, never from an output that was already trimmed.
-    mDecayed.clear();
     mOutput = mRaw;
   }
+  if (mKeepDecayed) mDecayed = mOutput;
+}
+
+template <typename T>
+size_t FIROrtho<T>::CachedBytes() const {
+  return mRoom.Bytes() + (mRaw.capacity() + mOutput.capacity() + mDecayed.capacity()) * sizeof(T);
 }
 
 template <typename T>

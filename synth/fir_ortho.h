@@ -72,13 +72,25 @@ class FIROrtho {
 
   // Stages, public so that tools can rerun them; Update is the normal entry.
   void update_Gauss_volume();
+  // The raw envelope from the room table (the output is left to the decay
+  // stage, which always follows).
   void UpdateEnvelope();
   void NormalizeAndTrim();
 
+  // Whether the decay stage keeps a copy of its result before normalisation
+  // (for tools that show the stages); off by default, as the copy costs N
+  // floats that nothing else reads.
+  void KeepDecayedEnvelope(bool keep) { mKeepDecayed = keep; }
+
   const AlignedVector<T>& Output() const { return mOutput; }
   const AlignedVector<T>& RawEnvelope() const { return mRaw; }
-  // Length 2N; the generator uses the first N samples.
+  // The N samples of the last decay stage before normalisation and trimming,
+  // when KeepDecayedEnvelope is on; else empty.
   const AlignedVector<T>& DecayedEnvelope() const { return mDecayed; }
+  // Whether the room table is kept for the next update (see kKeptVolumeMaxBytes).
+  bool RoomTableKept() const { return mRoom.K() > 0; }
+  // Bytes the generator holds between updates.
+  size_t CachedBytes() const;
   const GaussVolume& Room() const { return mRoom; }
   int R() const { return mR; }
   int N() const { return mN; }
@@ -118,6 +130,7 @@ class FIROrtho {
   int mN = 0;
 
   bool mCacheValid = false;  // false until an Update has run every stage
+  bool mKeepDecayed = false;
   GeneratorStages mLastRun;
   GeneratorTimes mLastTimes;
 };

@@ -205,14 +205,14 @@ void GaussVolume::Clear() {
   mReflections.clear();
 }
 
-void GaussVolume::Build(const std::vector<RoomAxis>& axes, int radius) {
+void GaussVolume::Build(const std::vector<RoomAxis>& axes, int radius, RoomTables keep) {
   Clear();  // drop the old tables before the new ones are allocated
   mMethod = kAxisAccumulation;
   mK = static_cast<int>(axes.size());
   mR = radius;
   mR2 = radius * radius;
   mTables.resize(size_t(mK));
-  for (auto& table : mTables) table.assign(size_t(mR2) + 1 + kTableSpare, 0.0f);
+  const size_t entries = size_t(mR2) + 1 + kTableSpare;
   mPowers.resize(size_t(mK));
   for (int j = 0; j < mK; ++j) {
     const RoomAxis& axis = axes[size_t(j)];
@@ -222,8 +222,19 @@ void GaussVolume::Build(const std::vector<RoomAxis>& axes, int radius) {
     BuildPowers(j);
   }
   if (mK == 0) return;
+  mTables[0].assign(entries, 0.0f);
   BuildFirstAxis();
-  for (int j = 1; j < mK; ++j) AccumulateAxis(j);
+  for (int j = 1; j < mK; ++j) {
+    mTables[size_t(j)].assign(entries, 0.0f);
+    AccumulateAxis(j);
+    if (keep == RoomTables::kVolumeOnly) AlignedVector<float>().swap(mTables[size_t(j) - 1]);
+  }
+}
+
+size_t GaussVolume::Bytes() const {
+  size_t bytes = 0;
+  for (const auto& t : mTables) bytes += t.capacity() * sizeof(float);
+  return bytes;
 }
 
 // P[l] = ρ^l, long enough for every lattice index |k| + 1 within the radius;

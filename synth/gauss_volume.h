@@ -47,13 +47,20 @@ void AccumulateShifted(float* dst, const float* src, int end, const int* shifts,
 // than one core (the plug-in runs one computation at a time).
 int SynthesisThreads();
 
+// Which room tables outlive the build: all of them (for tests and tools that
+// look at each axis), or only the last, V_K, which is all the envelope
+// reads; then each table is freed as soon as the next one is built from it,
+// so that no more than two exist at a time (two of 11.6 MB at the largest
+// radius, where keeping every table of five axes took 58 MB).
+enum class RoomTables { kEvery, kVolumeOnly };
+
 class GaussVolume {
  public:
   // Room tables built one axis at a time, each from the previous one.
   static constexpr int kAxisAccumulation = 1;
 
-  // Rebuilds every table for these axes (at least one) and radius R ≥ 1.
-  void Build(const std::vector<RoomAxis>& axes, int radius);
+  // Rebuilds the tables for these axes (at least one) and radius R ≥ 1.
+  void Build(const std::vector<RoomAxis>& axes, int radius, RoomTables keep = RoomTables::kEvery);
   // Returns to the empty state and frees the tables.
   void Clear();
 
@@ -61,8 +68,11 @@ class GaussVolume {
   int K() const { return mK; }
   int R() const { return mR; }
   int RSquared() const { return mR2; }
-  // tables[j][s] counts with axes 0 … j; R² + 1 + kTableSpare entries.
+  // tables[j][s] counts with axes 0 … j; R² + 1 + kTableSpare entries
+  // (empty for j < K − 1 after a build that kept only the volume).
   const AlignedVector<float>& Table(int j) const { return mTables[size_t(j)]; }
+  // Bytes the tables hold.
+  size_t Bytes() const;
   // The table of all axes: V_K.
   const AlignedVector<float>& Volume() const { return mTables.back(); }
   const AlignedVector<float>& Powers(int j) const { return mPowers[size_t(j)]; }

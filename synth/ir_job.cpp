@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "engine/heap_release.h"
 #include "synth/ir_post.h"
 
 namespace olvenna {
@@ -24,18 +25,25 @@ AlignedVector<float> GenerateRawIr(GeneratorSlot& slot, const IrJobInputs& in,
   // The decay rates go in negated: the generator takes them as gains in dB/s.
   const float lowGain = -in.lowDecay, highGain = -in.highDecay;
   if (!in.renderFast) slot.reset();
-  if (slot)
+  if (slot) {
+    slot->KeepDecayedEnvelope(capture != nullptr);
     slot->Update(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity, in.attenuation, lowGain, highGain);
-  else
+  } else if (capture) {
+    // Built empty (a first update with no room), then asked to keep the stage.
+    slot = std::make_unique<FIROrtho<float>>(AlignedVector<VoomImage>{}, kRoomRangeDb, in.sampleRate, in.stretch,
+                                             in.linearity, in.attenuation, lowGain, highGain);
+    slot->KeepDecayedEnvelope(true);
+    slot->Update(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity, in.attenuation, lowGain, highGain);
+  } else {
     slot = std::make_unique<FIROrtho<float>>(images, kRoomRangeDb, in.sampleRate, in.stretch, in.linearity,
                                              in.attenuation, lowGain, highGain);
+  }
   AlignedVector<float> ir = slot->Output();
   if (capture) {
     capture->radius = slot->R();
     capture->rawLength = slot->N();
     capture->raw = slot->RawEnvelope();
-    const auto& d = slot->DecayedEnvelope();
-    capture->decayed.assign(d.begin(), d.begin() + std::min<long>(long(d.size()), slot->N()));
+    capture->decayed = slot->DecayedEnvelope();
     capture->generator = ir;
   }
   if (times) times->generator = slot->LastTimes();
@@ -85,6 +93,8 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
     if (display) display->UpdateImpulseResponse(in.sampleRate, ir);
     if (capture) capture->final = std::move(ir);
   }
+  // The working copies of the response are gone.
+  ReturnFreeHeapMemory();
   if (display && display->IsComputing()) display->SetComputing(false);
 }
 

@@ -298,6 +298,33 @@ TEST(DecayFilter, HelperThreadChangesNoBit) {
   }
 }
 
+// The head (what the generator keeps) is the first n samples of the whole
+// result, bit for bit, on every path: short inputs run pass by pass, longer
+// ones with and without the helper thread, and one long enough that the
+// full-length transforms run alone first (2^20 points).
+TEST(DecayFilter, HeadIsTheStartOfTheWholeResultBitForBit) {
+  const Taps taps = FromRates("low -12 high -120 dB/s", -12.0f, -120.0f);
+  struct Run {
+    size_t n;
+    int directMax;
+    bool threads, avx2;
+  };
+  const std::vector<Run> runs = {{1, 128, false, true},      {100, 128, false, true},    {129, 128, false, false},
+                                 {1000, 8, false, true},     {4097, 128, true, true},    {16384, 128, true, true},
+                                 {50000, 128, false, false}, {50000, 128, true, true},   {70001, 1024, true, true},
+                                 {600000, 128, true, true}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE("n=" + std::to_string(r.n) + " direct<=" + std::to_string(r.directMax) +
+                 (r.threads ? " threads" : "") + (r.avx2 ? " avx2" : " sse"));
+    const AlignedVector<float> x = ToAligned(test::Noise(r.n, 29u + uint32_t(r.n)));
+    AlignedVector<float> whole, head;
+    ApplyDecayWithPaths(x, taps.a, taps.b, whole, r.directMax, r.threads, r.avx2);
+    ApplyDecayHeadWithPaths(x, taps.a, taps.b, head, r.directMax, r.threads, r.avx2);
+    ASSERT_EQ(head.size(), r.n);
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), whole.begin()));
+  }
+}
+
 TEST(DecayFilter, LeavesTheCallersFloatingPointModeAlone) {
   // The routine flushes denormals while it runs; the caller's mode must be
   // what it was, whichever mode that is.

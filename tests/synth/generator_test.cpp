@@ -179,7 +179,12 @@ TEST(Generator, DecayStageAppliesTheTwoTapRates) {
     Inputs in = SmallRoom();
     in.lowDecayGain = rates.low;
     in.highDecayGain = rates.high;
-    FIROrtho<float> g = Make(in);
+    // Asked to keep the decayed envelope: built with no room, then updated.
+    Inputs empty = in;
+    empty.images.clear();
+    FIROrtho<float> g = Make(empty);
+    g.KeepDecayedEnvelope(true);
+    Update(g, in);
 
     // Gains wL at DC and wH at Nyquist: c0 + c1 = wL, c0 − c1 = wH.
     const double wL = std::pow(10.0, rates.low / in.sampleRate / 20.0);
@@ -190,7 +195,7 @@ TEST(Generator, DecayStageAppliesTheTwoTapRates) {
 
     const AlignedVector<float>& raw = g.RawEnvelope();
     const AlignedVector<float>& decayed = g.DecayedEnvelope();
-    ASSERT_EQ(decayed.size(), 2 * raw.size());
+    ASSERT_EQ(decayed.size(), raw.size());
     const std::vector<double> expected = DecayByPasses(raw, (wL + wH) / 2, (wL - wH) / 2);
     double peak = 0.0;
     for (float x : raw) peak = std::max(peak, double(std::abs(x)));
