@@ -1,10 +1,12 @@
 #include "synth/fork_helper.h"
 
+#include <algorithm>
+
 #include "engine/denormal_guard.h"
 
 namespace olvenna::decay {
 
-ForkHelper::ForkHelper() : mThread([this] { Loop(); }) {}
+ForkHelper::ForkHelper() : mThread([this] { Loop(); }) { mOffered.reserve(64); }
 
 ForkHelper::~ForkHelper() {
   {
@@ -15,36 +17,36 @@ ForkHelper::~ForkHelper() {
   mThread.join();
 }
 
-void ForkHelper::Start(Task& task) {
+void ForkHelper::Offer(Task& task) {
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mPending == nullptr && !mBusy) {
-      task.handedOver = true;
-      mPending = &task;
-    }
+    mOffered.push_back(&task);
   }
-  if (task.handedOver)
-    mWake.notify_all();
-  else
-    task.run(task.arg);
+  mWake.notify_all();
 }
 
-void ForkHelper::Wait(Task& task) {
-  if (!task.handedOver) return;
-  std::unique_lock<std::mutex> lock(mMutex);
-  mWake.wait(lock, [&] { return task.done; });
-  if (task.error) std::rethrow_exception(task.error);
+void ForkHelper::Finish(Task& task) {
+  {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (task.taken) {
+      mWake.wait(lock, [&] { return task.done; });
+      if (task.error) std::rethrow_exception(task.error);
+      return;
+    }
+    mOffered.erase(std::find(mOffered.begin(), mOffered.end(), &task));
+  }
+  task.run(task.arg);
 }
 
 void ForkHelper::Loop() {
   const DenormalGuard flush;
   std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
-    mWake.wait(lock, [&] { return mStop || mPending != nullptr; });
-    if (mPending == nullptr) return;
-    Task* task = mPending;
-    mPending = nullptr;
-    mBusy = true;
+    mWake.wait(lock, [&] { return mStop || !mOffered.empty(); });
+    if (mOffered.empty()) return;
+    Task* task = mOffered.front();
+    mOffered.erase(mOffered.begin());
+    task->taken = true;
     lock.unlock();
     try {
       task->run(task->arg);
@@ -52,7 +54,6 @@ void ForkHelper::Loop() {
       task->error = std::current_exception();
     }
     lock.lock();
-    mBusy = false;
     task->done = true;
     mWake.notify_all();
   }

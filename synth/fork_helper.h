@@ -9,20 +9,25 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace olvenna::decay {
 
-// A helper thread for one call. The caller hands it one task at a time, and
-// only when it is idle; otherwise the caller runs the task itself. Tasks only
-// write memory that nothing else touches until they are waited for, and
-// compute the same arithmetic wherever they run, so which thread runs a task
-// never changes a result.
+// A helper thread for one call. The calling thread offers it tasks and goes
+// on with its own work; whenever the helper is free it takes the oldest task
+// on offer (the largest, in a recursion that halves its work at each
+// level), and a task nobody took is run by the thread that offered it once
+// its own work is done. Tasks only write memory that nothing else touches
+// until they are finished, and compute the same arithmetic wherever they
+// run, so which thread runs a task never changes a result. (Handing a task
+// over only when the helper happened to be idle at that moment left it idle
+// for most of a long decay.)
 class ForkHelper {
  public:
   struct Task {
     void (*run)(void*) = nullptr;
     void* arg = nullptr;
-    bool handedOver = false;
+    bool taken = false;  // by the helper
     bool done = false;
     std::exception_ptr error;
   };
@@ -32,25 +37,26 @@ class ForkHelper {
   ForkHelper(const ForkHelper&) = delete;
   ForkHelper& operator=(const ForkHelper&) = delete;
 
-  // Starts `task` on the helper when it is idle, else runs it right here.
-  void Start(Task& task);
+  // Puts `task` on offer. Only the thread that created the helper offers.
+  void Offer(Task& task);
 
-  // Returns once `task` has finished; rethrows what it threw on the helper.
-  void Wait(Task& task);
+  // Returns once `task` has run: right here if the helper has not taken it,
+  // else once the helper has finished it; rethrows what it threw there.
+  void Finish(Task& task);
 
  private:
   void Loop();
 
   std::mutex mMutex;
   std::condition_variable mWake;
-  Task* mPending = nullptr;
-  bool mBusy = false;
+  std::vector<Task*> mOffered;  // oldest first
   bool mStop = false;
   std::thread mThread;  // last: starts once everything above exists
 };
 
-// Runs `f` on the helper (when there is one and it is idle) and `g` here, and
-// returns when both are done.
+// Runs `f` and `g` and returns when both are done: `g` here, `f` on the
+// helper if it takes it meanwhile, else here after `g`. Without a helper,
+// `f` then `g`.
 template <typename F, typename G>
 void RunBoth(ForkHelper* helper, F&& f, G&& g) {
   if (!helper) {
@@ -62,14 +68,18 @@ void RunBoth(ForkHelper* helper, F&& f, G&& g) {
   ForkHelper::Task task;
   task.run = [](void* p) { (*static_cast<Fn*>(p))(); };
   task.arg = &f;
-  helper->Start(task);
+  helper->Offer(task);
   try {
     g();
   } catch (...) {
-    helper->Wait(task);
+    try {
+      helper->Finish(task);
+    } catch (...) {
+      // g's failure is the one reported.
+    }
     throw;
   }
-  helper->Wait(task);
+  helper->Finish(task);
 }
 
 // A flag that one thread raises once and another waits for, carrying whether
