@@ -14,6 +14,14 @@ IrHandover::~IrHandover() = default;
 
 // ---- main thread -------------------------------------------------------------
 
+void IrHandover::Prepare(int sampleRate, int blockSize) {
+  mSilence.assign(size_t(blockSize), 0.0f);
+  mRetiringOut.assign(size_t(blockSize), 0.0f);
+  mFadeGain.assign(size_t(blockSize), 0.0f);
+  mBlockSize = blockSize;
+  mSampleRate = sampleRate;
+}
+
 void IrHandover::ComputeNow(const IrJobInputs& inputs) {
   mWorker.WaitIdle();
   // Everything that can fail first, into locals: a failure changes nothing.
@@ -21,6 +29,7 @@ void IrHandover::ComputeNow(const IrJobInputs& inputs) {
   AlignedVector<float> retiringOut(size_t(inputs.blockSize), 0.0f);
   AlignedVector<float> fadeGain(size_t(inputs.blockSize), 0.0f);
   EnginePair fresh;
+  ++mSynchronous;
   mJob(inputs, fresh);
 
   mFront = std::move(fresh);

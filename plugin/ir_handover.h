@@ -70,6 +70,10 @@ class IrHandover {
   IrHandover& operator=(const IrHandover&) = delete;
 
   // ---- off the audio thread (plug-in mutex held, host not processing) -----
+  // Sizes the audio path's buffers for blocks of `blockSize` at `sampleRate`
+  // with no response in front yet (the audio path is silent until one is
+  // computed). Before any computation only; the worker is idle.
+  void Prepare(int sampleRate, int blockSize);
   // Waits for the worker, computes `inputs` synchronously and puts the result
   // in front; a pending result and a retiring pair are dropped. On failure
   // (the job throws) nothing changes and the exception propagates.
@@ -122,8 +126,13 @@ class IrHandover {
   // ---- observation ----------------------------------------------------------
   // [any-thread] Computations started on the worker thread so far.
   int ComputationsStarted() const { return mWorker.JobsStarted(); }
+  // [main-thread] Computations run synchronously (ComputeNow) so far.
+  int SynchronousComputations() const { return mSynchronous; }
   // [any-thread] The length of the response in front.
   int32_t FrontIrLength() const { return mFrontLength.load(std::memory_order_relaxed); }
+  // [audio-thread] Whether a response was ever put in front (none before
+  // the first computation: nothing is computed before the host sets up).
+  bool HasResponse() const { return !mFront.Empty(); }
   // [audio-thread] How long the pair in front still sounds after its input
   // falls silent: the response plus the rounding spill of its largest
   // transform.
@@ -161,6 +170,7 @@ class IrHandover {
   AlignedVector<float> mFadeGain;     // one block of gains
 
   int mSwaps = 0;
+  int mSynchronous = 0;
   bool mRetryPending = false;
   int64_t mRetryCountdown = 0;  // samples
 

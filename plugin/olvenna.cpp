@@ -50,8 +50,12 @@ Olvenna::Olvenna() : IPlugBase(Config()) {
   InitOutputStates();
   mHandover = std::make_unique<IrHandover>(
       [this](const IrJobInputs& inputs, EnginePair& pair) { ComputeIR(inputs, pair); });
-  mHandover->ComputeNow(CaptureIrInputs());
-  mIrDirty = false;
+  // Nothing is computed yet: a response is of use only once the host has
+  // announced its set-up, and computing one here (0.3-0.4 s for the default
+  // preset) would only be thrown away when a project's rate differs or its
+  // state arrives. Set-up and activation compute it, as any stale response.
+  mHandover->Prepare(mSampleRate, mBlockSize);
+  mIrDirty = true;
   // The audio path hands its output over one internal block late.
   SetLatency(mBlockSize);
 }
@@ -107,7 +111,8 @@ IrJobInputs Olvenna::CaptureIrInputs(int sampleRate, int blockSize) const {
 void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
   EngineList engines;
   try {
-    RunIrJob(mIrGenerator, inputs, engines, mDisplay, nullptr);
+    RunIrJob(mIrGenerator, inputs, engines, mDisplay, nullptr, nullptr, mLastSpectra.lock());
+    mLastSpectra = engines[0] ? engines[0]->Spectra() : nullptr;
   } catch (...) {
     // The generator's caches may be half updated: it starts afresh next time.
     mIrGenerator.reset();

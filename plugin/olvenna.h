@@ -28,8 +28,8 @@ class Olvenna : public IPlugBase {
  public:
   using OLVENNA_VOOM = olvenna::OLVENNA_VOOM;
 
-  // [main-thread] Builds everything and computes the impulse response for
-  // the default parameters, so the object can process audio at once.
+  // [main-thread] Builds everything but the impulse response, which set-up
+  // or activation computes (the audio path is silent until then).
   Olvenna();
   // [main-thread] Waits for a running computation, then frees everything.
   ~Olvenna() override;
@@ -49,6 +49,8 @@ class Olvenna : public IPlugBase {
   void CompletePendingIr();
   // [any-thread] Computations started on the worker thread so far.
   int IrComputationsStarted() const { return mHandover->ComputationsStarted(); }
+  // [main-thread] Computations run synchronously (set-up, activation) so far.
+  int IrComputationsAtSetUp() const { return mHandover->SynchronousComputations(); }
   // [main-thread, locks] Whether a shaping change awaits a computation, and
   // whether a finished one awaits its swap.
   bool IrDirty() const;
@@ -121,6 +123,10 @@ class Olvenna : public IPlugBase {
 
   std::unique_ptr<AudioBuffers> mBuffers;
   GeneratorSlot mIrGenerator;  // the worker's, or the set-up's while it runs
+  // The spectra of the last computed response, while a pair holds them:
+  // the next computation shares them when it makes the same response.
+  // Touched only where the generator is.
+  std::weak_ptr<const ResponseSpectra> mLastSpectra;
   int32_t mSampleRate = 0;
   int32_t mBlockSize = 0;
 

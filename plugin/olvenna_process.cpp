@@ -25,6 +25,14 @@ void Olvenna::ProcessAudio(double** inputs, double** outputs, int nFrames) {
   IPlugLock lock(*this);
   DenormalGuard denormals;
   PollIrWorker(nFrames);
+  if (!mHandover->HasResponse()) {
+    // Processing before any set-up (or before the first result of a host
+    // that never sets up): silence until a response is there.
+    std::fill_n(outputs[0], nFrames, 0.0);
+    std::fill_n(outputs[1], nFrames, 0.0);
+    SetOutputSilent(true);
+    return;
+  }
   const bool silent = UpdateSilence(inputs, nFrames);
   // A host that exceeds its announced block size is served in slices, so a
   // ring never overflows.

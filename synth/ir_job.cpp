@@ -61,7 +61,7 @@ AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>
 }
 
 void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines, IrDisplaySink* display,
-              IrJobCapture* capture, IrJobTimes* times) {
+              IrJobCapture* capture, IrJobTimes* times, const std::shared_ptr<const ResponseSpectra>& previous) {
   if (display && !display->IsComputing()) display->SetComputing(true);
   for (auto& e : engines) e.reset();
   if (times) *times = IrJobTimes{};
@@ -81,10 +81,13 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
     OnsetCutIr(ir, in.t0Percent, generatorLength);
     if (in.normRms) NormalizeIrEnergy(ir);
     const double t1 = ThreadSeconds();
-    // Both channels convolve with the same response: one set of spectra.
+    // Both channels convolve with the same response: one set of spectra,
+    // and the one a pair in use already holds when nothing changed it (the
+    // copy goes before the engines take their memory).
     const CallBudget budget{double(in.sampleRate)};
-    const auto spectra = ResponseSpectra::Make(
-        ir.data(), int32_t(ir.size()), CheapestPlan(in.blockSize, int32_t(ir.size()), in.maxFftPow, budget));
+    auto spectra = ResponseSpectra::Make(ir.data(), int32_t(ir.size()),
+                                         CheapestPlan(in.blockSize, int32_t(ir.size()), in.maxFftPow, budget));
+    if (previous && spectra->SameAs(*previous)) spectra = previous;
     for (auto& e : engines) e = std::make_unique<Engine>(spectra);
     if (times) {
       times->post = t1 - t0;

@@ -64,10 +64,13 @@ struct IrJobTimes {
 AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>& rooms);
 
 // Runs the whole job. `generator` is the persistent generator slot; `engines`
-// are replaced by the new response's, both null when no room is enabled. `display`, `capture` and `times` may be
-// null.
+// are replaced by the new response's, both null when no room is enabled.
+// `display`, `capture` and `times` may be null. `previous` (may be null):
+// the spectra of a pair still in use; when the new response's spectra are
+// the same bit for bit, the new engines share those instead of a copy.
 void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines,
-              IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr);
+              IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr,
+              const std::shared_ptr<const ResponseSpectra>& previous = nullptr);
 
 // The final response for `in` alone, as the job loads it into the engines
 // (a fresh generator; no engines kept): for tools, benchmarks and tests.

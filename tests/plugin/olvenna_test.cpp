@@ -47,14 +47,48 @@ int ThreadCount() {
 
 }  // namespace
 
-TEST(Olvenna, ConstructionUsesDefaultRateAndBlock) {
+// Creating an instance computes nothing (hosts create instances to scan
+// them and to open projects, whose state and rate then arrive); it assumes
+// the framework's default rate and block until set-up.
+TEST(Olvenna, ConstructionComputesNothing) {
   Olvenna plug;
   EXPECT_EQ(plug.InternalSampleRate(), 44100);
   EXPECT_EQ(plug.InternalBlockSize(), 512);
   EXPECT_EQ(plug.GetLatency(), 512);
-  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(DefaultParamValues(), 44100, 512).size()));
-  EXPECT_FALSE(plug.IrDirty());
+  EXPECT_EQ(plug.ActiveIrLength(), 0);
+  EXPECT_TRUE(plug.IrDirty());
   EXPECT_EQ(plug.IrComputationsStarted(), 0);
+  EXPECT_EQ(plug.IrComputationsAtSetUp(), 0);
+}
+
+// Opening a project: state, set-up, activation. One computation, at the
+// project's rate and block, and the reverb sounds from the first calls.
+TEST(Olvenna, OpeningAProjectComputesOnce) {
+  Olvenna plug;
+  ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Hall")));
+  ASSERT_TRUE(plug.PrepareToProcess(48000, 256));
+  plug.Activate(true);
+  EXPECT_EQ(plug.IrComputationsAtSetUp(), 1);
+  const ParamValues hall = FactoryPresetAt(FindFactoryPreset("Hall")).mValues;
+  const auto ir = test::SynthesisedIr(hall, 48000, 256);
+  EXPECT_EQ(plug.ActiveIrLength(), int(ir.size()));
+  const StereoSignal out = RunCalls(plug, Noise(48000 / 2, 4), {256});
+  EXPECT_EQ(plug.IrComputationsStarted(), 0);
+  EXPECT_TRUE(std::any_of(out.left.begin(), out.left.end(), [](double v) { return v != 0.0; }));
+}
+
+// A host that processes without ever announcing a set-up breaks the
+// contract, but gets silence, not a crash or the dry signal; the default
+// set-up's response is computed meanwhile and plays once it is there.
+TEST(Olvenna, ProcessingWithoutSetUpIsSilentUntilAResponseIsThere) {
+  Olvenna plug;
+  const StereoSignal first = RunCalls(plug, Noise(512 * 4, 5), {512});
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first.left[i], 0.0) << i;
+  EXPECT_TRUE(plug.LastOutputSilent());
+  plug.WaitForIrWorker();
+  const StereoSignal later = RunCalls(plug, Noise(512 * 4, 6), {512});
+  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(DefaultParamValues(), 44100, 512).size()));
+  EXPECT_NE(later.left[512 * 3], 0.0);
 }
 
 // With no room the wet path is the dry signal: the output is the input one
@@ -95,6 +129,7 @@ TEST(Olvenna, ImpulseResponseIsTheSynthesisedIr) {
 
 TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
   Olvenna plug;
+  plug.PrepareToProcess(44100, 512);
   for (int index : {int(kTimeDelay), int(kPan), int(kStereoHaas), int(kMix), int(kGain), int(kStereoMidSide),
                     int(kStereoLrPhase), int(kRenderMode), int(kDummyVar), int(kFuturParam3)}) {
     const IParam* p = plug.GetParam(index);
@@ -269,6 +304,7 @@ TEST(Olvenna, DestroyWhileComputing) {
 TEST(Olvenna, FailedComputationKeepsTheCurrentResponse) {
   if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
   Olvenna plug;
+  plug.PrepareToProcess(44100, 512);
   const int before = plug.ActiveIrLength();
   plug.SetParameterValue(kRefl0, -0.6);  // new room tables, several MB
   test::FailAllocationsAbove(4u << 20);
