@@ -1,8 +1,5 @@
 #include "bench/callback_bench.h"
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,8 +12,6 @@
 #include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "plugin/olvenna.h"
-
-extern char** environ;
 
 namespace olvenna::bench {
 namespace {
@@ -91,72 +86,6 @@ bool RunCallbackBench(int reps, std::string& report) {
     report += line;
     std::fputs(line, stdout);
     met = met && ok;
-  }
-  report += "\n";
-  return met;
-}
-
-int MemoryProbe(int preset) {
-  {
-    Olvenna plug;
-    plug.PrepareToProcess(kRate, 512);
-    plug.RestorePreset(preset);
-    plug.CompletePendingIr();
-    // VmHWM belongs to this program's own address space; getrusage's
-    // maximum would carry over the parent's peak across exec.
-    long kb = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-      std::fclose(f);
-    }
-    std::printf("%ld\n", kb);
-  }
-  return 0;
-}
-
-namespace {
-
-long PeakMemoryKb(const char* self, int preset) {
-  const std::string arg = std::to_string(preset);
-  char* argv[] = {const_cast<char*>(self), const_cast<char*>("--memory-probe"), const_cast<char*>(arg.c_str()),
-                  nullptr};
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  long kb = -1;
-  if (rc == 0) {
-    char buf[64] = {};
-    const ssize_t got = read(fds[0], buf, sizeof buf - 1);
-    if (got > 0) kb = std::atol(buf);
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  close(fds[0]);
-  return kb;
-}
-
-}  // namespace
-
-bool RunMemoryBench(const char* self, std::string& report) {
-  report += "## Peak resident memory of one plug-in instance holding a preset (48 kHz, block 512, "
-            "\"Fast\" mode, MB; whole process incl. code)\n\n| # | preset | peak MB |\n|---|---|---|\n";
-  bool met = true;
-  char line[160];
-  for (int p = 0; p < kFactoryPresetCount; ++p) {
-    const long kb = PeakMemoryKb(self, p);
-    const std::string_view name = FactoryPresetAt(p).mName;
-    std::snprintf(line, sizeof line, "| %d | %.*s | %.1f |\n", p, int(name.size()), name.data(), double(kb) / 1024.0);
-    report += line;
-    if (kb < 0 || kb > 200 * 1024) met = false;
   }
   report += "\n";
   return met;

@@ -1,6 +1,5 @@
 #pragma once
-// Plug-in level benchmarks: the audio callback, impulse-response synthesis
-// per factory preset, and the memory of one instance.
+// The audio callback's cost.
 
 #include <string>
 
@@ -17,9 +16,5 @@ inline constexpr int kCallbackRate = 48000;
 double CallbackMs(Olvenna& plug, int block, double seconds, bool silence);
 
 bool RunCallbackBench(int repetitions, std::string& report);
-bool RunMemoryBench(const char* self, std::string& report);
-// Child-process entry: builds one instance holding `preset` and prints its
-// peak resident memory in kB.
-int MemoryProbe(int preset);
 
 }  // namespace olvenna::bench

@@ -9,48 +9,77 @@
 #include "bench/cpu_timer.h"
 #include "bench/stereo_convolvers.h"
 #include "engine/convolution.h"
+#include "engine/denormal_guard.h"
 
 namespace olvenna::bench {
 namespace {
 
 constexpr int kRate = 48000;
+constexpr int kDefaultCap = 4;  // "Max FFT Pow"'s default
+constexpr double kZitaShareTarget = 0.5;
+constexpr double kWorstCallTarget = 0.15;  // of the block period
 
-struct RunStats {
-  double msPerSecond = 0;       // process CPU ms per second of audio (all threads)
-  std::vector<double> perCall;  // thread CPU seconds of each call
+// Noise made before any clock starts, read round-robin.
+class NoiseSource {
+ public:
+  NoiseSource(int block, uint32_t seed) : mBlock(block), mL(size_t(block) * kBlocks), mR(mL.size()) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+    for (size_t i = 0; i < mL.size(); ++i) mL[i] = u(rng), mR[i] = u(rng);
+  }
+  const float* Left(long call) const { return mL.data() + size_t(call % kBlocks) * size_t(mBlock); }
+  const float* Right(long call) const { return mR.data() + size_t(call % kBlocks) * size_t(mBlock); }
+
+ private:
+  static constexpr long kBlocks = 997;
+  int mBlock;
+  AlignedVector<float> mL, mR;
 };
 
-// Streams `seconds` of noise through the convolver.
-RunStats Run(StereoConvolver& conv, int block, double seconds, bool perCall) {
-  const size_t n = size_t(block);
-  AlignedVector<float> inL(n), inR(n), outL(n), outR(n);
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-  const long calls = long(seconds * kRate / block);
-  RunStats r;
-  if (perCall) r.perCall.reserve(size_t(calls));
-  const double start = ProcessCpuSeconds();
-  for (long c = 0; c < calls; ++c) {
-    for (size_t i = 0; i < n; ++i) {
-      inL[i] = u(rng);
-      inR[i] = u(rng);
-    }
-    if (perCall) {
-      const double t0 = ThreadCpuSeconds();
-      conv.Process(inL.data(), inR.data(), outL.data(), outR.data());
-      r.perCall.push_back(ThreadCpuSeconds() - t0);
-    } else {
-      conv.Process(inL.data(), inR.data(), outL.data(), outR.data());
-    }
+// One convolver fed continuously: warmed up until its input history is full
+// of noise (silent history costs nothing, so a fresh engine would look
+// cheap), then timed in slices.
+class Feed {
+ public:
+  Feed(std::unique_ptr<StereoConvolver> conv, int block, long historySamples)
+      : mConv(std::move(conv)), mBlock(block), mNoise(block, 3), mOutL(size_t(block)), mOutR(size_t(block)) {
+    const long warm = (historySamples + 2L * 65536) / block + 1;
+    for (long c = 0; c < warm; ++c) Step();
   }
-  r.msPerSecond = (ProcessCpuSeconds() - start) * 1e3 / (double(calls) * block / kRate);
-  return r;
-}
+  void Step() {
+    mConv->Process(mNoise.Left(mCall), mNoise.Right(mCall), mOutL.data(), mOutR.data());
+    ++mCall;
+  }
+  // Process CPU ms per second of audio over `seconds`; per call thread CPU
+  // seconds appended to `perCall` when given.
+  double Slice(double seconds, std::vector<double>* perCall) {
+    const long calls = std::max(1L, long(seconds * kRate / mBlock));
+    const double start = ProcessCpuSeconds();
+    for (long c = 0; c < calls; ++c) {
+      if (perCall) {
+        const double t0 = ThreadCpuSeconds();
+        Step();
+        perCall->push_back(ThreadCpuSeconds() - t0);
+      } else {
+        Step();
+      }
+    }
+    return (ProcessCpuSeconds() - start) * 1e3 / (double(calls) * mBlock / kRate);
+  }
+  long Calls() const { return mCall; }
+
+ private:
+  std::unique_ptr<StereoConvolver> mConv;
+  int mBlock;
+  NoiseSource mNoise;
+  AlignedVector<float> mOutL, mOutR;
+  long mCall = 0;
+};
 
 // Largest difference to the exact convolution, relative to the output's
-// scale, on a spread of output samples; also finds the latency.
+// scale, on a spread of output samples.
 double VerifyAgainstDirect(StereoConvolver& conv, const AlignedVector<float>& ir, int block) {
-  const long len = long(ir.size()) + 4L * 8192 + 4L * block;
+  const long len = long(ir.size()) + 4L * 65536 + 4L * block;
   const long padded = (len + block - 1) / block * block;
   std::vector<float> x(size_t(padded), 0.0f), y(size_t(padded), 0.0f);
   std::mt19937 rng(9);
@@ -72,19 +101,19 @@ double VerifyAgainstDirect(StereoConvolver& conv, const AlignedVector<float>& ir
 }
 
 struct Distribution {
-  double mean, p99, p999, max, worstPosition;
+  double mean = 0, p99 = 0, max = 0, worstPosition = 0;
 };
 
 // Per-call statistics; the worst structural call is the largest per-position
-// median over the cycle of the largest stage.
+// median over the cycle of the largest stage (a single call's maximum also
+// holds whatever else the machine did then).
 Distribution Distribute(const std::vector<double>& perCall, int cycle) {
   std::vector<double> sorted = perCall;
   std::sort(sorted.begin(), sorted.end());
-  Distribution d{};
+  Distribution d;
   for (double t : perCall) d.mean += t;
   d.mean /= double(perCall.size());
   d.p99 = sorted[size_t(double(sorted.size() - 1) * 0.99)];
-  d.p999 = sorted[size_t(double(sorted.size() - 1) * 0.999)];
   d.max = sorted.back();
   for (int p = 0; p < cycle; ++p) {
     std::vector<double> at;
@@ -95,32 +124,31 @@ Distribution Distribute(const std::vector<double>& perCall, int cycle) {
 }
 
 int LargestCycle(const AlignedVector<float>& ir, int block, int cap) {
-  ConvolutionPartitionedNonuniform<float> e(block, ir, cap);
   int m = 1;
-  for (int i = 0; i < e.StageCount(); ++i) m = std::max(m, e.Stage(i).hostBlocksPerBlock);
+  for (const PlannedStage& s : CheapestPlan(block, int32_t(ir.size()), cap).stages) m = std::max(m, s.blockSize / block);
   return m;
-}
-
-double MedianMs(int reps, const std::function<double()>& run) {
-  std::vector<double> v;
-  for (int i = 0; i < reps; ++i) v.push_back(run());
-  return Median(v);
 }
 
 }  // namespace
 
 bool RunConvolutionBench(const ConvolutionOptions& o, std::string& report) {
+  const DenormalGuard flush;
   bool allMet = true;
-  char line[512];
+  char line[640];
+  const int slices = std::max(2 * o.repetitions, 4);
+  const double slice = std::max(o.seconds / slices, 0.5);
   report +=
-      "## Convolution (stereo, 48 kHz, CPU ms per second of audio, median of " + std::to_string(o.repetitions) +
-      ")\n\n"
-      "\"best\" is the cheapest cap whose worst structural call (largest per-position median over the largest "
-      "stage's cycle) is within 15 % of the block period; \"cheapest\" ignores that condition (short run). "
-      "Per-call figures are for the best cap. zita error: largest deviation from direct convolution relative to "
-      "the output rms (re-checks after a glitch under load).\n\n"
-      "| IR | block | ours cap 4 | ours best (cap) | cheapest (cap) | zita-convolver | uniform | best / zita | "
-      "uniform / best | ours per call mean / p99 / p99.9 / max (us) | worst structural call | zita error (glitches) |\n"
+      "## Convolution (stereo, 48 kHz, default \"Max FFT Pow\" 4, CPU ms per second of audio)\n\n"
+      "After a warm-up that fills the whole input history with noise, the engines run in alternating slices "
+      "of " + std::to_string(slice).substr(0, 4) + " s (" + std::to_string(slices) +
+      " each; medians), so that all meet the same load on a shared machine. Ours: the plug-in's pair on one "
+      "set of spectra, cut by the cheapest plan within the call budget (the plan column: block x partitions "
+      "per stage). Doubling: the same engine with the classic doubling cut and cap 4 (the layout before). "
+      "Worst structural call: the largest per-position median over the largest stage's cycle. Errors: largest "
+      "deviation from direct convolution in double, relative to the output rms. Targets for the 4 s and 20 s "
+      "rows: ours <= 0.5 x zita, worst structural call <= 15 % of the block period.\n\n"
+      "| IR | block | plan | ours | doubling cap 4 | zita-convolver | ours / zita | doubling / zita | "
+      "ours per call mean / p99 / max (us) | worst structural call | error ours / zita | |\n"
       "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (double irSeconds : {1.0, 4.0, 20.0}) {
     const AlignedVector<float> ir = DecayingNoise(kRate, irSeconds, 1);
@@ -128,53 +156,35 @@ bool RunConvolutionBench(const ConvolutionOptions& o, std::string& report) {
       // zita-convolver's output is checked before it is timed; a run whose
       // worker threads missed a block under load is repeated.
       double zitaError = 1e30;
-      int zitaGlitches = 0;
-      for (int attempt = 0; attempt < 3 && zitaError > 1e-4; ++attempt) {
-        auto zitaCheck = MakeZita(ir, block);
-        zitaError = std::min(zitaError, VerifyAgainstDirect(*zitaCheck, ir, block));
-        if (zitaError > 1e-4) ++zitaGlitches;
+      for (int attempt = 0; attempt < 3 && zitaError > 1e-4; ++attempt)
+        zitaError = std::min(zitaError, VerifyAgainstDirect(*MakeZita(ir, block), ir, block));
+      const double oursError = VerifyAgainstDirect(*MakeOurs(ir, block, kDefaultCap), ir, block);
+
+      Feed ours(MakeOurs(ir, block, kDefaultCap), block, long(ir.size()));
+      Feed doubling(MakeOursDoubling(ir, block, kDefaultCap), block, long(ir.size()));
+      Feed zita(MakeZita(ir, block), block, long(ir.size()));
+      std::vector<double> msOurs, msDoubling, msZita, ratio, perCall;
+      for (int s = 0; s < slices; ++s) {
+        msOurs.push_back(ours.Slice(slice, &perCall));
+        msZita.push_back(zita.Slice(slice, nullptr));
+        msDoubling.push_back(doubling.Slice(slice, nullptr));
+        ratio.push_back(msOurs.back() / msZita.back());
       }
-      // The best cap: the cheapest whose worst structural call stays within
-      // 15 % of the block period (a cap whose transforms crackle is no
-      // choice); the cheapest without that condition is reported too.
       const double period = double(block) / kRate;
-      int bestCap = 4, cheapestCap = 4;
-      double bestMs = 1e30, cheapestMs = 1e30;
-      for (int cap = 1; cap <= 10; ++cap) {
-        auto c = MakeOurs(ir, block, cap);
-        const RunStats quick = Run(*c, block, std::min(o.seconds, 6.0), true);
-        const double worst = Distribute(quick.perCall, LargestCycle(ir, block, cap)).worstPosition;
-        if (quick.msPerSecond < cheapestMs) cheapestMs = quick.msPerSecond, cheapestCap = cap;
-        if (worst <= 0.15 * period && quick.msPerSecond < bestMs) bestMs = quick.msPerSecond, bestCap = cap;
-      }
-      auto ours4 = MakeOurs(ir, block, 4);
-      auto oursBest = MakeOurs(ir, block, bestCap);
-      auto zita = MakeZita(ir, block);
-      auto uniform = MakeUniform(ir, block);
-      const double ms4 = MedianMs(o.repetitions, [&] { return Run(*ours4, block, o.seconds, false).msPerSecond; });
-      RunStats last;
-      const double msBest = MedianMs(o.repetitions, [&] {
-        last = Run(*oursBest, block, o.seconds, true);
-        return last.msPerSecond;
-      });
-      const double msZita = MedianMs(o.repetitions, [&] { return Run(*zita, block, o.seconds, false).msPerSecond; });
-      // The uniform convolver costs the same every call: a shorter run is enough.
-      const double msUniform =
-          MedianMs(o.repetitions, [&] { return Run(*uniform, block, std::min(o.seconds, 4.0), false).msPerSecond; });
-      const Distribution d = Distribute(last.perCall, LargestCycle(ir, block, bestCap));
+      const Distribution d = Distribute(perCall, LargestCycle(ir, block, kDefaultCap));
+      const double a = Median(msOurs), b = Median(msDoubling), z = Median(msZita), r = Median(ratio);
+      const bool targeted = irSeconds >= 4.0;
+      const bool ok = oursError <= 1e-4 && (!targeted || (r <= kZitaShareTarget && d.worstPosition <= kWorstCallTarget * period));
+      allMet = allMet && ok && zitaError <= 1e-3;
       std::snprintf(line, sizeof line,
-                    "| %.0f s | %d | %.2f | %.2f (%d) | %.2f (%d) | %.2f | %.1f | %.2f | %.1f | %.1f / %.1f / %.1f / %.1f | "
-                    "%.1f us = %.1f %% of %.2f ms | %.1e (%d) |\n",
-                    irSeconds, block, ms4, msBest, bestCap, cheapestMs, cheapestCap, msZita, msUniform, msBest / msZita, msUniform / msBest,
-                    d.mean * 1e6, d.p99 * 1e6, d.p999 * 1e6, d.max * 1e6, d.worstPosition * 1e6,
-                    100.0 * d.worstPosition / period, period * 1e3, zitaError, zitaGlitches);
+                    "| %.0f s | %d | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f / %.1f / %.1f | %.1f us = %.1f %% | "
+                    "%.1e / %.1e | %s |\n",
+                    irSeconds, block, DescribeOurPlan(ir, block, kDefaultCap).c_str(), a, b, z, r, b / z,
+                    d.mean * 1e6, d.p99 * 1e6, d.max * 1e6, d.worstPosition * 1e6, 100.0 * d.worstPosition / period,
+                    oursError, zitaError, targeted ? (ok ? "met" : "NOT met") : "");
       report += line;
       std::fputs(line, stdout);
       std::fflush(stdout);
-      if (irSeconds >= 4.0 && msBest > 0.8 * msZita) allMet = false;
-      if (irSeconds == 4.0 && block == 64 && msUniform < 5.0 * msBest) allMet = false;
-      if (irSeconds == 20.0 && block == 64 && d.worstPosition > 0.15 * period) allMet = false;
-      if (zitaError > 1e-3) allMet = false;
     }
   }
   report += "\n";
@@ -182,10 +192,10 @@ bool RunConvolutionBench(const ConvolutionOptions& o, std::string& report) {
 }
 
 // Every "Max FFT Pow" must stay usable for the longest response the plug-in
-// makes (about 20 s at 48 kHz) at a small block: the engine raises a cap whose
-// last stage would need too many partitions, so the cost per call stays
-// bounded whatever the setting.
+// makes (about 20 s at 48 kHz) at a small block: whatever the setting, the
+// plan keeps the cost per call bounded.
 bool RunCapSweepBench(const ConvolutionOptions& o, std::string& report) {
+  const DenormalGuard flush;
   constexpr int kBlock = 64;
   constexpr double kTarget = 0.25;  // of real time, stereo
   const AlignedVector<float> ir = DecayingNoise(kRate, 20.0, 1);
@@ -196,29 +206,25 @@ bool RunCapSweepBench(const ConvolutionOptions& o, std::string& report) {
   report +=
       "## Convolution cost per \"Max FFT Pow\" (20 s response, stereo, block 64, 48 kHz, " +
       std::to_string(int(seconds)) +
-      " s of noise)\n\n"
-      "Largest stage: the block and partition count the engine actually uses (raised where the chosen cap "
-      "would need too many partitions). Worst structural call: largest per-position median over the largest "
-      "stage's cycle; max: the single dearest call. Target: at most 25 % of real time for every cap.\n\n"
-      "| cap | largest stage block (P) | stages | CPU % of real time | mean call (us) | worst structural call | "
-      "max call | target |\n"
-      "|---|---|---|---|---|---|---|---|\n";
+      " s of noise after the history is full)\n\n"
+      "Plan: the stages the engine uses (block x partitions); a cap below what the call budget allows is "
+      "raised to it. Worst structural call: largest per-position median over the largest stage's cycle; max: "
+      "the single dearest call. Target: at most 25 % of real time for every cap.\n\n"
+      "| cap | plan | CPU % of real time | mean call (us) | worst structural call | max call | target |\n"
+      "|---|---|---|---|---|---|---|\n";
   for (int cap = 0; cap <= 12; ++cap) {
-    const ConvolutionPartitionedNonuniform<float> layout(kBlock, ir, cap);
-    StageLayout last = layout.Stage(0);
-    for (int i = 1; i < layout.StageCount(); ++i)
-      if (layout.Stage(i).blockSize >= last.blockSize) last = layout.Stage(i);
-    auto c = MakeOurs(ir, kBlock, cap);
-    const RunStats r = Run(*c, kBlock, seconds, true);
-    const Distribution d = Distribute(r.perCall, LargestCycle(ir, kBlock, cap));
-    const double share = r.msPerSecond / 1e3;
+    Feed feed(MakeOurs(ir, kBlock, cap), kBlock, long(ir.size()));
+    std::vector<double> perCall;
+    const double ms = feed.Slice(seconds, &perCall);
+    const Distribution d = Distribute(perCall, LargestCycle(ir, kBlock, cap));
+    const double share = ms / 1e3;
     const bool ok = share <= kTarget;
     met = met && ok;
     std::snprintf(line, sizeof line,
-                  "| %d | %d (%d) | %d | %.1f %% | %.1f | %.1f us = %.1f %% of %.2f ms | %.1f us = %.1f %% | %s |\n",
-                  cap, last.blockSize, last.partitions, layout.StageCount(), 100.0 * share, d.mean * 1e6,
-                  d.worstPosition * 1e6, 100.0 * d.worstPosition / period, period * 1e3, d.max * 1e6,
-                  100.0 * d.max / period, ok ? "met" : "NOT met");
+                  "| %d | %s | %.1f %% | %.1f | %.1f us = %.1f %% of %.2f ms | %.1f us = %.1f %% | %s |\n", cap,
+                  DescribeOurPlan(ir, kBlock, cap).c_str(), 100.0 * share, d.mean * 1e6, d.worstPosition * 1e6,
+                  100.0 * d.worstPosition / period, period * 1e3, d.max * 1e6, 100.0 * d.max / period,
+                  ok ? "met" : "NOT met");
     report += line;
     std::fputs(line, stdout);
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #pragma once
-// Convolution benchmark: our engine against zita-convolver and a textbook
-// uniformly partitioned convolver, stereo, 48 kHz, CPU time.
+// Convolution benchmark: our engine against zita-convolver (and against its
+// own classic doubling layout), stereo, 48 kHz, CPU time after the input
+// history is full.
 
 #include <string>
 #include <vector>

@@ -23,7 +23,10 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 EngineCostRow MeasureOnce(const AlignedVector<float>& ir, double irSeconds, int block, double seconds) {
   const DenormalGuard flush;
   using Engine = ConvolutionPartitionedNonuniform<float>;
-  Engine left(block, ir, kDefaultCap), right(block, ir, kDefaultCap);
+  // As the plug-in runs them: one set of spectra, the pair processed together.
+  const auto spectra =
+      ResponseSpectra::Make(ir.data(), int32_t(ir.size()), CheapestPlan(block, int32_t(ir.size()), kDefaultCap));
+  Engine left(spectra), right(spectra);
   const size_t n = size_t(block);
   AlignedVector<float> inL(n), inR(n), outL(n), outR(n);
   std::mt19937 rng(3);
@@ -37,16 +40,14 @@ EngineCostRow MeasureOnce(const AlignedVector<float>& ir, double irSeconds, int 
   const long warmCalls = (long(ir.size()) + 2L * 65536) / block + 1;
   for (long c = 0; c < warmCalls; ++c) {
     fill();
-    left.Process(inL, outL);
-    right.Process(inR, outR);
+    Engine::ProcessPair(left, right, inL.data(), inR.data(), outL.data(), outR.data());
   }
   const long calls = long(seconds * kRate / block);
   double total = 0, worst = 0;
   for (long c = 0; c < calls; ++c) {
     fill();
     const Clock::time_point t0 = Clock::now();
-    left.Process(inL, outL);
-    right.Process(inR, outR);
+    Engine::ProcessPair(left, right, inL.data(), inR.data(), outL.data(), outR.data());
     const double t = Seconds(Clock::now() - t0);
     total += t;
     worst = std::max(worst, t);

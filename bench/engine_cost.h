@@ -21,7 +21,8 @@ struct EngineCostRow {
   double worstCallUs = 0;  // the slowest call of the median repetition
 };
 
-// Two engines (a stereo pair) at 48 kHz and the default "Max FFT Pow" 4, for
+// Two engines (a stereo pair on one set of spectra, processed together as the
+// plug-in does) at 48 kHz and the default "Max FFT Pow" 4, for
 // 4 s and 20 s responses at blocks 64 and 512, timed after the input
 // history is full of noise (silent history is skipped, which would flatter
 // a short run).

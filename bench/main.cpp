@@ -12,9 +12,15 @@
 #include "bench/editor_bench.h"
 #include "bench/handover_bench.h"
 #include "bench/host_lock_bench.h"
+#include "bench/loading_bench.h"
+#include "bench/memory_bench.h"
 #include "bench/platform_bench.h"
 #include "bench/display_bench.h"
+#include "bench/response_bench.h"
 #include "bench/synth_bench.h"
+#include "plugin/factory_presets.h"
+#include "synth/ir_job.h"
+#include "plugin/ir_inputs.h"
 
 using namespace olvenna::bench;
 
@@ -41,6 +47,19 @@ std::string SynthTargets(const std::vector<SynthPresetResult>& results, bool& me
   return text;
 }
 
+// The factory slot of the longest response at 48 kHz.
+int LongestPreset() {
+  int longest = 0;
+  size_t most = 0;
+  for (int p = 0; p < olvenna::kFactoryPresetCount; ++p) {
+    const size_t n =
+        olvenna::SynthesiseResponse(olvenna::IrInputsFromParams(olvenna::FactoryPresetAt(p).mValues, 48000, 512))
+            .size();
+    if (n > most) most = n, longest = p;
+  }
+  return longest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,10 +68,11 @@ int main(int argc, char** argv) {
   int reps = 3;
   std::string windowsRows;
   bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true, runHandover = true,
-       runHostLock = true, runPlatforms = true;
+       runHostLock = true, runPlatforms = true, runMemory = true, runLoading = true, runResponse = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--memory-probe" && i + 1 < argc) return MemoryProbe(std::atoi(argv[i + 1]));
+    if (a == "--memory-probe" && i + 3 < argc)
+      return MemoryProbe(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
     if (a == "--out" && i + 1 < argc) outPath = argv[++i];
     else if (a == "--seconds" && i + 1 < argc) conv.seconds = std::atof(argv[++i]);
     else if (a == "--windows-engine-cost" && i + 1 < argc) windowsRows = argv[++i];
@@ -67,10 +87,14 @@ int main(int argc, char** argv) {
       runHandover = what == "handover";
       runHostLock = what == "host-lock";
       runPlatforms = what == "platforms";
+      runMemory = what == "memory";
+      runLoading = what == "loading";
+      runResponse = what == "response";
     }
   }
   std::string report = "# Olvenna benchmarks\n\n";
   bool met = true;
+  int longest = -1;
   if (runConv) met = RunConvolutionBench(conv, report) && met;
   if (runCaps) met = RunCapSweepBench(conv, report) && met;
   if (runPlatforms) met = RunPlatformBench(windowsRows, reps, report) && met;
@@ -83,12 +107,18 @@ int main(int argc, char** argv) {
     const auto results = RunSynthBench(options, stdout);
     report += "## Impulse-response synthesis per factory preset (48 kHz)\n\n" +
               SynthBenchTable(results, options.sampleRate) + "\n" + SynthTargets(results, met) + "\n";
-    const auto longest = std::max_element(results.begin(), results.end(), [](const auto& a, const auto& b) {
+    const auto most = std::max_element(results.begin(), results.end(), [](const auto& a, const auto& b) {
       return a.irLength < b.irLength;
     });
-    if (longest != results.end()) met = RunDisplayBench(longest->preset, reps, report) && met;
-    met = RunMemoryBench("/proc/self/exe", report) && met;
+    if (most != results.end()) {
+      longest = most->preset;
+      met = RunDisplayBench(longest, reps, report) && met;
+    }
   }
+  if ((runMemory || runLoading || runResponse) && longest < 0) longest = LongestPreset();
+  if (runLoading) met = RunLoadingBench(reps, longest, report) && met;
+  if (runResponse) met = RunResponseBench(reps, longest, report) && met;
+  if (runMemory) met = RunMemoryBench("/proc/self/exe", longest, report) && met;
   if (runCallback) met = RunCallbackBench(reps, report) && met;
   if (runHandover) met = RunHandoverBench(reps, report) && met;
   if (runHostLock) met = RunHostLockBench(report) && met;

@@ -18,12 +18,16 @@ class StereoConvolver {
   virtual int Latency() const { return 0; }
 };
 
-// Our engine: one per channel, the same IR.
+// Our engine as the plug-in runs it: one per channel, one set of response
+// spectra, the response cut by the cheapest plan (at 48 kHz).
 std::unique_ptr<StereoConvolver> MakeOurs(const AlignedVector<float>& ir, int block, int cap);
+// The same engine with the doubling cut (the layout before the cheapest
+// plan), for comparison.
+std::unique_ptr<StereoConvolver> MakeOursDoubling(const AlignedVector<float>& ir, int block, int cap);
+// The stage layout MakeOurs uses, e.g. "64x30 1024x14 8192x116".
+std::string DescribeOurPlan(const AlignedVector<float>& ir, int block, int cap);
 // zita-convolver: min partition = block, max partition 8192, synchronous
 // processing so that its worker threads finish every block.
 std::unique_ptr<StereoConvolver> MakeZita(const AlignedVector<float>& ir, int block);
-// Textbook uniformly partitioned overlap-save on FFTW, partition = block.
-std::unique_ptr<StereoConvolver> MakeUniform(const AlignedVector<float>& ir, int block);
 
 }  // namespace olvenna::bench

@@ -67,6 +67,27 @@ void ConvolutionPartitionedUniform<T>::AccumulateGroups(int32_t first, int32_t c
 }
 
 template <typename T>
+void ConvolutionPartitionedUniform<T>::AccumulateGroupsPair(ConvolutionPartitionedUniform& left,
+                                                             ConvolutionPartitionedUniform& right, int32_t first,
+                                                             int32_t count) {
+  const bool same = left.mTerms == right.mTerms &&
+                    std::equal(left.mTermResponse.begin(), left.mTermResponse.begin() + left.mTerms,
+                               right.mTermResponse.begin());
+  if (!same || left.mTerms == 0) {
+    left.AccumulateGroups(first, count);
+    right.AccumulateGroups(first, count);
+    return;
+  }
+  MultiplyAccumulateSplitPair(left.mAccumulator.data(), right.mAccumulator.data(), left.mTermInput.data(),
+                              right.mTermInput.data(), left.mTermResponse.data(), left.mTerms,
+                              left.mStage->GroupStride(), first, count);
+  if (first == 0) {
+    FixPackedFirstBin(left.mAccumulator.data(), left.mTermInput.data(), left.mTermResponse.data(), left.mTerms);
+    FixPackedFirstBin(right.mAccumulator.data(), right.mTermInput.data(), right.mTermResponse.data(), right.mTerms);
+  }
+}
+
+template <typename T>
 void ConvolutionPartitionedUniform<T>::FinishBlock(T* ring, int32_t ringLength, int32_t pos) {
   if (mTerms == 0) return;  // silence
   const int32_t g = mStage->blockSize;
@@ -174,10 +195,8 @@ void ConvolutionPartitionedNonuniform<T>::Init(std::shared_ptr<const ResponseSpe
 }
 
 template <typename T>
-void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
-  const int32_t B = mBlockSize;
-  std::memcpy(mInputRing.data() + mInputPos, in, sizeof(T) * size_t(B));
-
+void ConvolutionPartitionedNonuniform<T>::StartCall(const T* in) {
+  std::memcpy(mInputRing.data() + mInputPos, in, sizeof(T) * size_t(mBlockSize));
   for (const auto& s : mStages) {
     if (s->mPhase != 0) continue;
     const int32_t start = RingWrap(int64_t{mInputPos} - s->mDelay, mInputRingLength);
@@ -185,27 +204,73 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
     s->mStartOutputPos = mOutputPos;
     s->mWritePos = RingWrap(int64_t{s->mOffset} + mOutputPos, mOutputRingLength);
   }
+}
 
-  for (const auto& s : mStages) {
-    const int32_t M = s->mHostBlocksPerBlock;
-    const int32_t lo = s->mPhase * s->mChunk;
-    const int32_t hi = s->mPhase == M - 1 ? s->mGroups : (s->mPhase + 1) * s->mChunk;
-    const int32_t count = std::min(s->mGroups, hi) - lo;
-    if (count > 0) s->mConv->AccumulateGroups(lo, count);
-    s->mPhase += 1;
-  }
+template <typename T>
+int32_t ConvolutionPartitionedNonuniform<T>::ChunkStart(const ConvolutionStage<T>& s) {
+  return s.mPhase * s.mChunk;
+}
 
+template <typename T>
+int32_t ConvolutionPartitionedNonuniform<T>::ChunkCount(const ConvolutionStage<T>& s) {
+  const int32_t M = s.mHostBlocksPerBlock;
+  const int32_t lo = ChunkStart(s);
+  const int32_t hi = s.mPhase == M - 1 ? s.mGroups : (s.mPhase + 1) * s.mChunk;
+  return std::min(s.mGroups, hi) - lo;
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::Accumulate(ConvolutionStage<T>& s) {
+  const int32_t count = ChunkCount(s);
+  if (count > 0) s.mConv->AccumulateGroups(ChunkStart(s), count);
+  s.mPhase += 1;
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::EndCall(T* out) {
+  const int32_t B = mBlockSize;
   for (const auto& s : mStages) {
     if (s->mPhase != s->mHostBlocksPerBlock) continue;
     s->mPhase = 0;
     s->mConv->FinishBlock(mOutputRing.data(), mOutputRingLength, s->mWritePos);
   }
-
   mInputPos = RingWrap(mInputPos + B, mInputRingLength);
   T* ready = mOutputRing.data() + mOutputPos;
   std::memcpy(out, ready, sizeof(T) * size_t(B));
   std::memset(ready, 0, sizeof(T) * size_t(B));
   mOutputPos = RingWrap(mOutputPos + B, mOutputRingLength);
+  ++mCalls;
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
+  StartCall(in);
+  for (const auto& s : mStages) Accumulate(*s);
+  EndCall(out);
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::ProcessPair(ConvolutionPartitionedNonuniform& left,
+                                                      ConvolutionPartitionedNonuniform& right, const T* inLeft,
+                                                      const T* inRight, T* outLeft, T* outRight) {
+  // In step: the same stages at the same phases.
+  if (left.mSpectra != right.mSpectra || left.mCalls != right.mCalls) {
+    left.Process(inLeft, outLeft);
+    right.Process(inRight, outRight);
+    return;
+  }
+  left.StartCall(inLeft);
+  right.StartCall(inRight);
+  for (size_t i = 0; i < left.mStages.size(); ++i) {
+    ConvolutionStage<T>& l = *left.mStages[i];
+    ConvolutionStage<T>& r = *right.mStages[i];
+    const int32_t count = ChunkCount(l);
+    if (count > 0) ConvolutionPartitionedUniform<T>::AccumulateGroupsPair(*l.mConv, *r.mConv, ChunkStart(l), count);
+    l.mPhase += 1;
+    r.mPhase += 1;
+  }
+  left.EndCall(outLeft);
+  right.EndCall(outRight);
 }
 
 template <typename T>
@@ -222,6 +287,7 @@ void ConvolutionPartitionedNonuniform<T>::Dispose() {
   AlignedVector<T>().swap(mInputRing);
   mSpectra.reset();
   mStageCount = 0;
+  mCalls = 0;
 }
 
 template class ConvolutionPartitionedUniform<float>;

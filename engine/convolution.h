@@ -31,6 +31,7 @@
 #include "engine/fft_plan.h"
 #include "engine/partition_plan.h"
 #include "engine/response_spectra.h"
+#include "engine/split_spectra.h"
 
 namespace olvenna {
 
@@ -57,6 +58,12 @@ class ConvolutionPartitionedUniform {
   void FinishBlock(T* ring, int32_t ringLength, int32_t pos);
   // Multiply-accumulates groups [first, first + count) of every partition.
   void AccumulateGroups(int32_t first, int32_t count);
+  // The same for two convolvers on the same stage of shared spectra (a
+  // stereo pair), reading the response spectra once for both when both
+  // blocks multiply the same partitions (else each on its own); bit for bit
+  // what each gets alone.
+  static void AccumulateGroupsPair(ConvolutionPartitionedUniform& left, ConvolutionPartitionedUniform& right,
+                                   int32_t first, int32_t count);
   void Reset();
 
   int32_t BlockSize() const { return mStage->blockSize; }
@@ -71,9 +78,9 @@ class ConvolutionPartitionedUniform {
 
   const ResponseSpectra::Stage* mStage = nullptr;
   FFTPlan mPlan;
-  AlignedVector<float> mAccumulator;     // one split spectrum
+  SplitStore mAccumulator;               // one split spectrum
   int32_t mInputSpectraPos = 0;
-  AlignedVector<float> mInputSpectra;    // P split spectra, group by group: frequency-domain delay line
+  SplitStore mInputSpectra;              // P split spectra, group by group: frequency-domain delay line
   AlignedVector<uint8_t> mSlotZero;      // per delay-line slot: its spectrum is all zero
   // The products of the current block: input and response spectra of the
   // partitions where neither is silent.
@@ -148,6 +155,12 @@ class ConvolutionPartitionedNonuniform {
   // `in` and `out` may be the same buffer.
   void Process(const T* in, T* out);
   void Process(const AlignedVector<T>& in, AlignedVector<T>& out) { Process(in.data(), out.data()); }
+  // Both engines of a stereo pair at once: the same output bit for bit as
+  // Process on each, cheaper when they share their spectra and have run in
+  // step since Init (the plug-in's pairs), as the products then read the
+  // response spectra once for both channels.
+  static void ProcessPair(ConvolutionPartitionedNonuniform& left, ConvolutionPartitionedNonuniform& right,
+                          const T* inLeft, const T* inRight, T* outLeft, T* outRight);
 
   // Clears all signal memory; positions, phases and partition spectra stay.
   void Reset();
@@ -166,7 +179,17 @@ class ConvolutionPartitionedNonuniform {
   const std::shared_ptr<const ResponseSpectra>& Spectra() const { return mSpectra; }
 
  private:
+  // The steps of Process: the input in and the blocks that start pushed; the
+  // products of one stage, and its phase moved on; the blocks that end
+  // finished and the output out.
+  void StartCall(const T* in);
+  void Accumulate(ConvolutionStage<T>& s);
+  void EndCall(T* out);
+  static int32_t ChunkStart(const ConvolutionStage<T>& s);
+  static int32_t ChunkCount(const ConvolutionStage<T>& s);
+
   std::shared_ptr<const ResponseSpectra> mSpectra;
+  int64_t mCalls = 0;  // Process calls since Init
   int32_t mBlockSize = 0;
   int32_t mIrLength = 0;
   int32_t mInputRingLength = 0;

@@ -58,11 +58,15 @@ int64_t DoublingCap(int32_t blockSize, int32_t irLength, int32_t maxFftPow) {
 // A real transform of N points with its data in cache: 0.14-0.16 ns·N·log2 N
 // measured from 256 to 131072 points, plus the call. A stage's transform that
 // runs once per several calls finds its data and tables evicted by the
-// products in between: 0.17-0.28 ns·N·log2 N from 8192 to 131072 points
-// (29 µs at 8192, 46 µs at 16384, 125 µs at 32768), plus a few µs of misses.
+// products in between, the more so the larger it is: measured inside the
+// engine, 0.17 ns·N·log2 N at 16384 points (40 µs), 0.32 at 65536 (340 µs),
+// 0.35 at 131072 (785 µs), plus a few µs of misses.
 double TransformNs(int64_t n, bool cold) {
-  const double nlogn = double(n) * std::log2(double(std::max<int64_t>(n, 2)));
-  return cold ? 0.25 * nlogn + 3000.0 : 0.155 * nlogn + 60.0;
+  const double log2n = std::log2(double(std::max<int64_t>(n, 2)));
+  const double nlogn = double(n) * log2n;
+  if (!cold) return 0.155 * nlogn + 60.0;
+  const double above = std::clamp((log2n - 14.0) / 2.0, 0.0, 1.0);  // 16384 → 0, 65536 and up → 1
+  return (0.17 + 0.18 * above) * nlogn + 3000.0;
 }
 // One complex multiply-accumulate of the split-layout kernel: 0.13-0.19 ns
 // while a stage's spectra (a pair's input spectra and the shared response

@@ -32,7 +32,7 @@ class ResponseSpectra {
     int32_t groups = 0;      // split groups per spectrum (N/2 bins, see split_spectra.h)
     // P split spectra, pre-scaled by 1/N, stored group by group (the
     // groups q of all P partitions, then q + 1, …: see split_spectra.h).
-    AlignedVector<float> spectra;
+    SplitStore spectra;
     std::vector<uint8_t> silent;   // per partition: the response is all zero there
 
     // Floats from one group of a partition to its next group.

@@ -84,6 +84,65 @@ OLVENNA_TARGET_AVX2_FMA void MacSplitAvx2(float* acc, const float* const* x, con
   }
 }
 
+
+// Two groups of both channels at a time: eight running sums, the channels'
+// operations in the order of the single-channel path.
+OLVENNA_TARGET_AVX2_FMA void MacSplitPairAvx2(float* accL, float* accR, const float* const* xL,
+                                              const float* const* xR, const float* const* h, int32_t terms,
+                                              size_t stride, int32_t first, int32_t count) {
+  int32_t q = first;
+  const int32_t end = first + count;
+#define OLVENNA_MAC_PAIR(RL, IL, RR, IR, OFF)                     \
+  {                                                               \
+    const __m256 hr = _mm256_load_ps(hp + (OFF));                 \
+    const __m256 hi = _mm256_load_ps(hp + (OFF) + 8);             \
+    const __m256 lr = _mm256_load_ps(lp + (OFF));                 \
+    const __m256 li = _mm256_load_ps(lp + (OFF) + 8);             \
+    RL = _mm256_fnmadd_ps(li, hi, _mm256_fmadd_ps(lr, hr, RL));   \
+    IL = _mm256_fmadd_ps(li, hr, _mm256_fmadd_ps(lr, hi, IL));    \
+    const __m256 rr = _mm256_load_ps(rp + (OFF));                 \
+    const __m256 ri = _mm256_load_ps(rp + (OFF) + 8);             \
+    RR = _mm256_fnmadd_ps(ri, hi, _mm256_fmadd_ps(rr, hr, RR));   \
+    IR = _mm256_fmadd_ps(ri, hr, _mm256_fmadd_ps(rr, hi, IR));    \
+  }
+  for (; q + 2 <= end; q += 2) {
+    const size_t at = size_t(q) * stride;
+    float* al = accL + size_t(q) * kSplitGroupFloats;
+    float* ar = accR + size_t(q) * kSplitGroupFloats;
+    __m256 rl0 = _mm256_load_ps(al), il0 = _mm256_load_ps(al + 8);
+    __m256 rl1 = _mm256_load_ps(al + 16), il1 = _mm256_load_ps(al + 24);
+    __m256 rr0 = _mm256_load_ps(ar), ir0 = _mm256_load_ps(ar + 8);
+    __m256 rr1 = _mm256_load_ps(ar + 16), ir1 = _mm256_load_ps(ar + 24);
+    for (int32_t t = 0; t < terms; ++t) {
+      const float* hp = h[t] + at;
+      const float* lp = xL[t] + at;
+      const float* rp = xR[t] + at;
+      OLVENNA_MAC_PAIR(rl0, il0, rr0, ir0, 0)
+      OLVENNA_MAC_PAIR(rl1, il1, rr1, ir1, stride)
+    }
+    _mm256_store_ps(al, rl0), _mm256_store_ps(al + 8, il0);
+    _mm256_store_ps(al + 16, rl1), _mm256_store_ps(al + 24, il1);
+    _mm256_store_ps(ar, rr0), _mm256_store_ps(ar + 8, ir0);
+    _mm256_store_ps(ar + 16, rr1), _mm256_store_ps(ar + 24, ir1);
+  }
+  for (; q < end; ++q) {
+    const size_t at = size_t(q) * stride;
+    float* al = accL + size_t(q) * kSplitGroupFloats;
+    float* ar = accR + size_t(q) * kSplitGroupFloats;
+    __m256 rl0 = _mm256_load_ps(al), il0 = _mm256_load_ps(al + 8);
+    __m256 rr0 = _mm256_load_ps(ar), ir0 = _mm256_load_ps(ar + 8);
+    for (int32_t t = 0; t < terms; ++t) {
+      const float* hp = h[t] + at;
+      const float* lp = xL[t] + at;
+      const float* rp = xR[t] + at;
+      OLVENNA_MAC_PAIR(rl0, il0, rr0, ir0, 0)
+    }
+    _mm256_store_ps(al, rl0), _mm256_store_ps(al + 8, il0);
+    _mm256_store_ps(ar, rr0), _mm256_store_ps(ar + 8, ir0);
+  }
+#undef OLVENNA_MAC_PAIR
+}
+
 }  // namespace
 
 // Multiplying by exactly 1 changes no bit.
@@ -118,6 +177,17 @@ void FromSplit(const float* groups, int32_t half, Complex* bins) {
   }
   bins[half] = Complex(groups[kSplitGroupBins], 0.0f);
   bins[0] = Complex(groups[0], 0.0f);
+}
+
+void MultiplyAccumulateSplitPair(float* accL, float* accR, const float* const* xL, const float* const* xR,
+                                 const float* const* h, int32_t terms, size_t termGroupStride, int32_t first,
+                                 int32_t count) {
+  if (CpuHasAvx2Fma()) {
+    MacSplitPairAvx2(accL, accR, xL, xR, h, terms, termGroupStride, first, count);
+  } else {
+    MultiplyAccumulateSplitSse(accL, xL, h, terms, termGroupStride, first, count);
+    MultiplyAccumulateSplitSse(accR, xR, h, terms, termGroupStride, first, count);
+  }
 }
 
 void FixPackedFirstBin(float* acc, const float* const* x, const float* const* h, int32_t terms) {

@@ -22,7 +22,8 @@
 // memory most of its time.)
 //
 // [any-thread, real-time] No allocation, no lock. Pointers to groups must be
-// 32-byte aligned.
+// 32-byte aligned; in SplitStore (64-byte aligned) every group is one cache
+// line.
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ namespace olvenna {
 
 inline constexpr int32_t kSplitGroupBins = 8;
 inline constexpr int32_t kSplitGroupFloats = 2 * kSplitGroupBins;
+
+// Storage for split spectra: groups on cache-line boundaries.
+using SplitStore = std::vector<float, AlignmentAllocator<float, 64>>;
 
 inline int32_t SplitGroups(int32_t bins) { return (bins + kSplitGroupBins - 1) / kSplitGroupBins; }
 
@@ -52,6 +56,15 @@ void FromSplit(const float* groups, int32_t half, Complex* bins);
 // floats apart; acc is a spectrum on its own.
 void MultiplyAccumulateSplit(float* acc, const float* const* x, const float* const* h, int32_t terms,
                              size_t termGroupStride, int32_t first, int32_t count);
+
+// The same for a stereo pair on shared response spectra: accL += Σ xL[t]·h[t]
+// and accR += Σ xR[t]·h[t], each bit for bit as MultiplyAccumulateSplit
+// alone gives it, with every group of h read once for both channels: the
+// products of a long response are bound by how fast the second-level cache
+// delivers their operands (16 bytes per product alone, 12 together).
+void MultiplyAccumulateSplitPair(float* accL, float* accR, const float* const* xL, const float* const* xR,
+                                 const float* const* h, int32_t terms, size_t termGroupStride, int32_t first,
+                                 int32_t count);
 
 // Redoes the first bin of acc (the real bins 0 and N/2) with real products:
 // acc[0] = Σ_t x[t][0]·h[t][0] for each of the two, replacing what the

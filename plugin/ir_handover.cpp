@@ -16,7 +16,7 @@ IrHandover::~IrHandover() = default;
 
 void IrHandover::Prepare(int sampleRate, int blockSize) {
   mSilence.assign(size_t(blockSize), 0.0f);
-  mRetiringOut.assign(size_t(blockSize), 0.0f);
+  mRetiringOut.assign(2 * size_t(blockSize), 0.0f);
   mFadeGain.assign(size_t(blockSize), 0.0f);
   mBlockSize = blockSize;
   mSampleRate = sampleRate;
@@ -26,7 +26,7 @@ void IrHandover::ComputeNow(const IrJobInputs& inputs) {
   mWorker.WaitIdle();
   // Everything that can fail first, into locals: a failure changes nothing.
   AlignedVector<float> silence(size_t(inputs.blockSize), 0.0f);
-  AlignedVector<float> retiringOut(size_t(inputs.blockSize), 0.0f);
+  AlignedVector<float> retiringOut(2 * size_t(inputs.blockSize), 0.0f);
   AlignedVector<float> fadeGain(size_t(inputs.blockSize), 0.0f);
   EnginePair fresh;
   ++mSynchronous;
@@ -132,11 +132,17 @@ void IrHandover::Launch() {
 
 void IrHandover::Convolve(const float* const in[2], float* const out[2]) {
   const size_t n = size_t(mBlockSize);
-  for (int ch = 0; ch < 2; ++ch) {
-    if (Engine* e = mFront.engines[size_t(ch)].get())
-      e->Process(in[ch], out[ch]);
-    else
-      std::copy(in[ch], in[ch] + n, out[ch]);
+  Engine* left = mFront.engines[0].get();
+  Engine* right = mFront.engines[1].get();
+  if (left && right) {
+    Engine::ProcessPair(*left, *right, in[0], in[1], out[0], out[1]);
+  } else {
+    for (int ch = 0; ch < 2; ++ch) {
+      if (Engine* e = mFront.engines[size_t(ch)].get())
+        e->Process(in[ch], out[ch]);
+      else
+        std::copy(in[ch], in[ch] + n, out[ch]);
+    }
   }
   const bool sounds = !mRetiring.Empty() && mRingOutLeft > 0 && !(mFadeLength > 0 && mFadePos >= mFadeLength);
   if (!sounds) return;
@@ -149,11 +155,18 @@ void IrHandover::Convolve(const float* const in[2], float* const out[2]) {
       gain[i] = float(0.5 * (1.0 + std::cos(std::numbers::pi * x)));  // raised cosine: no click
     }
   }
+  float* rung[2] = {mRetiringOut.data(), mRetiringOut.data() + n};
+  Engine* oldLeft = mRetiring.engines[0].get();
+  Engine* oldRight = mRetiring.engines[1].get();
+  if (oldLeft && oldRight) {
+    Engine::ProcessPair(*oldLeft, *oldRight, mSilence.data(), mSilence.data(), rung[0], rung[1]);
+  } else {
+    for (int ch = 0; ch < 2; ++ch)
+      if (Engine* e = mRetiring.engines[size_t(ch)].get()) e->Process(mSilence.data(), rung[ch]);
+  }
   for (int ch = 0; ch < 2; ++ch) {
-    Engine* e = mRetiring.engines[size_t(ch)].get();
-    if (!e) continue;
-    e->Process(mSilence.data(), mRetiringOut.data());
-    for (size_t i = 0; i < n; ++i) out[ch][i] += gain[i] * mRetiringOut[i];
+    if (!mRetiring.engines[size_t(ch)]) continue;
+    for (size_t i = 0; i < n; ++i) out[ch][i] += gain[i] * rung[ch][i];
   }
   mRingOutLeft -= mBlockSize;
   if (mFadeLength > 0) mFadePos += mBlockSize;

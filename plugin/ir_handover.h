@@ -166,7 +166,7 @@ class IrHandover {
   int32_t mFadeLength = 0;   // samples of the short fade; 0 when none runs
   int32_t mFadePos = 0;
   AlignedVector<float> mSilence;      // blockSize zeros: the retiring pair's input
-  AlignedVector<float> mRetiringOut;  // one block of the retiring pair
+  AlignedVector<float> mRetiringOut;  // one block of each channel of the retiring pair
   AlignedVector<float> mFadeGain;     // one block of gains
 
   int mSwaps = 0;

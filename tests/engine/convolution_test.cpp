@@ -331,6 +331,40 @@ TEST(Convolution, PairSharesOneSetOfSpectra) {
   ExpectConvolution(xr, h, yr, BlockScale(h, right));
 }
 
+// A pair processed together gives each channel bit for bit what it gets
+// processed alone: with both channels sounding (the products read the shared
+// spectra once), with one channel silent for stretches (each channel then
+// multiplies other partitions) and with engines out of step (processed
+// apart).
+TEST(Convolution, PairProcessingEqualsEachChannelAlone) {
+  for (const Case& c : {Case{64, 20000, 4}, Case{16, 3000, 1}, Case{3, 700, -1}}) {
+    SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
+    const auto h = test::Noise(size_t(c.L), uint32_t(c.L + 9), 3.0 / c.L);
+    const auto spectra = ResponseSpectra::Make(h.data(), c.L, CheapestPlan(c.B, c.L, c.cap));
+    Engine pl(spectra), pr(spectra), al(spectra), ar(spectra);
+    const size_t B = size_t(c.B), blocks = size_t(3 * c.L) / B + 40;
+    auto xl = test::Noise(blocks * B, 50), xr = test::Noise(blocks * B, 51);
+    std::fill(xr.begin() + long(blocks * B / 3), xr.begin() + long(blocks * B / 2), 0.0f);  // right falls silent
+    std::fill(xl.begin() + long(blocks * B * 3 / 4), xl.end(), 0.0f);                      // then left for good
+    AlignedVector<float> yl(B), yr(B), zl(B), zr(B);
+    for (size_t b = 0; b < blocks; ++b) {
+      Engine::ProcessPair(pl, pr, &xl[b * B], &xr[b * B], yl.data(), yr.data());
+      al.Process(&xl[b * B], zl.data());
+      ar.Process(&xr[b * B], zr.data());
+      ASSERT_TRUE(yl == zl && yr == zr) << "block " << b;
+    }
+    AlignedVector<float> extra(B);
+    pl.Process(xl.data(), extra.data());  // out of step: processed apart from now on
+    al.Process(xl.data(), extra.data());
+    for (size_t b = 0; b < 20; ++b) {
+      Engine::ProcessPair(pl, pr, &xl[b * B], &xr[b * B], yl.data(), yr.data());
+      al.Process(&xl[b * B], zl.data());
+      ar.Process(&xr[b * B], zr.data());
+      ASSERT_TRUE(yl == zl && yr == zr) << "block " << b << " out of step";
+    }
+  }
+}
+
 // Spectra made twice from the same response and blocks are the same; one
 // sample or the cut different, they are not.
 TEST(Convolution, SpectraOfTheSameResponseAreTheSame) {
