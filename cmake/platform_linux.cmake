@@ -5,7 +5,7 @@
 # -DOLVENNA_FFT_BACKEND=eigen.)
 set(OLVENNA_FFT_BACKEND fftw CACHE STRING "FFT back end: fftw or eigen")
 include(${CMAKE_SOURCE_DIR}/cmake/fft_${OLVENNA_FFT_BACKEND}.cmake)
-# The engine's platform parts (returning free heap memory).
+# The engine's platform parts (memory from the system).
 file(GLOB engine_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/linux/*.cpp)
 target_sources(olvenna_engine PRIVATE ${engine_platform_srcs})
 

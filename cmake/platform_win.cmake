@@ -12,7 +12,7 @@ add_compile_options(-Wa,-muse-unaligned-vector-move)
 add_link_options(-static)
 
 include(${CMAKE_SOURCE_DIR}/cmake/fft_eigen.cmake)
-# The engine's platform parts (returning free heap memory).
+# The engine's platform parts (memory from the system).
 file(GLOB engine_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/win/*.cpp)
 target_sources(olvenna_engine PRIVATE ${engine_platform_srcs})
 

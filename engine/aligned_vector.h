@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/heap_release.h"
+#include "engine/system_memory.h"
 
 namespace olvenna {
 
@@ -26,16 +26,22 @@ struct AlignmentAllocator {
   template <typename U>
   AlignmentAllocator(const AlignmentAllocator<U, Alignment>&) noexcept {}
 
-  // The aligned operator new of C++17 rather than aligned_alloc, which the
-  // Windows C runtime lacks; it throws std::bad_alloc when out of memory.
+  // Large blocks straight from the system (system_memory.h); the others
+  // from the aligned operator new of C++17 rather than aligned_alloc, which
+  // the Windows C runtime lacks. Both throw std::bad_alloc when out of memory.
   T* allocate(std::size_t n) {
     if (n > max_size()) throw std::bad_array_new_length();
-    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{Alignment}));
+    const std::size_t bytes = n * sizeof(T);
+    static_assert(Alignment <= 64, "AllocatePages aligns to 64 bytes");
+    if (bytes >= kPageBlockMinBytes) return static_cast<T*>(AllocatePages(bytes));
+    return static_cast<T*>(::operator new(bytes, std::align_val_t{Alignment}));
   }
-  // A large block gives its pages back as it is freed (heap_release.h).
   void deallocate(T* p, std::size_t n) noexcept {
-    if (n * sizeof(T) >= kReleasedBlockMinBytes) ReleasePages(p, n * sizeof(T));
-    ::operator delete(p, std::align_val_t{Alignment});
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kPageBlockMinBytes)
+      FreePages(p, bytes);
+    else
+      ::operator delete(p, std::align_val_t{Alignment});
   }
 
   static constexpr std::size_t max_size() noexcept {

@@ -10,7 +10,7 @@
 #include "synth/decay_direct.h"
 #include "synth/decay_levels.h"
 #include "engine/fft_plan.h"
-#include "engine/heap_release.h"
+#include "engine/system_memory.h"
 #include "engine/denormal_guard.h"
 #include "synth/fork_helper.h"
 #include "engine/complex_kernels.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "engine/heap_release.h"
+#include "engine/system_memory.h"
 #include "synth/decay_filter.h"
 
 namespace olvenna {

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "engine/heap_release.h"
+#include "engine/system_memory.h"
 #include "synth/ir_post.h"
 
 namespace olvenna {

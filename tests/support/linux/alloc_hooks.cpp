@@ -1,7 +1,15 @@
 // glibc: the malloc family is replaced by functions that note the request
 // and pass it on to glibc's own entry points, so allocations inside C
-// libraries (FFTW, Cairo) count too; operator new goes through malloc.
+// libraries (FFTW, Cairo) count too; operator new goes through malloc. So is
+// mmap for anonymous memory, which large blocks come from
+// (engine/system_memory.h); glibc's own mappings (its heap, thread stacks)
+// do not pass through it.
 
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -47,6 +55,16 @@ void* aligned_alloc(std::size_t a, std::size_t n) {
 void* memalign(std::size_t a, std::size_t n) {
   NoteAllocation();
   return AllocationRefused(n) ? nullptr : __libc_memalign(a, n);
+}
+void* mmap(void* address, std::size_t n, int protection, int flags, int fd, off_t offset) {
+  if (flags & MAP_ANONYMOUS) {
+    NoteAllocation();
+    if (AllocationRefused(n)) {
+      errno = ENOMEM;
+      return MAP_FAILED;
+    }
+  }
+  return reinterpret_cast<void*>(syscall(SYS_mmap, address, n, protection, flags, fd, offset));
 }
 int posix_memalign(void** out, std::size_t a, std::size_t n) {
   NoteAllocation();

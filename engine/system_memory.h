@@ -1,0 +1,36 @@
+#pragma once
+// Memory from the system and back to it.
+//
+// The impulse-response computation allocates and frees tens of megabytes per
+// run (room tables, the decay's transforms, the engines' spectra). Through
+// the C library's heap that memory stayed resident after it was freed: glibc
+// keeps freed memory of a thread's arena for later requests, and once a
+// large block has been freed it serves every request up to that size from
+// its arenas too. An instance of the longest presets then held 6 to 40 MB of
+// freed pages on top of what it used. So the blocks of AlignedVector from
+// kPageBlockMinBytes on come straight from the system and go straight back
+// (on Windows the heap does this itself for large blocks), and the
+// computation hands back the heap's free pages where a stage has freed what
+// other code (FFTW's plans) allocated. Platform parts: engine/linux/,
+// engine/win/.
+//
+// [any-thread, not the audio thread] These make system calls; the last may
+// take the heap's locks briefly.
+
+#include <cstddef>
+
+namespace olvenna {
+
+// A system call per block, small beside filling its pages.
+inline constexpr std::size_t kPageBlockMinBytes = std::size_t(256) << 10;
+
+// A block of `bytes` (at least kPageBlockMinBytes) of zeroed memory, aligned
+// to 64 bytes at least. Throws std::bad_alloc when the system refuses.
+void* AllocatePages(std::size_t bytes);
+// Returns a block of AllocatePages with its size.
+void FreePages(void* block, std::size_t bytes) noexcept;
+
+// The heap's free pages go back to the system.
+void ReturnFreeHeapMemory();
+
+}  // namespace olvenna
