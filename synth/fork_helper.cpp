@@ -6,7 +6,7 @@
 
 namespace olvenna::decay {
 
-ForkHelper::ForkHelper() : mThread([this] { Loop(); }) { mOffered.reserve(64); }
+ForkHelper::ForkHelper() : mThread([this] { Loop(); }) {}
 
 ForkHelper::~ForkHelper() {
   {
