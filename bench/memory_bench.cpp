@@ -136,8 +136,8 @@ bool RunMemoryBench(const char* self, int longest, std::string& report) {
       "## Peak resident memory of one instance (whole process, MB)\n\n"
       "Each instance in a process of its own: created, its preset restored, set up (block 512) and activated "
       "as a host opens a project; a second of noise; then \"High Decay\" moves by 1 dB/s while it plays on "
-      "until the new response is in and the replaced one has rung out. The process itself (code, libraries) "
-      "before any instance: see the last column. Targets at 48 kHz: the longest preset (" +
+      "until the new response is in and the replaced one has rung out (the process itself before any instance: "
+      "below the table). Targets at 48 kHz: the longest preset (" +
       std::string(FactoryPresetAt(longest).mName) + ") <= 64, \"Hall\" <= 32.\n\n"
       "| # | preset | 48 kHz | 96 kHz | target | |\n|---|---|---|---|---|---|\n";
   long base = -1;
