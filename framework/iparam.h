@@ -81,9 +81,11 @@ class IParam {
   double Clamp(double value) const;
 
   // [thread-safe, allocates] The text a host shows for a normalised value,
-  // without the label: the display text of the integer part of the
-  // (unrounded) real value if there is one, else the value with the display
-  // precision, or truncated toward zero when the precision is 0.
+  // without the label: the display text of the integer part of the real
+  // value if there is one, else the value with the display precision, or
+  // truncated toward zero when the precision is 0. The real value of an int
+  // or bool is the one FromNormalised sets (the nearest step), so the text
+  // names what the plug-in applies; a double's is not rounded to its step.
   // u is limited like in FromNormalised.
   std::string ValueText(double normalised) const;
   // The same for the current value.
