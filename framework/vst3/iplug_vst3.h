@@ -19,9 +19,12 @@
 // createView("editor") opens the platform's view on it (vst3_open_view.h). Edits made there reach
 // the host's component handler as begin/perform/end edit, on the UI thread.
 //
-// Threads, as VST3 hosts call: process and the processing state on the audio
-// thread, everything else on the main thread. process, setupProcessing,
-// setState and the bus calls take the plug-in mutex.
+// Threads, as VST3 hosts call: process on the audio thread, everything else
+// on the main thread. setupProcessing, setActive and setBusArrangements hold
+// the plug-in mutex (hosts call them while not processing); process only
+// tries it, once, and never waits for the main thread: the host's parameter
+// changes, a program change, setState and setParamNormalized all publish
+// values that the plug-in applies at the start of its callback.
 
 #include <atomic>
 #include <cstdint>
@@ -155,6 +158,10 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   // call; NaN and out-of-range values are refused or limited.
   // Returns true when the value recalled a preset.
   bool ApplyHostValue(ParamID id, ParamValue value);
+  // A program change that found a state or preset being published on the
+  // main thread: recalled at the next process call (-1: none). Audio thread
+  // only.
+  int mDeferredProgram = -1;
   // Applies the host's changes; the values a recalled preset set go back to
   // the host through `out` (may be null).
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IParameterChanges* out);
@@ -162,7 +169,7 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   // ---- audio (iplug_vst3_process.cpp) ----
   // Returns whether the plug-in reported its outputs silent.
   template <typename Sample>
-  bool ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut);
+  bool ProcessBuses(const IPlugBase::ProcessScope& scope, int nFrames, Sample** in, int nIn, Sample** out, int nOut);
 
   // ---- edits from the editor (iplug_vst3_edit.cpp) ----
   void BeginEdit(int index) override;

@@ -235,9 +235,9 @@ TEST(Handover, SilenceIsSkippedAndSoundResumesExactly) {
   EXPECT_GT(peak, 0.01);
 }
 
-// Detaching the display is final: it waits for a running computation while
-// holding the plug-in mutex, so the audio thread cannot launch another one
-// with the old display in between.
+// Detaching the display is final: it waits for a computation or chore that
+// may still use the display, so that neither the audio thread (which keeps
+// launching meanwhile) nor the worker reaches it afterwards.
 TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
   struct BlockingDisplay final : IrDisplaySink {
     std::atomic<bool> release{false}, entered{false};
@@ -245,7 +245,7 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
     bool IsComputing() const override { return false; }
     void SetComputing(bool computing) override {
       ++calls;
-      entered = true;
+      entered = entered || computing;
       while (computing && !release) std::this_thread::yield();
     }
     void UpdateImpulseResponse(int, const AlignedVector<float>&) override { ++calls; }
@@ -253,7 +253,7 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
   Olvenna plug;
   plug.SetDisplay(&display);
   plug.SetParameterValue(kHighDecay, 200);
-  Poll(plug);  // the worker starts and blocks inside the display
+  Poll(plug);  // the worker shows "Computing" and blocks inside the display
   while (!display.entered) std::this_thread::yield();
 
   // A newer change is pending when the editor detaches the display.
@@ -263,13 +263,14 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
     plug.SetDisplay(nullptr);
     detached = true;
   });
-  while (plug.Mutex().try_lock()) {  // until the editor holds the lock
-    plug.Mutex().unlock();
-    std::this_thread::yield();
-  }
-  std::thread audio([&] { Poll(plug); });  // would launch with the old display
+  std::thread audio([&] {  // would launch with the old display
+    for (int i = 0; i < 20; ++i) {
+      Poll(plug);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(detached);  // waits for the computation
+  EXPECT_FALSE(detached);  // waits for the worker
   display.release = true;
   editor.join();
   audio.join();

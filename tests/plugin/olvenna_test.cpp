@@ -125,16 +125,18 @@ TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
 // with the newest values; the finished result is swapped in first, so the
 // sound follows a change that keeps moving.
 TEST(Olvenna, ChangeDuringComputationSwapsThenComputesOnceMore) {
-  Olvenna plug;
-  plug.SetParameterValue(kTimeStretch, 0.5);
-  Poll(plug);  // launches
-  plug.SetParameterValue(kTimeStretch, 0.3);
   ParamValues first = DefaultParamValues(), last = DefaultParamValues();
   first[kTimeStretch] = 0.5;
   last[kTimeStretch] = 0.3;
   const int firstLength = int(test::SynthesisedIr(first, 44100, 512).size());
   const int lastLength = int(test::SynthesisedIr(last, 44100, 512).size());
   ASSERT_NE(firstLength, lastLength);
+  // A host that keeps calling: no pause between the calls below as long as
+  // the one after which the worker would launch by itself.
+  Olvenna plug;
+  plug.SetParameterValue(kTimeStretch, 0.5);
+  Poll(plug);  // launches
+  plug.SetParameterValue(kTimeStretch, 0.3);
   plug.WaitForIrWorker();
   Poll(plug);  // swaps the first result in, then launches the newest values
   EXPECT_EQ(plug.ActiveIrLength(), firstLength);
