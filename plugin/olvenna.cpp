@@ -129,10 +129,9 @@ class Olvenna::JobDisplay final : public IrDisplaySink {
   bool IsComputing() const override { return mComputing; }
   void SetComputing(bool computing) override {
     mComputing = computing;
-    if (!mDisplay) return;
+    if (!mDisplay || mDisplay->IsComputing() == computing) return;
     IrJobInputs want;
-    const bool current = !computing && mPlug.WantedNow(want) && SameResponse(want, mInputs);
-    if (computing || current) mDisplay->SetComputing(computing);
+    if (computing || (mPlug.WantedNow(want) && SameResponse(want, mInputs))) mDisplay->SetComputing(computing);
   }
   void UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& ir) override {
     auto shown = std::make_shared<ShownResponse>(ShownResponse{mInputs, sampleRate, ir});
