@@ -225,9 +225,12 @@ TEST(Olvenna, FirstBlocksAfterSetupAreExact) {
   Olvenna plug;
   plug.SetParameterValue(kHighDecay, 200);
   plug.PrepareToProcess(48000, 256);
+  // (On a slow machine the worker may have begun the change for the old
+  // set-up first; the reset waited for it.)
+  const int started = plug.IrComputationsStarted();
   Poll(plug);
   plug.WaitForIrWorker();
-  EXPECT_EQ(plug.IrComputationsStarted(), 0);
+  EXPECT_EQ(plug.IrComputationsStarted(), started);
 }
 
 // The audio callback allocates nothing and starts no thread, also in the
