@@ -25,9 +25,10 @@
 // the same exact convolution either way; only the transform sizes and the
 // cost change, and Stage() shows the layout actually used.
 //
-// Threads: Init (and construction) plans FFTs and allocates, so it runs off
-// the audio thread. Process and Reset allocate nothing, take no lock and make
-// no system call; one thread at a time per engine.
+// Threads (tags of framework/thread_contract.h beside each call): Init (and
+// construction) plans FFTs and allocates, so it runs off the audio thread;
+// Process and Reset are real-time safe. One thread at a time per engine:
+// the audio callback's, or a tool's or test's that drives it the same way.
 
 #include <cstdint>
 #include <memory>
@@ -46,18 +47,23 @@ class ConvolutionPartitionedUniform {
   ConvolutionPartitionedUniform(const ConvolutionPartitionedUniform&) = delete;
   ConvolutionPartitionedUniform& operator=(const ConvolutionPartitionedUniform&) = delete;
 
-  // `segment` holds `segmentLength` samples (already zero-padded as needed).
+  // [main-thread or worker-thread, allocates, locks] `segment` holds
+  // `segmentLength` samples (already zero-padded as needed).
   void Init(int32_t blockSize, const T* segment, int32_t segmentLength);
-  // Transforms g samples, gathered from a ring of `ringLength` starting at
+  // [audio-thread & processing] Transforms g samples, gathered from a ring of `ringLength` starting at
   // `start`, into the newest delay-line slot and clears the accumulator.
   void PushBlock(const T* ring, int32_t ringLength, int32_t start);
-  // Inverse-transforms the accumulator, overlap-adds it, and adds the g
+  // [audio-thread & processing] Inverse-transforms the accumulator,
+  // overlap-adds it, and adds the g
   // finished samples into a ring of `ringLength` starting at `pos` (wrapping).
   void FinishBlock(T* ring, int32_t ringLength, int32_t pos);
-  // Multiply-accumulates bins [lo, lo + count) of every partition.
+  // [audio-thread & processing] Multiply-accumulates bins [lo, lo + count)
+  // of every partition.
   void AccumulateBins(int32_t lo, int32_t count);
+  // [audio-thread & processing or main-thread & !processing]
   void Reset();
 
+  // [any-thread] Fixed by Init.
   int32_t BlockSize() const { return mBlockSize; }
   int32_t SegmentLength() const { return mSegmentLength; }
   int32_t FftLength() const { return mFftLength; }
@@ -106,9 +112,12 @@ class ConvolutionStage {
   ConvolutionStage(const ConvolutionStage&) = delete;
   ConvolutionStage& operator=(const ConvolutionStage&) = delete;
 
+  // [main-thread or worker-thread, allocates, locks]
   void Init(int32_t blockSize, const T* segment, int32_t segmentLength, int32_t offset,
             int32_t hostBlockSize);
+  // [audio-thread & processing or main-thread & !processing]
   void Reset();
+  // [any-thread]
   StageLayout Layout() const;
 
   std::unique_ptr<ConvolutionPartitionedUniform<T>> mConv;
@@ -126,8 +135,10 @@ class ConvolutionStage {
 template <typename T>
 class ConvolutionPartitionedNonuniform {
  public:
+  // [any-thread]
   ConvolutionPartitionedNonuniform() = default;
-  // Construction and Init in one step.
+  // [main-thread or worker-thread, allocates, locks] Construction and Init
+  // in one step.
   ConvolutionPartitionedNonuniform(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow) {
     Init(blockSize, ir, maxFftPow);
   }
@@ -144,22 +155,27 @@ class ConvolutionPartitionedNonuniform {
   // The cap is never raised beyond blockSize·2^kLargestCapPow.
   static constexpr int32_t kLargestCapPow = 12;
 
-  // Once, on a fresh engine. blockSize >= 1, ir non-empty; maxFftPow −1 means
+  // [main-thread or worker-thread, allocates, locks] Once, on a fresh
+  // engine. blockSize >= 1, ir non-empty; maxFftPow −1 means
   // no cap, k >= 0 caps stage blocks at blockSize·2^k (raised as the class
   // comment says when the response is long).
   void Init(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow);
   void Init(int32_t blockSize, const T* ir, int32_t irLength, int32_t maxFftPow);
 
-  // Consumes exactly B samples of `in`, writes exactly B samples to `out`.
-  // `in` and `out` may be the same buffer.
+  // [audio-thread & processing] Consumes exactly B samples of `in`, writes
+  // exactly B samples to `out`. `in` and `out` may be the same buffer.
   void Process(const T* in, T* out);
   void Process(const AlignedVector<T>& in, AlignedVector<T>& out) { Process(in.data(), out.data()); }
 
-  // Clears all signal memory; positions, phases and partition spectra stay.
+  // [audio-thread & processing or main-thread & !processing] Clears all
+  // signal memory; positions, phases and partition spectra stay.
   void Reset();
-  // Releases every stage and buffer (the destructor calls it too).
+  // [main-thread or worker-thread, allocates, locks] Releases every stage
+  // and buffer (the destructor calls it too; the audio thread hands engines
+  // it is done with to the worker for this).
   void Dispose();
 
+  // [any-thread] Fixed by Init.
   int32_t BlockSize() const { return mBlockSize; }
   int32_t IrLength() const { return mIrLength; }
   int32_t InputRingLength() const { return mInputRingLength; }
