@@ -23,9 +23,11 @@ test: build
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-windows
 
-# The plug-in's threads (audio, worker, main), the synthesis helper threads,
-# the VST3 module driven from a host's threads and the impulse-response
-# display (worker updates, window redraws), under ThreadSanitizer.
+# The plug-in's threads (audio, worker, main), the framework's publication
+# of values to the audio callback, the synthesis helper threads, the VST3
+# module driven from a host's threads, the impulse-response display (worker
+# updates, window redraws) and a host with the editor open that does not
+# process (the worker computes and shows), under ThreadSanitizer.
 # (Left out: the real-time automation test, which paces itself by the clock
 # that the sanitizer's slowdown would turn into a different test, and three
 # host tests whose time goes into computations on one thread: 20 s and
@@ -35,7 +37,10 @@ TSAN_BUILD := build-tsan
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
-	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_synth test_vst3_host test_editor
+	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_synth test_vst3_host test_editor \
+	  test_framework test_vst3_view
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_framework \
+	  --gtest_filter='IPlugBase.*:IPlugState.*:IPlugPresets.*' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
 	  --gtest_filter='Olvenna.*:Handover.*:-Handover.AutomationReachesTheSoundInRealTime' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1 \
@@ -44,6 +49,8 @@ test-tsan: deps
 	  --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
 	  --gtest_filter='IrDisplay*' --gtest_brief=1
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(XVFB_RUN) $(TSAN_BUILD)/tests/test_vst3_view \
+	  --gtest_filter='ViewTest.ChangesWhileTheHostDoesNotProcess*' --gtest_brief=1
 
 # The VST3 module loaded and driven as a host does, under AddressSanitizer;
 # its editor opened, used and closed in an X server of its own (Xvfb).

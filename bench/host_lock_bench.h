@@ -1,16 +1,17 @@
 #pragma once
-// The host contract on the plug-in mutex: how long the audio thread waits
-// for it while the host's main thread saves the state, moves parameters and
-// asks for the tail.
+// The host contract on threads: whether the audio thread ever waits for the
+// host's main thread while that thread restores states, recalls presets,
+// moves parameters and reads the state.
 
 #include <string>
 
 namespace olvenna::bench {
 
 // Block 64 at 48 kHz in real time for a few seconds against a main thread
-// that keeps calling; the worst and the 99.9th percentile wait per callback,
-// appended to `report` as a table. Returns whether the worst wait is within
-// 50 µs.
+// that keeps calling and two threads that keep the cores busy: the worst
+// callback (swaps of a computation's result apart) and the worst wait,
+// appended to `report` as a table. Returns whether no callback waited and
+// none but a swap did more than half the block period of work.
 bool RunHostLockBench(std::string& report);
 
 }  // namespace olvenna::bench

@@ -1,6 +1,9 @@
 #pragma once
 // Aligned storage for every sample, impulse-response and spectrum buffer, so
 // that SIMD loops can use aligned loads.
+//
+// Threads (the tags of framework/thread_contract.h): the allocator is
+// [any-thread, allocates]; a vector belongs to one thread at a time.
 
 #include <complex>
 #include <cstddef>

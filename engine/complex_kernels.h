@@ -1,7 +1,9 @@
 #pragma once
 // The two spectral kernels that every convolution shares. Inputs are arrays
 // of interleaved complex floats in the packed layout; no alignment needed,
-// any count. Real-time safe.
+// any count. Every function is [any-thread] (the tags of
+// framework/thread_contract.h): pure arithmetic on the caller's arrays,
+// real-time safe.
 
 #include <cstdint>
 

@@ -17,11 +17,12 @@
 // copy. Each engine owns only what its own input makes: the input spectra
 // of every partition, the rings and the transforms' scratch.
 //
-// Threads: Init (and construction) plans FFTs and allocates, so it runs off
-// the audio thread. Process and Reset allocate nothing, take no lock and make
-// no system call; one thread at a time per engine. Destroying an engine may
-// free the shared spectra (when it held the last reference): not on the
-// audio thread.
+// Threads (tags of framework/thread_contract.h beside each call): Init (and
+// construction) plans FFTs and allocates, so it runs off the audio thread;
+// Process and Reset are real-time safe. One thread at a time per engine:
+// the audio callback's, or a tool's or test's that drives it the same way.
+// Destroying an engine may free the shared spectra (when it held the last
+// reference): not on the audio thread.
 
 #include <cstdint>
 #include <memory>
@@ -47,25 +48,31 @@ class ConvolutionPartitionedUniform {
   ConvolutionPartitionedUniform(const ConvolutionPartitionedUniform&) = delete;
   ConvolutionPartitionedUniform& operator=(const ConvolutionPartitionedUniform&) = delete;
 
-  // `stage` must outlive the convolver (the engine holds its spectra).
+  // [main-thread or worker-thread, allocates, locks] `stage` must outlive
+  // the convolver (the engine holds its spectra).
   void Init(const ResponseSpectra::Stage& stage);
-  // Transforms the N samples that end with the g samples starting at
-  // `start` in a ring of `ringLength` into the newest delay-line slot, clears
-  // the accumulator and lists the products of the block about to run.
+  // [audio-thread & processing] Transforms the N samples that end with the
+  // g samples starting at `start` in a ring of `ringLength` into the newest
+  // delay-line slot, clears the accumulator and lists the products of the
+  // block about to run.
   void PushBlock(const T* ring, int32_t ringLength, int32_t start);
-  // Inverse-transforms the accumulator and adds the g finished samples into a
-  // ring of `ringLength` starting at `pos` (wrapping).
+  // [audio-thread & processing] Inverse-transforms the accumulator and adds
+  // the g finished samples into a ring of `ringLength` starting at `pos`
+  // (wrapping).
   void FinishBlock(T* ring, int32_t ringLength, int32_t pos);
-  // Multiply-accumulates groups [first, first + count) of every partition.
+  // [audio-thread & processing] Multiply-accumulates groups
+  // [first, first + count) of every partition.
   void AccumulateGroups(int32_t first, int32_t count);
-  // The same for two convolvers on the same stage of shared spectra (a
-  // stereo pair), reading the response spectra once for both when both
-  // blocks multiply the same partitions (else each on its own); bit for bit
-  // what each gets alone.
+  // [audio-thread & processing] The same for two convolvers on the same
+  // stage of shared spectra (a stereo pair), reading the response spectra
+  // once for both when both blocks multiply the same partitions (else each
+  // on its own); bit for bit what each gets alone.
   static void AccumulateGroupsPair(ConvolutionPartitionedUniform& left, ConvolutionPartitionedUniform& right,
                                    int32_t first, int32_t count);
+  // [audio-thread & processing or main-thread & !processing]
   void Reset();
 
+  // [any-thread] Fixed by Init.
   int32_t BlockSize() const { return mStage->blockSize; }
   int32_t FftLength() const { return mStage->fftLength; }
   int32_t Bins() const { return mStage->bins; }
@@ -109,8 +116,11 @@ class ConvolutionStage {
   ConvolutionStage(const ConvolutionStage&) = delete;
   ConvolutionStage& operator=(const ConvolutionStage&) = delete;
 
+  // [main-thread or worker-thread, allocates, locks]
   void Init(const ResponseSpectra::Stage& stage, int32_t hostBlockSize);
+  // [audio-thread & processing or main-thread & !processing]
   void Reset();
+  // [any-thread]
   StageLayout Layout() const;
 
   std::unique_ptr<ConvolutionPartitionedUniform<T>> mConv;
@@ -130,12 +140,15 @@ class ConvolutionStage {
 template <typename T>
 class ConvolutionPartitionedNonuniform {
  public:
+  // [any-thread]
   ConvolutionPartitionedNonuniform() = default;
-  // Construction and Init in one step.
+  // [main-thread or worker-thread, allocates, locks] Construction and Init
+  // in one step.
   ConvolutionPartitionedNonuniform(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow,
                                    const CallBudget& budget = {}) {
     Init(blockSize, ir, maxFftPow, budget);
   }
+  // [main-thread or worker-thread, allocates, locks]
   explicit ConvolutionPartitionedNonuniform(std::shared_ptr<const ResponseSpectra> spectra) {
     Init(std::move(spectra));
   }
@@ -143,30 +156,36 @@ class ConvolutionPartitionedNonuniform {
   ConvolutionPartitionedNonuniform(const ConvolutionPartitionedNonuniform&) = delete;
   ConvolutionPartitionedNonuniform& operator=(const ConvolutionPartitionedNonuniform&) = delete;
 
-  // Once, on a fresh engine. blockSize >= 1, ir non-empty; the response is
-  // cut by CheapestPlan(blockSize, length, maxFftPow, budget).
+  // [main-thread or worker-thread, allocates, locks] Once, on a fresh
+  // engine. blockSize >= 1, ir non-empty; the response is cut by
+  // CheapestPlan(blockSize, length, maxFftPow, budget).
   void Init(int32_t blockSize, const AlignedVector<T>& ir, int32_t maxFftPow, const CallBudget& budget = {});
   void Init(int32_t blockSize, const T* ir, int32_t irLength, int32_t maxFftPow, const CallBudget& budget = {});
-  // Once, on a fresh engine: convolves with spectra that other engines may
-  // share. Its host block is the spectra's.
+  // [main-thread or worker-thread, allocates, locks] Once, on a fresh
+  // engine: convolves with spectra that other engines may share. Its host
+  // block is the spectra's.
   void Init(std::shared_ptr<const ResponseSpectra> spectra);
 
-  // Consumes exactly B samples of `in`, writes exactly B samples to `out`.
-  // `in` and `out` may be the same buffer.
+  // [audio-thread & processing] Consumes exactly B samples of `in`, writes
+  // exactly B samples to `out`. `in` and `out` may be the same buffer.
   void Process(const T* in, T* out);
   void Process(const AlignedVector<T>& in, AlignedVector<T>& out) { Process(in.data(), out.data()); }
-  // Both engines of a stereo pair at once: the same output bit for bit as
-  // Process on each, cheaper when they share their spectra and have run in
-  // step since Init (the plug-in's pairs), as the products then read the
-  // response spectra once for both channels.
+  // [audio-thread & processing] Both engines of a stereo pair at once: the
+  // same output bit for bit as Process on each, cheaper when they share
+  // their spectra and have run in step since Init (the plug-in's pairs), as
+  // the products then read the response spectra once for both channels.
   static void ProcessPair(ConvolutionPartitionedNonuniform& left, ConvolutionPartitionedNonuniform& right,
                           const T* inLeft, const T* inRight, T* outLeft, T* outRight);
 
-  // Clears all signal memory; positions, phases and partition spectra stay.
+  // [audio-thread & processing or main-thread & !processing] Clears all
+  // signal memory; positions, phases and partition spectra stay.
   void Reset();
-  // Releases every stage and buffer (the destructor calls it too).
+  // [main-thread or worker-thread, allocates, locks] Releases every stage
+  // and buffer (the destructor calls it too; the audio thread hands engines
+  // it is done with to the worker for this).
   void Dispose();
 
+  // [any-thread] Fixed by Init.
   int32_t BlockSize() const { return mBlockSize; }
   int32_t IrLength() const { return mIrLength; }
   int32_t InputRingLength() const { return mInputRingLength; }
@@ -176,6 +195,7 @@ class ConvolutionPartitionedNonuniform {
   // How long after its last non-zero input the output can still be non-zero:
   // the response plus the reach of the last stage's transform rounding.
   int64_t RingOutLength() const { return mRingOutLength; }
+  // [any-thread] The spectra this engine convolves with (shared).
   const std::shared_ptr<const ResponseSpectra>& Spectra() const { return mSpectra; }
 
  private:

@@ -9,7 +9,7 @@
 
 namespace olvenna {
 
-// [any-thread] real-time safe: a stored flag.
+// [any-thread] A stored flag (tags: framework/thread_contract.h).
 bool CpuHasAvx2();
 bool CpuHasAvx2Fma();
 

@@ -4,8 +4,8 @@
 // position to the new one over one block, a changed level is ramped linearly
 // over one block, so that automation never clicks.
 //
-// Threads: construction allocates; everything else runs on the audio thread
-// and allocates nothing.
+// Threads (tags of framework/thread_contract.h beside each call):
+// construction allocates; everything else is real-time safe.
 
 #include <cstdint>
 
@@ -17,14 +17,16 @@ class DelayPanLine {
  public:
   static constexpr int32_t kMaxDelayMs = 1050;
 
-  // sampleRate, blockSize >= 1. The given delays and levels become the
+  // [main-thread & !processing or construction, allocates] sampleRate,
+  // blockSize >= 1. The given delays and levels become the
   // current ones, so the first block after creation has no transition.
   DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDelayMs, int32_t rightDelayMs,
                float leftLevelDb, float rightLevelDb);
   DelayPanLine(const DelayPanLine&) = delete;
   DelayPanLine& operator=(const DelayPanLine&) = delete;
 
-  // One block of BlockSize() samples of one channel (0 left, 1 right). Delays
+  // [audio-thread & processing] One block of BlockSize() samples of one
+  // channel (0 left, 1 right). Delays
   // count by magnitude and are clamped to kMaxDelayMs. `in` and `out` may be
   // the same buffer.
   void Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out);
@@ -35,10 +37,13 @@ class DelayPanLine {
     Process(1, delayMs, levelDb, in, out);
   }
 
-  // Silences both rings. Delays, levels and write positions stay, so the
-  // next block has no transition.
+  // [audio-thread & processing or main-thread & !processing] Silences both
+  // rings. Delays, levels and write positions stay, so the next block has no
+  // transition.
   void Reset();
 
+  // [audio-thread & processing or main-thread & !processing] What the line
+  // holds now (tests read it).
   int32_t SampleRate() const { return mSampleRate; }
   int32_t BlockSize() const { return mBlockSize; }
   int32_t MaxDelaySamples() const { return mMaxDelaySamples; }

@@ -2,8 +2,8 @@
 // Flushes denormal floats to zero for the lifetime of the guard (FTZ and DAZ
 // in the SSE control register) and restores the caller's mode afterwards.
 // The setting belongs to the thread that constructs it, so every thread that
-// does the arithmetic holds its own guard. Real-time safe: two register
-// accesses, no system call.
+// does the arithmetic holds its own guard. [any-thread] (tags:
+// framework/thread_contract.h): two register accesses, no system call.
 //
 // Why: decaying signals (a reverb tail, the decay filter's high frequencies
 // over 20 s) fall far below the smallest normal float, and arithmetic on

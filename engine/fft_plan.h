@@ -14,6 +14,8 @@
 // which lengths it runs well, so callers ask the plan for a length rather
 // than choosing one: RealtimeLength for transforms executed on the audio
 // thread, FastLength for the rest.
+//
+// Threads: tags of framework/thread_contract.h beside each call.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,9 @@ namespace olvenna {
 
 class FFTPlan {
  public:
+  // [any-thread] An empty plan.
   FFTPlan();
+  // [main-thread or worker-thread, allocates, locks]
   ~FFTPlan();
   FFTPlan(const FFTPlan&) = delete;
   FFTPlan& operator=(const FFTPlan&) = delete;
@@ -36,20 +40,24 @@ class FFTPlan {
   // nothing: the lengths for transforms on the audio thread.
   static int RealtimeLength(int n);
 
-  // [any-thread, not audio-thread; allocates, locks] Builds (or rebuilds)
+  // [main-thread or worker-thread, allocates, locks] Builds (or rebuilds)
   // the plan for length n >= 1. Throws std::bad_alloc when out of memory.
   void Init(int n);
-  // [any-thread, not audio-thread; locks] Frees buffers and plan; harmless
+  // [main-thread or worker-thread, allocates, locks] Frees buffers and plan; harmless
   // on an empty plan. The lengths stay.
   void Release();
 
-  // [one thread at a time per plan; real-time safe for RealtimeLength lengths]
+  // [audio-thread & processing or worker-thread] One thread at a time per
+  // plan. Real-time safe for a RealtimeLength length; a FastLength length
+  // that is not one may allocate inside the back end (never used on the
+  // audio thread).
   void Forward();  // TimeBuffer -> FreqBuffer, unscaled
   void Inverse();  // FreqBuffer -> TimeBuffer, scaled by 1/N
   // Inverse without the 1/N factor, for callers that fold it into their data.
   // May overwrite FreqBuffer.
   void InverseUnscaled();
 
+  // [any-thread] Fixed by Init; the buffers belong to the plan's thread.
   int Length() const { return mLength; }
   int Bins() const { return mBins; }
   float* TimeBuffer() { return mTime.data(); }
@@ -73,11 +81,11 @@ class FFTPlan {
   BackendPtr mBackend;
 };
 
-// Smallest m >= n (n >= 1) whose prime factors are all in {2, 3, 5, 7}.
+// [any-thread] Smallest m >= n (n >= 1) whose prime factors are all in {2, 3, 5, 7}.
 int NextSmoothLength(int n);
-// The same, but even.
+// [any-thread] The same, but even.
 int NextEvenSmoothLength(int n);
-// Smallest m >= n (n >= 1) whose prime factors are all in {2, 3, 5}.
+// [any-thread] Smallest m >= n (n >= 1) whose prime factors are all in {2, 3, 5}.
 int NextFiveSmoothLength(int n);
 
 }  // namespace olvenna

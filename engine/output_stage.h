@@ -4,8 +4,9 @@
 // Each block remembers the value it last applied and spreads a change
 // linearly over the next block instead of jumping, so automation never clicks.
 //
-// All of them work in place on one block of n samples per channel, on the
-// audio thread, and allocate nothing. Width, gain and mix go four samples at
+// All of them work in place on one block of n samples per channel and are
+// [audio-thread & processing] (tags: framework/thread_contract.h), the Init
+// calls also [main-thread & !processing]: real-time safe. Width, gain and mix go four samples at
 // a time when their buffers do not overlap; the phase filter is a recursion
 // and runs sample by sample.
 

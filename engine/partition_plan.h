@@ -22,7 +22,7 @@
 //   B = 64 costs a third of the doubling's CPU). A stage's transforms fall
 //   into single calls, so the largest block is bounded by the call budget.
 //
-// Threads: plain functions of their arguments, any thread (they allocate).
+// Threads: tags of framework/thread_contract.h beside each call.
 
 #include <cstdint>
 #include <vector>
@@ -61,17 +61,18 @@ inline constexpr int32_t kLargestCapPow = 12;
 // halved until it fits, never below B) up to the cap B·2^maxFftPow, whose
 // stage takes the rest. A cap whose stage would need more than
 // kDoublingMaxPartitions partitions is doubled until it does not, but not
-// beyond B·2^kLargestCapPow. maxFftPow −1: no cap.
+// beyond B·2^kLargestCapPow. maxFftPow −1: no cap. [any-thread, allocates]
 PartitionPlan DoublingPlan(int32_t B, int32_t L, int32_t maxFftPow);
 
 // The cheapest layout. maxFftPow bounds the blocks (B·2^maxFftPow) unless
 // the call budget allows larger ones, which it then may use up to
-// B·2^kLargestCapPow; −1: no bound and no budget (tests).
+// B·2^kLargestCapPow; −1: no bound and no budget (tests). [any-thread,
+// allocates]
 PartitionPlan CheapestPlan(int32_t B, int32_t L, int32_t maxFftPow, const CallBudget& budget = {});
 
 // The cost model behind CheapestPlan, in nanoseconds of one channel, for
 // tests and benchmarks: CPU per sample, and the dearest call of a stereo
-// pair.
+// pair. [any-thread]
 struct PlanCost {
   double perSample = 0.0;
   double dearestCall = 0.0;

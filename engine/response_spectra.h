@@ -6,8 +6,8 @@
 // copy: for a 14 s response at 48 kHz that is 5.5 MB instead of one per
 // channel, and half the memory the products of a pair stream through.
 //
-// Threads: Make allocates and plans transforms (not on the audio thread).
-// The object is immutable afterwards, so any number of threads may read it;
+// Threads (tags of framework/thread_contract.h beside each call): the
+// object is immutable once made, so any number of threads may read it;
 // whoever drops the last reference frees it, which the plug-in arranges to
 // happen off the audio thread.
 
@@ -41,18 +41,20 @@ class ResponseSpectra {
     const float* Partition(int32_t j) const { return spectra.data() + size_t(j) * kSplitGroupFloats; }
   };
 
-  // The spectra of ir[0 … length) for host blocks of `plan.hostBlock`.
+  // [main-thread or worker-thread, allocates, locks] The spectra of
+  // ir[0 … length) for host blocks of `plan.hostBlock` (plans transforms).
   // Throws std::bad_alloc when out of memory.
   static std::shared_ptr<const ResponseSpectra> Make(const float* ir, int32_t length, const PartitionPlan& plan);
 
+  // [any-thread] Fixed by Make.
   int32_t BlockSize() const { return mPlan.hostBlock; }
   int32_t IrLength() const { return mPlan.responseLength; }
   const PartitionPlan& Plan() const { return mPlan; }
   int32_t StageCount() const { return int32_t(mStages.size()); }
   const Stage& StageAt(int32_t i) const { return mStages[size_t(i)]; }
-  // Bytes held by the spectra.
+  // [any-thread] Bytes held by the spectra.
   size_t Bytes() const;
-  // The same plan and spectra, bit for bit: the same response for the same
+  // [any-thread] The same plan and spectra, bit for bit: the same response for the same
   // blocks, which may then be shared instead of kept twice.
   bool SameAs(const ResponseSpectra& other) const;
 

@@ -4,7 +4,9 @@
 // each function visits it as contiguous pieces, so the loops inside stay
 // plain array loops the compiler vectorises.
 //
-// [audio-thread, real-time] No allocation, no lock.
+// Every function is [any-thread] (tags: framework/thread_contract.h): plain
+// loops over the caller's memory, real-time safe; the audio callback's rings
+// use them.
 
 #include <algorithm>
 #include <cstdint>

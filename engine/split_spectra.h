@@ -21,8 +21,8 @@
 // 20 s response read 230 short runs scattered over 15 MB, and waited for
 // memory most of its time.)
 //
-// [any-thread, real-time] No allocation, no lock. Pointers to groups must be
-// 32-byte aligned; in SplitStore (64-byte aligned) every group is one cache
+// Every call here is [any-thread] (real-time safe; the tags of
+// framework/thread_contract.h). Pointers to groups must be 32-byte aligned; in SplitStore (64-byte aligned) every group is one cache
 // line.
 
 #include <cstdint>

@@ -14,8 +14,8 @@
 // other code (FFTW's plans) allocated. Platform parts: engine/linux/,
 // engine/win/.
 //
-// [any-thread, not the audio thread] These make system calls; the last may
-// take the heap's locks briefly.
+// Threads: tags of framework/thread_contract.h beside each call; none of
+// these is for the audio thread (system calls).
 
 #include <cstddef>
 
@@ -24,13 +24,15 @@ namespace olvenna {
 // A system call per block, small beside filling its pages.
 inline constexpr std::size_t kPageBlockMinBytes = std::size_t(256) << 10;
 
-// A block of `bytes` (at least kPageBlockMinBytes) of zeroed memory, aligned
-// to 64 bytes at least. Throws std::bad_alloc when the system refuses.
+// [main-thread or worker-thread, allocates] A block of `bytes` (at least
+// kPageBlockMinBytes) of zeroed memory, aligned to 64 bytes at least. Throws std::bad_alloc when the system refuses.
 void* AllocatePages(std::size_t bytes);
-// Returns a block of AllocatePages with its size.
+// [main-thread or worker-thread, allocates] Returns a block of
+// AllocatePages with its size.
 void FreePages(void* block, std::size_t bytes) noexcept;
 
-// The heap's free pages go back to the system.
+// [main-thread or worker-thread, allocates, locks] The heap's free pages go
+// back to the system.
 void ReturnFreeHeapMemory();
 
 }  // namespace olvenna

@@ -4,25 +4,29 @@
 // It is fed on every processed block, bypassed or not, so the moment bypass
 // switches on it already holds the last `latency` input samples.
 //
-// Threads: Resize allocates ([main-thread], under the plug-in mutex); the
-// rest is [audio-thread, real-time].
+// Threads: tags of framework/thread_contract.h beside each call.
 
 #include <vector>
+
+#include "framework/thread_contract.h"
 
 namespace olvenna {
 
 class BypassDelay {
  public:
-  // `channels` delay lines of `delay` samples each, silent.
+  // [main-thread & !processing, allocates] `channels` delay lines of
+  // `delay` samples each, silent.
   void Resize(int channels, int delay);
+  // [main-thread & !processing or audio-thread & processing]
   void Clear();
   int Channels() const { return mChannels; }
   int Delay() const { return mDelay; }
 
-  // Takes n samples of each of Channels() inputs without producing output.
+  // [audio-thread & processing] Takes n samples of each of Channels()
+  // inputs without producing output.
   void Push(double* const* inputs, int nFrames);
-  // outputs[c] = inputs[c] delayed, for c < Channels(); in and out may be
-  // the same buffers.
+  // [audio-thread & processing] outputs[c] = inputs[c] delayed, for
+  // c < Channels(); in and out may be the same buffers.
   void Process(double* const* inputs, double* const* outputs, int nFrames);
 
  private:

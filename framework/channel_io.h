@@ -1,6 +1,7 @@
 #pragma once
 // The channel configurations a plug-in accepts, written as "in-out" pairs
 // separated by spaces: "1-1 2-2" allows mono to mono and stereo to stereo.
+// Pure functions (tags: framework/thread_contract.h).
 
 #include <optional>
 #include <span>
@@ -15,10 +16,12 @@ struct ChannelIO {
   bool operator==(const ChannelIO&) const = default;
 };
 
-// The pairs in the order written; nullopt when the text is not a list of
-// "digits-digits" pairs (an empty text is an empty list).
+// [any-thread, allocates] The pairs in the order written; nullopt when the
+// text is not a list of "digits-digits" pairs (an empty text is an empty
+// list).
 std::optional<std::vector<ChannelIO>> ParseChannelIO(std::string_view text);
 
+// [any-thread]
 bool IsChannelIOAllowed(std::span<const ChannelIO> allowed, int nIn, int nOut);
 
 }  // namespace olvenna

@@ -128,7 +128,11 @@ double IParam::ToNormalised(double value) const {
 
 std::string IParam::ValueText(double normalised) const {
   if (std::isnan(normalised)) return TextForValue(mDefault);
-  // Not rounded to the step: the host shows where the knob really is.
+  // A whole-number parameter names the number it would be set to: a host
+  // that keeps k/(max − min) in single precision hands back a value a hair
+  // below it, which truncated would show k − 1 beside a plug-in applying k.
+  if (IsInteger()) return TextForValue(FromNormalised(normalised));
+  // A double is not rounded to the step: the host shows where the knob is.
   const double u = std::clamp(normalised, 0.0, 1.0);
   return TextForValue(mMin + u * (mMax - mMin));
 }

@@ -3,15 +3,14 @@
 // it. The value is always held in real units (not normalised); the host's
 // normalised [0, 1] value maps linearly onto [min, max].
 //
-// Thread contract (see iplug_base.h for the tags):
-// - Init*, SetDisplayText: [main-thread], only while the plug-in is being
-//   built, before any other thread can see the parameter. The description
-//   (kind, range, step, names, texts) is immutable afterwards.
+// Threads (tags: framework/thread_contract.h beside each call):
+// - Init*, SetHidden, SetDisplayText: [construction], before any other
+//   thread can see the parameter. The description (kind, range, step, names,
+//   texts) is immutable afterwards.
 // - The current value is atomic, so any thread may read it while another
-//   sets it; a read never sees a torn value. Keeping a set and the hook that
-//   follows it together is the owner's business (IPlugBase does it under the
-//   plug-in mutex).
-// - Everything else is a pure function of the description: [thread-safe].
+//   sets it; a read never sees a torn value. Publishing a set to the audio
+//   callback is the owner's business (IPlugBase marks it).
+// - Everything else is a pure function of the description.
 
 #include <atomic>
 #include <cstddef>
@@ -19,6 +18,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "framework/thread_contract.h"
 
 namespace olvenna {
 
@@ -30,47 +31,50 @@ class IParam {
   static constexpr std::size_t kMaxNameLength = 31;
   static constexpr int kMaxPrecision = 6;
 
-  // A double from 0 to 1 without a name, until one of the Init calls.
+  // [construction] A double from 0 to 1 without a name, until one of the
+  // Init calls.
   IParam();
   IParam(const IParam&) = delete;
   IParam& operator=(const IParam&) = delete;
 
-  // [main-thread] Each Init replaces the whole description, drops display
-  // texts and sets the value to the default (limited to the range).
+  // [construction, allocates] Each Init replaces the whole description,
+  // drops display texts and sets the value to the default (limited to the
+  // range).
   void InitDouble(std::string_view name, double defaultValue, double min,
                   double max, double step, std::string_view label = {});
   void InitInt(std::string_view name, int defaultValue, int min, int max,
                std::string_view label = {});
   // An integer 0..1 with the texts "off" and "on".
   void InitBool(std::string_view name, bool defaultValue, std::string_view label = {});
-  // [main-thread] A parameter kept only for the stored state's layout: the
-  // host does not list it for automation. Set after Init.
+  // [construction] A parameter kept only for the stored state's layout:
+  // the host does not list it for automation. Set after Init.
   void SetHidden(bool hidden) { mHidden = hidden; }
+  // [any-thread]
   bool IsHidden() const { return mHidden; }
-  // [main-thread] Text shown instead of the number for values whose integer
-  // part is `value`.
+  // [construction, allocates] Text shown instead of the number for values
+  // whose integer part is `value`.
   void SetDisplayText(int value, std::string_view text);
 
   // ---- current value ----------------------------------------------------
-  // [thread-safe, real-time safe]
+  // [any-thread]
   double Value() const { return mValue.load(std::memory_order_relaxed); }
   // Truncated toward zero, saturated to the int range.
   int Int() const;
   bool Bool() const { return Value() != 0.0; }
   double GetNormalised() const { return ToNormalised(Value()); }
 
-  // [any thread, real-time safe] The value is limited to [min, max]; a NaN or
+  // [any-thread] The value is limited to [min, max]; a NaN or
   // infinite value is refused and the current one kept. Returns whether the
   // value was applied. Not rounded to the step: stored state and presets
   // come back exactly as they were saved.
   bool Set(double value);
-  // [any thread, real-time safe] u is limited to [0, 1] and mapped with
-  // FromNormalised; a NaN is refused.
+  // [any-thread] u is limited to [0, 1] and mapped with FromNormalised; a
+  // NaN is refused.
   bool SetNormalised(double normalised);
   void SetToDefault() { Set(mDefault); }
 
   // ---- mappings (pure) ---------------------------------------------------
-  // [thread-safe, real-time safe]
+  // [any-thread]
   // min + u·(max − min); int and bool land on the nearest step, doubles are
   // not rounded. u outside [0, 1] counts as the nearest end, a NaN as the
   // default.
@@ -80,20 +84,22 @@ class IParam {
   // Limits to [min, max]. A NaN stays a NaN: callers decide what it means.
   double Clamp(double value) const;
 
-  // [thread-safe, allocates] The text a host shows for a normalised value,
-  // without the label: the display text of the integer part of the
-  // (unrounded) real value if there is one, else the value with the display
-  // precision, or truncated toward zero when the precision is 0.
+  // [any-thread, allocates] The text a host shows for a normalised value,
+  // without the label: the display text of the integer part of the real
+  // value if there is one, else the value with the display precision, or
+  // truncated toward zero when the precision is 0. The real value of an int
+  // or bool is the one FromNormalised sets (the nearest step), so the text
+  // names what the plug-in applies; a double's is not rounded to its step.
   // u is limited like in FromNormalised.
   std::string ValueText(double normalised) const;
   // The same for the current value.
   std::string CurrentValueText() const { return TextForValue(Value()); }
-  // Empty when the value has no display text.
+  // [any-thread] Empty when the value has no display text.
   std::string_view DisplayText(int value) const;
   int NDisplayTexts() const { return static_cast<int>(mDisplayTexts.size()); }
 
   // ---- description -------------------------------------------------------
-  // [thread-safe]
+  // [any-thread]
   Kind GetKind() const { return mKind; }
   bool IsInteger() const { return mKind != Kind::kDouble; }
   const std::string& GetName() const { return mName; }

@@ -1,6 +1,7 @@
 #include "framework/iplug_base.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,6 +58,9 @@ IPlugBase::IPlugBase(const IPlugConfig& config)
       mManufacturerId(config.mManufacturerId),
       mChannelIOs(CheckedChannelIO(config.mChannelIO)),
       mParams(CheckedCount(config.mParamCount, "negative parameter count")),
+      mPublished((mParams.size() + 63) / 64),
+      mTakenMarks(mPublished.size()),
+      mTakenValues(mParams.size()),
       mPresets(CheckedCount(config.mPresetCount, "negative preset count")),
       mLatency(std::max(config.mLatency, 0)) {
   for (const ChannelIO& io : mChannelIOs) {
@@ -88,23 +92,26 @@ const IParam* IPlugBase::GetParam(int index) const {
   return &mParams[static_cast<std::size_t>(index)];
 }
 
+void IPlugBase::MarkPublished(int index) {
+  // Release: whoever takes the mark sees the value stored before it.
+  mPublished[std::size_t(index) / 64].fetch_or(std::uint64_t{1} << (index % 64), std::memory_order_release);
+}
+
 bool IPlugBase::SetParameterFromNormalised(int index, double normalised) {
   IParam* param = GetParam(index);
   if (!param || std::isnan(normalised)) return false;
-  IPlugLock lock(*this);
   param->SetNormalised(normalised);
+  MarkPublished(index);
   OnParamRefreshed(index);
-  HandleParamChange(index);
   return true;
 }
 
 bool IPlugBase::SetParameterValue(int index, double value) {
   IParam* param = GetParam(index);
   if (!param || !std::isfinite(value)) return false;
-  IPlugLock lock(*this);
   param->Set(value);
+  MarkPublished(index);
   OnParamRefreshed(index);
-  HandleParamChange(index);
   return true;
 }
 
@@ -114,7 +121,6 @@ bool IPlugBase::MakePreset(std::string_view name, std::span<const double> values
   if (values.size() != mParams.size()) {
     throw std::invalid_argument("a preset needs one value per parameter");
   }
-  IPlugLock lock(*this);
   auto slot = std::find_if(mPresets.begin(), mPresets.end(),
                            [](const Preset& p) { return !p.mMade; });
   if (slot == mPresets.end()) return false;
@@ -130,7 +136,6 @@ bool IPlugBase::MakePreset(std::string_view name, std::span<const double> values
 }
 
 int IPlugBase::MakeDefaultPresets(std::string_view name, int count) {
-  IPlugLock lock(*this);
   const int n = std::clamp(count, 0, NPresets());
   int made = 0;
   for (int i = 0; i < n; ++i) {
@@ -155,23 +160,34 @@ std::string_view IPlugBase::GetPresetName(int index) const {
 }
 
 bool IPlugBase::RestorePreset(int index) {
-  if (index < 0 || index >= NPresets()) return false;
-  IPlugLock lock(*this);
-  const Preset& preset = mPresets[static_cast<std::size_t>(index)];
-  if (!preset.mMade) return false;
-  ApplyStoredValues(preset.mChunk.data(), preset.mChunk.size());
-  CallHookForAll();
-  mCurrentPreset.store(index, std::memory_order_relaxed);
+  if (!IsPresetMade(index)) return false;
+  std::lock_guard<std::mutex> publishing(mPublishMutex);
+  RecallPresetPublished(index);
   OnParamsRefreshed();
   return true;
 }
 
+IPlugBase::Recall IPlugBase::TryRestorePreset(int index) {
+  if (!IsPresetMade(index)) return Recall::kRefused;
+  std::unique_lock<std::mutex> publishing(mPublishMutex, std::try_to_lock);
+  if (!publishing) return Recall::kBusy;
+  RecallPresetPublished(index);
+  publishing.unlock();
+  OnParamsRefreshed();
+  return Recall::kDone;
+}
+
+void IPlugBase::RecallPresetPublished(int index) {
+  const Preset& preset = mPresets[static_cast<std::size_t>(index)];
+  PublishStoredValues(preset.mChunk.data(), preset.mChunk.size());
+  mCurrentPreset.store(index, std::memory_order_relaxed);
+}
+
 // ---- stored state -----------------------------------------------------------
 
-// Without the plug-in mutex: hosts read the state from their main thread
-// while audio runs (some after every edit), and the audio thread must never
-// wait for that. A preset or state applied meanwhile would mix two sets of
-// values, so the read is repeated until no such write overlapped it.
+// Hosts read the state from their main thread while audio runs (some after
+// every edit). A state or preset published meanwhile would mix two sets of
+// values, so the read is repeated until no publication overlapped it.
 void IPlugBase::SerializeParams(std::vector<std::uint8_t>& out) const {
   out.reserve(out.size() + mParams.size() * 8);
   const std::size_t start = out.size();
@@ -188,6 +204,15 @@ void IPlugBase::SerializeParams(std::vector<std::uint8_t>& out) const {
   }
 }
 
+bool IPlugBase::TryReadValues(std::span<double> values) const {
+  if (values.size() < mParams.size()) return false;
+  const unsigned before = mValuesGeneration.load(std::memory_order_acquire);
+  if (before & 1u) return false;
+  for (std::size_t i = 0; i < mParams.size(); ++i) values[i] = mParams[i].Value();
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return mValuesGeneration.load(std::memory_order_relaxed) == before;
+}
+
 bool IPlugBase::SerializeState(std::vector<std::uint8_t>& out) const {
   out.reserve(out.size() + StateSize());
   SerializeParams(out);
@@ -195,11 +220,12 @@ bool IPlugBase::SerializeState(std::vector<std::uint8_t>& out) const {
   return true;
 }
 
-void IPlugBase::ApplyStoredValues(const std::uint8_t* data, std::size_t size) {
+void IPlugBase::PublishStoredValues(const std::uint8_t* data, std::size_t size) {
   // A value cut short is left out entirely: half of its bytes over the
   // current ones would be a different, arbitrary number.
   const std::size_t complete = std::min(size / 8, mParams.size());
-  // Odd while the values change together (one writer: the mutex is held).
+  // Odd while the values change together (one publisher at a time: the
+  // caller holds mPublishMutex).
   const unsigned generation = mValuesGeneration.load(std::memory_order_relaxed);
   mValuesGeneration.store(generation + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
@@ -207,25 +233,60 @@ void IPlugBase::ApplyStoredValues(const std::uint8_t* data, std::size_t size) {
     // Set refuses NaN and infinity: no parameter has a meaning for them.
     mParams[i].Set(ReadLeDouble(data + 8 * i));
   }
+  // Every parameter is marked, as a restore calls the hook for each.
+  for (int i = 0; i < NParams(); ++i) MarkPublished(i);
   mValuesGeneration.store(generation + 2, std::memory_order_release);
-}
-
-void IPlugBase::CallHookForAll() {
-  for (int i = 0; i < NParams(); ++i) HandleParamChange(i);
 }
 
 bool IPlugBase::UnserializeState(const std::uint8_t* data, std::size_t size) {
   if (!data) size = 0;
-  IPlugLock lock(*this);
-  ApplyStoredValues(data, size);
-  CallHookForAll();
   const std::size_t flagAt = mParams.size() * 8;
   const bool complete = size >= flagAt + 4;
-  if (complete) SetBypass(ReadLeInt32(data + flagAt) != 0);
+  {
+    std::lock_guard<std::mutex> publishing(mPublishMutex);
+    PublishStoredValues(data, size);
+    if (complete) SetBypass(ReadLeInt32(data + flagAt) != 0);
+  }
   // Also after a short state: the values it did contain are applied and
   // the editor must not keep showing the old ones.
   OnParamsRefreshed();
   return complete;
+}
+
+// The callback's side of the publication. The marks are taken first, then
+// the values are read; if a whole-set publication overlapped (the sequence
+// count moved), nothing is applied and the marks go back for the next call,
+// so a state or preset is never applied in part.
+bool IPlugBase::TryApplyPublished() {
+  const unsigned before = mValuesGeneration.load(std::memory_order_acquire);
+  if (before & 1u) return false;
+  bool any = false;
+  for (std::size_t w = 0; w < mPublished.size(); ++w) {
+    mTakenMarks[w] = mPublished[w].exchange(0, std::memory_order_acq_rel);
+    any = any || mTakenMarks[w] != 0;
+  }
+  if (!any) return true;
+  for (std::size_t w = 0; w < mTakenMarks.size(); ++w)
+    for (std::uint64_t m = mTakenMarks[w]; m != 0; m &= m - 1) {
+      const std::size_t i = w * 64 + std::size_t(std::countr_zero(m));
+      mTakenValues[i] = mParams[i].Value();
+    }
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (mValuesGeneration.load(std::memory_order_relaxed) != before) {
+    for (std::size_t w = 0; w < mTakenMarks.size(); ++w)
+      if (mTakenMarks[w]) mPublished[w].fetch_or(mTakenMarks[w], std::memory_order_relaxed);
+    return false;
+  }
+  for (std::size_t w = 0; w < mTakenMarks.size(); ++w)
+    for (std::uint64_t m = mTakenMarks[w]; m != 0; m &= m - 1) {
+      const int i = int(w * 64) + std::countr_zero(m);
+      HandleParamChange(i, mTakenValues[std::size_t(i)]);
+    }
+  return true;
+}
+
+void IPlugBase::ApplyPublished() {
+  while (!TryApplyPublished()) std::this_thread::yield();
 }
 
 // ---- latency and processing set-up ------------------------------------------
@@ -249,6 +310,8 @@ void IPlugBase::SetBlockSize(int blockSize) {
 bool IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
   if (!IsSupportedSetup(sampleRate, blockSize)) return false;
   IPlugLock lock(*this);
+  // A state restored before the set-up is what the set-up prepares for.
+  ApplyPublished();
   const double oldRate = GetSampleRate();
   const int oldBlock = GetBlockSize();
   // Built aside: if it cannot be, nothing has changed yet.
@@ -272,14 +335,27 @@ bool IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
 
 void IPlugBase::Activate(bool active) {
   IPlugLock lock(*this);
+  ApplyPublished();
   // A new run starts from silence, like the plug-in after its reset.
   if (active) mBypassDelay.Clear();
   HandleActivate(active);
 }
 
 void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+  const ProcessScope scope(*this);
+  ProcessBlock(scope, inputs, outputs, nFrames);
+}
+
+void IPlugBase::ProcessBlock(const ProcessScope& scope, double** inputs, double** outputs, int nFrames) {
   if (nFrames < 0) return;
-  IPlugLock lock(*this);
+  if (!scope) {
+    // The set-up or activation runs (a host that overlaps them with
+    // processing): silence now rather than a wait.
+    for (int c = 0; c < mNOutChannels; ++c) std::fill_n(outputs[c], nFrames, 0.0);
+    mOutputSilent = true;
+    return;
+  }
+  TryApplyPublished();
   mOutputSilent = false;
   if (IsBypassed()) {
     mBypassDelay.Process(inputs, outputs, nFrames);
@@ -304,13 +380,9 @@ void IPlugBase::BeginInformHostOfParamChange(int index) {
 }
 
 bool IPlugBase::SetParameterFromGUI(int index, double normalised) {
-  double now = 0.0;
-  {
-    IPlugLock lock(*this);
-    if (!SetParameterFromNormalised(index, normalised)) return false;
-    now = GetParam(index)->GetNormalised();
-  }
-  // Outside the lock: the host may call back into the plug-in.
+  if (!SetParameterFromNormalised(index, normalised)) return false;
+  const double now = GetParam(index)->GetNormalised();
+  // No lock is held: the host may call back into the plug-in.
   if (IPlugEditListener* l = mEditListener.load(std::memory_order_acquire)) l->PerformEdit(index, now);
   return true;
 }

@@ -2,22 +2,26 @@
 // The plug-in object as the host binding sees it, without any host API: the
 // parameters, presets, stored state, bypass, latency, sample rate and block
 // size, the plug-in mutex and the hooks a plug-in overrides. A host binding
-// (VST3) derives from this class and forwards the host's calls to the public
-// operations below; the plug-in derives from the binding.
+// (VST3) owns one and forwards the host's calls to the public operations
+// below; the plug-in derives from this class.
 //
-// Thread contract, given next to every public call:
-//   [main-thread]   called on the host's main (UI) thread only
-//   [audio-thread]  called on the host's audio thread, inside its process call
-//   [any-thread]    may be called from any thread
-//   [locks]         takes the plug-in mutex for the whole call; the mutex is
-//                   recursive, so a caller that already holds it may call
-//   [real-time]     allocates nothing and waits on nothing but the plug-in
-//                   mutex, provided the hooks it calls keep the same promise
-//
-// The hooks (HandleReset, HandleParamChange, ProcessAudio) are always called
-// with the plug-in mutex held. The On* notifications are called from the
-// thread of the call that caused them, also with the mutex held where that
-// call holds it.
+// Threads (tags: framework/thread_contract.h). The audio callback never
+// waits for another thread:
+// - Values travel as published values. A parameter set from any thread is
+//   stored in its atomic and marked in a dirty set; a state or a preset is
+//   published whole (its values change together, under a sequence count).
+//   The callback applies what was published at its start, by calling
+//   HandleParamChange for each marked parameter in index order with a set
+//   of values that holds no half of a state or preset. A state published
+//   while the callback reads is applied at the next callback.
+// - Only the processing set-up and activation exclude the callback: they
+//   hold the plug-in mutex, which the callback only tries (once per call);
+//   hosts never overlap them with processing, and should one do so, that
+//   block is silence rather than a wait. They apply what was published
+//   first, so a restored state is heard from the first block.
+// - Main-thread publishers (state restore, preset recall) take a publish
+//   mutex among themselves; a program change on the audio thread only tries
+//   it (TryRestorePreset).
 
 #include <array>
 #include <atomic>
@@ -34,6 +38,7 @@
 #include "framework/channel_io.h"
 #include "framework/iparam.h"
 #include "framework/iplug_edit.h"
+#include "framework/thread_contract.h"
 
 namespace olvenna {
 
@@ -42,7 +47,7 @@ namespace olvenna {
 // held, so an implementation must only take note and tell the host later.
 class IPlugHostNotifier {
  public:
-  // GetLatency() has a new value.
+  // [main-thread & !processing or construction] GetLatency() has a new value.
   virtual void LatencyChanged() = 0;
 
  protected:
@@ -65,18 +70,18 @@ struct IPlugConfig {
 
 class IPlugBase {
  public:
-  // [main-thread] Throws std::invalid_argument for a negative count or a
-  // channel configuration that does not parse or is empty. Every parameter
-  // starts as an unnamed double 0..1 until the plug-in initialises it; every
-  // preset slot starts empty.
+  // [construction, allocates] Throws std::invalid_argument for a negative
+  // count or a channel configuration that does not parse or is empty. Every
+  // parameter starts as an unnamed double 0..1 until the plug-in initialises
+  // it; every preset slot starts empty.
   explicit IPlugBase(const IPlugConfig& config);
-  // [main-thread] Hooks are not called from here.
+  // [main-thread & !processing, allocates] Hooks are not called from here.
   virtual ~IPlugBase();
   IPlugBase(const IPlugBase&) = delete;
   IPlugBase& operator=(const IPlugBase&) = delete;
 
   // ---- identity (fixed at construction) ----------------------------------
-  // [any-thread, real-time]
+  // [any-thread]
   const std::string& GetEffectName() const { return mEffectName; }
   const std::string& GetProductName() const { return mProductName; }
   const std::string& GetManufacturer() const { return mManufacturer; }
@@ -87,7 +92,7 @@ class IPlugBase {
   std::string GetVersionString() const;
 
   // ---- channel configuration ---------------------------------------------
-  // [any-thread, real-time]
+  // [any-thread]
   std::span<const ChannelIO> GetChannelIOs() const { return mChannelIOs; }
   bool IsChannelIOAllowed(int nIn, int nOut) const;
   // The largest counts of any configuration: ProcessAudio always receives
@@ -97,26 +102,27 @@ class IPlugBase {
   int NOutChannels() const { return mNOutChannels; }
 
   // ---- parameters ----------------------------------------------------------
-  // [any-thread, real-time] Null outside 0..NParams()−1. Reading a value is
-  // safe anywhere; changing one from outside the plug-in should go through
-  // the Set* calls below so that the hook follows.
+  // [any-thread] Null outside 0..NParams()−1. Reading a value is safe
+  // anywhere (it is the latest published one, which the callback may not
+  // have applied yet); changing one from outside the plug-in should go
+  // through the Set* calls below so that the hook follows.
   int NParams() const { return static_cast<int>(mParams.size()); }
   IParam* GetParam(int index);
   const IParam* GetParam(int index) const;
 
-  // [audio-thread or main-thread, locks, real-time] Host automation: u is
-  // limited to [0, 1] and mapped to the parameter's range, then
-  // OnParamRefreshed(index) and HandleParamChange(index) are called. A NaN or
-  // an index outside the range does nothing. Returns whether the value was
-  // set.
+  // [any-thread] Host automation (from the process call or the controller)
+  // or an editor edit: u is limited to [0, 1] and mapped to the parameter's
+  // range, the value is published and OnParamRefreshed(index) is called on
+  // this thread; the callback applies it at its start (HandleParamChange).
+  // A NaN or an index outside the range does nothing. Returns whether the
+  // value was set.
   bool SetParameterFromNormalised(int index, double normalised);
-  // [main-thread, locks, real-time] Sets a real value, limited to the range,
-  // then calls OnParamRefreshed(index) and HandleParamChange(index). A NaN or
+  // [any-thread] The same with a real value, limited to the range; a NaN or
   // infinite value or a bad index does nothing.
   bool SetParameterValue(int index, double value);
 
   // ---- presets ---------------------------------------------------------------
-  // [main-thread, locks, allocates] Makes the first slot not yet made into a
+  // [construction, allocates] Makes the first slot not yet made into a
   // preset with this name and one value per parameter in index order. The
   // value for an int or bool parameter is read as an integer (a fraction is
   // truncated toward zero), for a double parameter as a double; all are kept
@@ -129,18 +135,22 @@ class IPlugBase {
     return MakePreset(name, std::span<const double>(list));
   }
   bool MakePreset(std::string_view name, std::span<const double> values);
-  // [main-thread, locks, allocates] Every slot among the first `count` that
-  // is not yet made becomes a preset with this name holding the current
-  // values. Returns the number of presets made.
+  // [construction, allocates] Every slot among the first `count` that is not
+  // yet made becomes a preset with this name holding the current values.
+  // Returns the number of presets made.
   int MakeDefaultPresets(std::string_view name, int count);
 
-  // [main-thread or audio-thread, locks, real-time] Recalls a made preset
-  // with the rules of UnserializeState (values limited to their ranges, NaN
-  // or infinite values not applied), calls HandleParamChange for every index
-  // in order, remembers the preset as current and calls OnParamsRefreshed().
-  // An index outside the slots or a slot not made does nothing and returns
-  // false.
+  // [main-thread, locks] Recalls a made preset with the rules of
+  // UnserializeState (values limited to their ranges, NaN or infinite values
+  // not applied), published whole with every parameter marked, remembers the
+  // preset as current and calls OnParamsRefreshed(). An index outside the
+  // slots or a slot not made does nothing and returns false.
   bool RestorePreset(int index);
+  // [audio-thread & processing] The same for a program change inside the
+  // host's process call. Never waits: while a main thread publishes a state
+  // or preset it does nothing and says kBusy (try again at the next call).
+  enum class Recall { kDone, kRefused, kBusy };
+  Recall TryRestorePreset(int index);
 
   // [any-thread] Presets are made while the plug-in is built and do not
   // change afterwards.
@@ -148,45 +158,53 @@ class IPlugBase {
   bool IsPresetMade(int index) const;
   // Empty for a bad index or a slot not made.
   std::string_view GetPresetName(int index) const;
-  // [any-thread, real-time] The last preset recalled; 0 until then.
+  // [any-thread] The last preset recalled; 0 until then.
   int GetCurrentPresetIdx() const { return mCurrentPreset.load(std::memory_order_relaxed); }
 
   // ---- stored state ----------------------------------------------------------
   // The state is NParams() little-endian doubles (the current values in real
   // units, in index order) followed by a little-endian int32 bypass flag.
+  // [any-thread]
   std::size_t StateSize() const { return mParams.size() * 8 + 4; }
 
-  // [any-thread, allocates] Appends the parameter values only (NParams() · 8
-  // bytes), the layout of a preset. Takes no lock; never mixes the values of
-  // a state or preset being applied meanwhile with the ones before it.
+  // [any-thread, allocates, locks] Appends the parameter values only
+  // (NParams() · 8 bytes), the layout of a preset. Never mixes the values of
+  // a state or preset being published meanwhile with the ones before it: it
+  // reads again until no publication overlapped.
   void SerializeParams(std::vector<std::uint8_t>& out) const;
-  // [any-thread, allocates] Appends the whole state. Always succeeds.
+  // [any-thread, allocates, locks] Appends the whole state. Always succeeds.
   bool SerializeState(std::vector<std::uint8_t>& out) const;
-  // [main-thread, locks, real-time] Restores a state written by
-  // SerializeState. Each parameter whose 8 bytes are completely present takes
-  // the stored value limited to its range; a stored NaN or infinity, or a
-  // value that is not completely present, leaves the parameter as it was.
-  // Then HandleParamChange is called for every index in order. If the 4
-  // bypass bytes follow the values, the bypass flag is set from them and the
-  // result is true; otherwise bypass is left alone and the result is false
-  // (the parameters stay applied). Bytes after the flag are ignored.
+  // [any-thread] One try at every current value, into `values` (NParams()
+  // of them): false, with `values` undefined, when a state or preset was
+  // being published meanwhile.
+  bool TryReadValues(std::span<double> values) const;
+  // [main-thread, locks] Restores a state written by SerializeState, as a
+  // whole: each parameter whose 8 bytes are completely present takes the
+  // stored value limited to its range; a stored NaN or infinity, or a value
+  // that is not completely present, leaves the parameter as it was. Every
+  // parameter is marked, so HandleParamChange follows for each, in order. If
+  // the 4 bypass bytes follow the values, the bypass flag is set from them
+  // and the result is true; otherwise bypass is left alone and the result is
+  // false (the parameters stay applied). Bytes after the flag are ignored.
   // OnParamsRefreshed() is called in both cases.
   bool UnserializeState(const std::uint8_t* data, std::size_t size);
 
   // ---- bypass and latency ------------------------------------------------------
-  // [any-thread, real-time]
+  // [any-thread]
   bool IsBypassed() const { return mBypass.load(std::memory_order_relaxed); }
   void SetBypass(bool bypass) { mBypass.store(bypass, std::memory_order_relaxed); }
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
-  // [main-thread] A negative latency counts as 0. Calls OnLatencyChanged()
-  // when the value changes, so that the binding can tell the host.
+  // [main-thread & !processing or construction] A negative latency counts
+  // as 0. Calls OnLatencyChanged() when the value changes, so that the
+  // binding can tell the host.
   void SetLatency(int samples);
 
   // ---- processing set-up -------------------------------------------------------
-  // [any-thread, real-time] 0 until the host has announced its set-up.
+  // [any-thread] 0 until the host has announced its set-up.
   double GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
   int GetBlockSize() const { return mBlockSize.load(std::memory_order_relaxed); }
-  // [main-thread] For the binding; negative or NaN values count as 0.
+  // [main-thread & !processing] For the binding; negative or NaN values
+  // count as 0.
   void SetSampleRate(double sampleRate);
   void SetBlockSize(int blockSize);
   // The set-ups the framework accepts: every rate an audio interface offers
@@ -195,38 +213,62 @@ class IPlugBase {
   static constexpr double kMinSampleRate = 8000.0;
   static constexpr double kMaxSampleRate = 768000.0;
   static constexpr int kMaxBlockSize = 65536;
+  // [any-thread]
   static bool IsSupportedSetup(double sampleRate, int blockSize) {
     return sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate && blockSize >= 1 &&
            blockSize <= kMaxBlockSize;
   }
-  // The latency the plug-in will report once set up with this largest block,
-  // so that a binding can size its own buffers before the set-up.
+  // [any-thread] The latency the plug-in will report once set up with this
+  // largest block, so that a binding can size its own buffers before the
+  // set-up.
   virtual int LatencyForBlockSize(int blockSize) const { return GetLatency(); }
 
-  // [main-thread, locks] The host's processing set-up: refuses (false,
-  // nothing changed) a set-up outside IsSupportedSetup; otherwise stores the
-  // sample rate and the largest block size and calls HandleReset(). If the reset throws
-  // (out of memory), the previous values are restored and the exception
-  // propagates; the plug-in then still runs its previous configuration. The
-  // bypass flag is the user's and stays as it is.
+  // [main-thread & !processing, blocks, allocates, locks] The host's
+  // processing set-up: refuses (false, nothing changed) a set-up outside
+  // IsSupportedSetup; otherwise takes the plug-in mutex, applies what was
+  // published, stores the sample rate and the largest block size and calls
+  // HandleReset() (which may compute an impulse response: up to seconds).
+  // If the reset throws (out of memory), the previous values are restored
+  // and the exception propagates; the plug-in then still runs its previous
+  // configuration. The bypass flag is the user's and stays as it is.
   bool PrepareToProcess(double sampleRate, int blockSize);
-  // [main-thread, locks] The host starts (true) or stops (false) processing;
-  // calls HandleActivate().
+  // [main-thread & !processing, blocks, allocates, locks] The host starts
+  // (true) or stops (false) processing: takes the plug-in mutex, applies
+  // what was published and calls HandleActivate() (which may compute).
   void Activate(bool active);
-  // [main-thread] Offline rendering (a bounce): the host waits for every
-  // block, so the plug-in may do slow work in the callback to be exact.
+  // [main-thread & !processing] Offline rendering (a bounce): the host waits
+  // for every block, so the plug-in may do slow work in the callback to be
+  // exact.
   void SetOfflineRendering(bool offline) { mOffline.store(offline, std::memory_order_relaxed); }
-  // [any-thread, real-time]
+  // [any-thread]
   bool IsOfflineRendering() const { return mOffline.load(std::memory_order_relaxed); }
-  // [audio-thread, real-time] Whether the outputs of the last processed call
-  // were all zero, as the plug-in knows without looking at them.
-  bool LastOutputSilent() const { return mOutputSilent; }
-  // [audio-thread, locks, real-time] One block of audio, NInChannels() inputs
-  // and NOutChannels() outputs: while bypassed, the outputs are the inputs
+
+  // The callback's hold on the plug-in for one process call: one try of the
+  // plug-in mutex, never a wait. Empty while the set-up or activation holds
+  // the mutex; the call then outputs silence.
+  class ProcessScope {
+   public:
+    // [audio-thread & processing]
+    explicit ProcessScope(const IPlugBase& plug) : mLock(plug.mMutex, std::try_to_lock) {}
+    explicit operator bool() const { return mLock.owns_lock(); }
+
+   private:
+    std::unique_lock<std::recursive_mutex> mLock;
+  };
+  // [audio-thread & processing] One block of audio, NInChannels() inputs
+  // and NOutChannels() outputs. First applies what was published
+  // (HandleParamChange), then: while bypassed, the outputs are the inputs
   // delayed by the reported latency (outputs without an input are zeroed)
   // and the plug-in is not called, so switching bypass never moves the audio
-  // in time; otherwise ProcessAudio runs. In and out may be the same buffers.
+  // in time; otherwise ProcessAudio runs. In and out may be the same
+  // buffers. Without the scope (set-up or activation running) the outputs
+  // are silence.
+  void ProcessBlock(const ProcessScope& scope, double** inputs, double** outputs, int nFrames);
+  // [audio-thread & processing] The same, taking the scope itself.
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
+  // [audio-thread & processing] Whether the outputs of the last processed
+  // call were all zero, as the plug-in knows without looking at them.
+  bool LastOutputSilent() const { return mOutputSilent; }
 
   // ---- host binding ------------------------------------------------------------
   // [main-thread] The binding that relays latency changes to the host; null
@@ -241,7 +283,8 @@ class IPlugBase {
   // ---- edits from the editor ---------------------------------------------------
   // One edit gesture of the editor: Begin at mouse down, SetParameterFromGUI
   // for every new value, End at mouse up. Each call goes to the registered
-  // edit listener (the host binding), if any.
+  // edit listener (the host binding), if any, with no lock held: the host
+  // may call back into the plug-in.
   // [main-thread] The binding's listener; null detaches it. Not owned; it
   // must outlive its registration.
   void SetEditListener(IPlugEditListener* listener) {
@@ -249,10 +292,10 @@ class IPlugBase {
   }
   // [main-thread]
   void BeginInformHostOfParamChange(int index);
-  // [main-thread, locks] Sets the parameter as SetParameterFromNormalised
-  // does (limited, rounded for whole-number parameters, hook called), then
-  // tells the listener the value the parameter now holds. Returns whether
-  // the value was set.
+  // [main-thread] Sets the parameter as SetParameterFromNormalised does
+  // (limited, rounded for whole-number parameters, published), then tells
+  // the listener the value the parameter now holds. Returns whether the
+  // value was set.
   bool SetParameterFromGUI(int index, double normalised);
   // [main-thread]
   void EndInformHostOfParamChange(int index);
@@ -265,33 +308,54 @@ class IPlugBase {
 
  public:
   // ---- plug-in mutex -------------------------------------------------------------
-  // [any-thread] Recursive. Held around every hook, state and preset restore
-  // and the process call.
+  // [any-thread] Recursive. Held by the processing set-up and activation
+  // (and by bindings around their own set-up work); the callback only tries
+  // it (ProcessScope). Nothing else takes it.
   std::recursive_mutex& Mutex() const { return mMutex; }
 
  protected:
-  // The three hooks a plug-in overrides; all are called with the mutex held.
-  // After the host announced sample rate and block size (PrepareToProcess).
+  // The hooks a plug-in overrides.
+  // [main-thread & !processing] After the host announced sample rate and
+  // block size (PrepareToProcess), with the plug-in mutex held and what was
+  // published applied. May block and allocate.
   virtual void HandleReset() {}
-  // After parameter `index` has been set, whatever the source.
-  virtual void HandleParamChange(int index) {}
-  // NInChannels() inputs, NOutChannels() outputs, nFrames ≤ GetBlockSize().
-  // The default passes the inputs through and zeroes outputs without input.
+  // [audio-thread & processing or main-thread & !processing] Parameter
+  // `index` now has `value` (its published value, from a set that holds no
+  // half of a state or preset). Called at the start of the callback, and by
+  // set-up and activation (plug-in mutex held), once per marked parameter in
+  // index order. Must be real-time safe.
+  virtual void HandleParamChange(int index, double value) {}
+  // [audio-thread & processing] NInChannels() inputs, NOutChannels()
+  // outputs, nFrames ≤ GetBlockSize(). The default passes the inputs through
+  // and zeroes outputs without input.
   virtual void ProcessAudio(double** inputs, double** outputs, int nFrames);
-  // When the host starts or stops processing (Activate).
+  // [main-thread & !processing] When the host starts or stops processing
+  // (Activate), with the plug-in mutex held and what was published applied.
   virtual void HandleActivate(bool active) {}
-  // For ProcessAudio: the outputs of this call are all zero.
+  // [audio-thread & processing] For ProcessAudio: the outputs of this call
+  // are all zero.
   void SetOutputSilent(bool silent) { mOutputSilent = silent; }
 
-  // Notifications for the editor and the binding (default: nothing). The
-  // first two can arrive on the audio thread with the mutex held (host
-  // automation, host program change), so an override must only take note,
-  // e.g. mark controls for the next redraw.
-  // One parameter was set from outside the editor; its control should follow.
+  // [audio-thread & processing or main-thread & !processing] Calls
+  // HandleParamChange for every parameter marked since the last call, with
+  // one consistent set of values. Returns false, leaving the marks for the
+  // next call, when a state or preset was being published meanwhile. The
+  // main thread calls it with the plug-in mutex held.
+  bool TryApplyPublished();
+  // [main-thread & !processing, locks] The same, trying until it succeeds
+  // (a publication takes microseconds); plug-in mutex held.
+  void ApplyPublished();
+
+  // Notifications for the editor and the binding (default: nothing).
+  // [any-thread] One parameter was set from outside the editor, on the
+  // thread that set it (the audio thread for host automation): an override
+  // must be real-time safe and only take note, e.g. mark controls for the
+  // next redraw.
   virtual void OnParamRefreshed(int index) {}
-  // Every parameter may have changed (state restore, preset recall).
+  // [main-thread or audio-thread & processing] Every parameter may have
+  // changed (state restore, preset recall); real-time safe as above.
   virtual void OnParamsRefreshed() {}
-  // From SetLatency, on its caller's thread.
+  // [main-thread & !processing or construction] From SetLatency.
   virtual void OnLatencyChanged() {}
 
  private:
@@ -301,9 +365,13 @@ class IPlugBase {
     std::vector<std::uint8_t> mChunk;  // the layout of SerializeParams
   };
 
-  // Sets every parameter whose 8 bytes are complete, leaving the others.
-  void ApplyStoredValues(const std::uint8_t* data, std::size_t size);
-  void CallHookForAll();
+  // Publishes a stored set of values as a whole: every parameter whose 8
+  // bytes are complete takes its value, every parameter is marked. The
+  // caller holds mPublishMutex.
+  void PublishStoredValues(const std::uint8_t* data, std::size_t size);
+  void MarkPublished(int index);
+  // With mPublishMutex held.
+  void RecallPresetPublished(int index);
 
   std::string mEffectName;
   std::string mProductName;
@@ -316,8 +384,16 @@ class IPlugBase {
   int mNOutChannels = 0;
 
   std::vector<IParam> mParams;
-  // Odd while ApplyStoredValues changes the values together; see SerializeParams.
+  // Odd while a state or preset is being published; see SerializeParams.
   std::atomic<unsigned> mValuesGeneration{0};
+  // One bit per parameter: published and not yet applied by the callback.
+  std::vector<std::atomic<std::uint64_t>> mPublished;
+  // The callback's copy of the marks and values it applies (sized once).
+  std::vector<std::uint64_t> mTakenMarks;
+  std::vector<double> mTakenValues;
+  // Main-thread publishers of whole sets, among themselves; the audio
+  // thread only tries it.
+  std::mutex mPublishMutex;
   std::vector<Preset> mPresets;
   std::atomic<int> mCurrentPreset{0};
 
@@ -333,7 +409,8 @@ class IPlugBase {
   mutable std::recursive_mutex mMutex;
 };
 
-// Holds the plug-in mutex for its lifetime.
+// [main-thread & !processing, locks] Holds the plug-in mutex for its
+// lifetime: what the processing set-up and activation do.
 class IPlugLock {
  public:
   explicit IPlugLock(const IPlugBase& plug) : mLock(plug.Mutex()) {}

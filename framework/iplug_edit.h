@@ -2,7 +2,7 @@
 // The channel through which edits made in the editor reach the host. A host
 // binding implements it and registers it with IPlugBase::SetEditListener;
 // the plug-in calls it from the Begin/SetParameterFromGUI/End calls of
-// IPlugBase, on the editor's thread.
+// IPlugBase, on the editor's thread (tags: framework/thread_contract.h).
 
 namespace olvenna {
 

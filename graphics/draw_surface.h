@@ -8,7 +8,8 @@
 // Scale() surface pixels per editor pixel and draws at that resolution.
 // The clip and the raw pixels are in surface pixels.
 //
-// Thread contract: [main-thread] (one thread at a time), except MeasureText.
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates] (one thread at a time), except where one says otherwise.
 
 #include <memory>
 #include <string_view>
@@ -49,7 +50,8 @@ class DrawSurface {
   // `utf8` (valid UTF-8) in the embedded typeface, the style's size and
   // colour, the pen starting at (x, baseline).
   void ShowText(const IText& style, std::string_view utf8, double x, double baseline);
-  // [any-thread] False when there is nothing to draw with (no font, size 0).
+  // [any-thread, allocates, locks] False when there is nothing to draw with
+  // (no font, size 0).
   static bool MeasureText(const IText& style, std::string_view utf8, TextMetrics& out);
 
   // The pixels, with every drawing call before finished. Raw writes must be
@@ -65,7 +67,7 @@ class DrawSurface {
   std::unique_ptr<Impl, ImplDeleter> mImpl;
 };
 
-// [any-thread] The back end's image codecs. DecodePng: premultiplied pixels
+// [any-thread, allocates] The back end's image codecs. DecodePng: premultiplied pixels
 // as PixelView lays them out; false when the bytes are not a PNG image.
 bool DecodePng(const unsigned char* data, std::size_t size, BitmapPixels& out);
 bool EncodePng(const PixelView& pixels, std::vector<unsigned char>& out);

@@ -14,7 +14,7 @@ struct EmbeddedFile {
   explicit operator bool() const { return data != nullptr; }
 };
 
-// [thread-safe] By base name ("Circle_small.png", "DejaVuSans.ttf"); a path
+// [any-thread] By base name ("Circle_small.png", "DejaVuSans.ttf"); a path
 // counts by its last component. Empty when the module has no such file.
 EmbeddedFile FindEmbeddedFile(std::string_view name);
 

@@ -8,8 +8,10 @@
 // pixels (an image missing from the resources). Drawing it draws nothing,
 // while controls still take their geometry from it.
 //
-// Thread contract: an IBitmap is a value; copies share the pixels, which are
-// never written after loading. [any-thread] for reading.
+// Threads (tags: framework/thread_contract.h): an IBitmap is a value; copies
+// share the pixels, which are never written after loading. Every call is
+// [any-thread]; the ones that decode or copy allocate (FromPng, Placeholder,
+// the constructor and copies, which count references).
 
 #include <cstddef>
 #include <cstdint>

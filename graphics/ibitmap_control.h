@@ -2,6 +2,9 @@
 // An image drawn by frame: with N frames, the value v shows frame
 // trunc((N − 1)·v + 0.5) + 1, limited to 1..N (always frame 1 when N < 2).
 // The rectangle is the image's width by one frame's height.
+//
+// Threads (tags: framework/thread_contract.h): like every control, every
+// call is [main-thread, allocates].
 
 #include "graphics/ibitmap.h"
 #include "graphics/icontrol.h"

@@ -4,9 +4,10 @@
 // normalised to 0..1; it is owned by the graphics object's control list,
 // which draws the controls first to last and offers the mouse last to first.
 //
-// Thread contract: everything runs on the window's thread [main-thread],
-// except MarkDirty and IsDirty, which are [any-thread, real-time] so that a
-// worker can ask for a redraw (the actual drawing happens at the next frame).
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates] (the window's thread), except MarkDirty and IsDirty, which are
+// [any-thread] so that a worker can ask for a redraw (the actual drawing
+// happens at the next frame).
 
 #include <atomic>
 #include <string>

@@ -4,7 +4,8 @@
 // object, built with the plug-in and gone with it, whether or not a window
 // is open; the editor's controls keep their values in between.
 //
-// Thread contract: [main-thread] (the host's UI thread).
+// Threads (tags: framework/thread_contract.h): [main-thread] (the host's UI
+// thread).
 
 namespace olvenna {
 

@@ -2,6 +2,9 @@
 // A fader: a handle image that travels `length` pixels along a track. The
 // handle's centre jumps to the mouse when pressed and follows it. With
 // handle-only on, only the handle (at the current value) takes the mouse.
+//
+// Threads (tags: framework/thread_contract.h): like every control, every
+// call is [main-thread, allocates].
 
 #include "graphics/ibitmap.h"
 #include "graphics/icontrol.h"

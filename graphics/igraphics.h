@@ -23,8 +23,8 @@
 // Optionally it shows popup menus in windows of its own
 // (SetPopupWindowFactory). Web links go through the platform's ILinkOpener.
 //
-// Thread contract: [main-thread] (the window's thread) for everything,
-// except where a call says otherwise. Parameter values are only read through
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates] (the window's thread), except where one says otherwise. Parameter values are only read through
 // the delegate (atomic reads), so the audio thread never meets a control.
 
 #include <functional>
@@ -126,7 +126,7 @@ class IGraphics {
   // The text in the style's size and colour, starting at the rectangle's top,
   // aligned horizontally in it as the style says, not clipped to it.
   void DrawIText(const IText& style, std::string_view text, const IRECT& rect);
-  // [any-thread] Width in pixels of a text in a style.
+  // [any-thread, allocates, locks] Width in pixels of a text in a style.
   static double MeasureText(const IText& style, std::string_view text);
   // Adds a prepared picture onto the surface, each channel (A too) plus the
   // layer's, saturating: `layer`'s pixel (0, 0) lands on surface pixel

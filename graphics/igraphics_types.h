@@ -1,6 +1,7 @@
 #pragma once
 // Plain value types of the graphics layer: colours, rectangles, text styles
-// and mouse modifiers. Everything here is a pure value: [thread-safe].
+// and mouse modifiers. Everything here is a pure value: [any-thread] (tags:
+// framework/thread_contract.h) for each object a thread owns.
 
 #include <algorithm>
 #include <string>

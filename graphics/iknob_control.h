@@ -2,6 +2,9 @@
 // The base of knobs: a control with a parameter that is turned by dragging.
 // Moving the mouse up (vertical knobs) or right (horizontal) by the control's
 // extent times the gearing sweeps the whole range.
+//
+// Threads (tags: framework/thread_contract.h): like every control, every
+// call is [main-thread, allocates].
 
 #include "graphics/icontrol.h"
 

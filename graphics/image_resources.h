@@ -2,6 +2,8 @@
 // The editor's images as the module carries them: by resource ID and file
 // name. Each platform keeps them its own way (Linux: the module's embedded
 // file table, by name; Windows: PNG resources of the DLL, by ID).
+//
+// Threads: tags of framework/thread_contract.h.
 
 #include <string_view>
 

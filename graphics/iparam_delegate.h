@@ -10,9 +10,9 @@ namespace olvenna {
 
 class IParamDelegate {
  public:
-  // [any-thread, real-time] Number of parameters; indices are 0..NParams()−1.
+  // [any-thread] Number of parameters; indices are 0..NParams()−1.
   virtual int NParams() const = 0;
-  // [any-thread, real-time] The current value, normalised to 0..1. The
+  // [any-thread] The current value, normalised to 0..1. The
   // graphics layer polls it at every frame to follow changes made elsewhere.
   virtual double ParamNormalised(int index) const = 0;
   // [any-thread] The value a double-click restores.

@@ -1,5 +1,7 @@
 #pragma once
 // The entries of a popup menu: plain texts, no check marks, no submenus.
+// Threads (tags: framework/thread_contract.h): a value, [any-thread] for
+// each object a thread owns; AddItem and the constructors allocate.
 
 #include <string>
 #include <string_view>

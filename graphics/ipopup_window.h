@@ -13,7 +13,8 @@
 // is open it takes the pointer and the keyboard, so that a click anywhere
 // else or Escape dismisses it.
 //
-// Thread contract: [main-thread] for everything.
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates].
 
 #include <memory>
 

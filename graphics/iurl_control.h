@@ -2,6 +2,9 @@
 // An invisible area that opens a web address when clicked (with any button
 // that reaches it), trying a fallback address when the page cannot be
 // opened. It has no parameter and draws nothing.
+//
+// Threads (tags: framework/thread_contract.h): like every control, every
+// call is [main-thread, allocates].
 
 #include <string>
 

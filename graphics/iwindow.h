@@ -5,7 +5,8 @@
 // host's event loop calls ProcessEvents when EventFd() is readable and
 // OnTimer at the editor's frame rate.
 //
-// Thread contract: [main-thread] (the host's UI thread) for everything.
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates] (the host's UI thread).
 
 #include <memory>
 #include <string_view>

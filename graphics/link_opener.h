@@ -3,6 +3,8 @@
 // editor needs besides a window. The graphics object owns one opener, made
 // by CreatePlatformLinkOpener; each platform supplies its own (POSIX
 // desktops: spawn_link_opener.h).
+//
+// Threads: tags of framework/thread_contract.h.
 
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // A parameter delegate with no parameters, for graphics objects that edit
 // nothing (a popup menu's own surface, a display drawn alone).
+// Every call is [any-thread] (tags: framework/thread_contract.h).
 
 #include <string>
 

@@ -4,6 +4,9 @@
 // native byte order: B, G, R, A in memory on x86), rows `stride` bytes
 // apart. What windows copy to the screen, what tests read back, and what the
 // response display adds onto the editor.
+//
+// Threads (tags: framework/thread_contract.h): a value, [any-thread]; the
+// pixels belong to whoever handed the view out.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,9 @@
 // below an anchor rectangle, kept inside the window, with the entry under
 // the mouse (or chosen with the arrow keys) highlighted. Drawn over the
 // controls, or (anchored at the origin) in the menu's own window.
+//
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates].
 
 #include <functional>
 

@@ -3,6 +3,9 @@
 // program number a host sends, so the order is part of the host contract.
 // Values are real units in parameter-index order, the same layout as the
 // parameter part of the stored state.
+//
+// Threads (tags: framework/thread_contract.h): [any-thread]; the table is
+// built on the first call (the plug-in's construction), which allocates.
 
 #include <array>
 #include <span>
@@ -19,9 +22,11 @@ struct FactoryPreset {
   std::array<double, kParamCount> mValues{};
 };
 
+// [any-thread]
 std::span<const FactoryPreset> FactoryPresets();
-const FactoryPreset& FactoryPresetAt(int slot);  // throws std::out_of_range outside 0..27
-// Slot of the preset with exactly this name, or -1.
+// [any-thread] Throws std::out_of_range outside 0..27.
+const FactoryPreset& FactoryPresetAt(int slot);
+// [any-thread] Slot of the preset with exactly this name, or -1.
 int FindFactoryPreset(std::string_view name);
 
 }  // namespace olvenna

@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <utility>
+
+#include "plugin/ir_inputs.h"
 
 namespace olvenna {
 
-IrHandover::IrHandover(Job job)
-    : mJob(std::move(job)), mWorker([this] { RunWorkerJob(); }, [this] { CollectGraveyard(); }) {}
+IrHandover::IrHandover(Job job, Wanted wanted, std::function<void()> chores)
+    : mJob(std::move(job)),
+      mWanted(std::move(wanted)),
+      mChores(std::move(chores)),
+      mWorker([this] { RunWorkerJob(); }, [this] { RunChores(); }) {}
 
 IrHandover::~IrHandover() = default;
 
-// ---- main thread -------------------------------------------------------------
+// ---- main thread, before any computation ------------------------------------------
 
 void IrHandover::Prepare(int sampleRate, int blockSize) {
   mSilence.assign(size_t(blockSize), 0.0f);
@@ -22,30 +28,122 @@ void IrHandover::Prepare(int sampleRate, int blockSize) {
   mSampleRate = sampleRate;
 }
 
-void IrHandover::ComputeNow(const IrJobInputs& inputs) {
-  mWorker.WaitIdle();
-  // Everything that can fail first, into locals: a failure changes nothing.
-  AlignedVector<float> silence(size_t(inputs.blockSize), 0.0f);
-  AlignedVector<float> retiringOut(2 * size_t(inputs.blockSize), 0.0f);
-  AlignedVector<float> fadeGain(size_t(inputs.blockSize), 0.0f);
-  EnginePair fresh;
-  ++mSynchronous;
-  mJob(inputs, fresh);
+// ---- the slot ------------------------------------------------------------------
 
-  mFront = std::move(fresh);
-  mFrontLength.store(mFront.irLength, std::memory_order_relaxed);
-  mBack.Clear();
+bool IrHandover::Claim(int& prev, bool allowReady) {
+  int s = mSlot.load(std::memory_order_acquire);
+  if (s != kIdle && !(allowReady && s == kReady)) return false;
+  if (!mSlot.compare_exchange_strong(s, kClaimed, std::memory_order_acq_rel)) return false;
+  prev = s;
+  return true;
+}
+
+int IrHandover::Hold() {
+  for (;;) {
+    int s = mSlot.load(std::memory_order_acquire);
+    if ((s == kIdle || s == kReady) && mSlot.compare_exchange_weak(s, kHeld, std::memory_order_acq_rel)) return s;
+    if (s == kRunning)
+      mWorker.WaitIdle();
+    else
+      std::this_thread::yield();  // a launcher compares: microseconds
+  }
+}
+
+bool IrHandover::Newest(const IrJobInputs& want, int prev) const {
+  if (prev == kReady) return SameResponse(mBackInputs, want);
+  return mHasFront && SameResponse(mFrontInputs, want);
+}
+
+bool IrHandover::Wants(const IrJobInputs& want, int prev) const {
+  if (Newest(want, prev)) return false;
+  // After a failure the same inputs wait for the back-off; a change does not.
+  return !(mFailed && SameResponse(mFailedInputs, want) && mRetryLeft.load(std::memory_order_relaxed) > 0);
+}
+
+void IrHandover::Launch(const IrJobInputs& want) {
+  mLaunchInputs = want;
+  mFailed = false;
+  mSlot.store(kRunning, std::memory_order_release);
+  mWorker.Launch();  // release: the worker sees mLaunchInputs
+}
+
+void IrHandover::RecordFailure(const IrJobInputs& inputs) {
+  mFailed = true;
+  mFailedInputs = inputs;
+  mRetryLeft.store(int64_t(kRetrySeconds * inputs.sampleRate), std::memory_order_relaxed);
+}
+
+// ---- main thread, the callback excluded ------------------------------------------
+
+void IrHandover::ComputeNow(const IrJobInputs& inputs) { ComputeHeld(inputs, Hold()); }
+
+void IrHandover::ComputeHeld(const IrJobInputs& inputs, int prev) {
+  try {
+    // Everything that can fail first, into locals: a failure changes nothing.
+    AlignedVector<float> silence(size_t(inputs.blockSize), 0.0f);
+    AlignedVector<float> retiringOut(2 * size_t(inputs.blockSize), 0.0f);
+    AlignedVector<float> fadeGain(size_t(inputs.blockSize), 0.0f);
+    EnginePair fresh;
+    ++mSynchronous;
+    mJob(inputs, fresh);
+
+    mFront = std::move(fresh);
+    mFrontInputs = inputs;
+    mHasFront = true;
+    mFrontLength.store(mFront.irLength, std::memory_order_relaxed);
+    mBack.Clear();
+    mRetiring.Clear();
+    mFailed = false;
+    mRetryLeft.store(0, std::memory_order_relaxed);
+    mRingOutLeft = 0;
+    mFadeLength = mFadePos = 0;
+    mSilence.swap(silence);
+    mRetiringOut.swap(retiringOut);
+    mFadeGain.swap(fadeGain);
+    mBlockSize = inputs.blockSize;
+    mSampleRate = inputs.sampleRate;
+  } catch (...) {
+    Release(prev);
+    throw;
+  }
+  Release(kIdle);
+}
+
+void IrHandover::InstallHeld() {
   mRetiring.Clear();
-  mBackReady.store(false, std::memory_order_relaxed);
-  mJobFailed.store(false, std::memory_order_relaxed);
-  mRetryPending = false;
+  Swap();
+  mRetiring.Clear();
   mRingOutLeft = 0;
   mFadeLength = mFadePos = 0;
-  mSilence.swap(silence);
-  mRetiringOut.swap(retiringOut);
-  mFadeGain.swap(fadeGain);
-  mBlockSize = inputs.blockSize;
-  mSampleRate = inputs.sampleRate;
+}
+
+void IrHandover::Settle(const IrJobInputs& inputs) {
+  const int prev = Hold();  // a running computation ends first
+  if (prev == kReady && SameResponse(mBackInputs, inputs)) {
+    InstallHeld();
+    Release(kIdle);
+    return;
+  }
+  if (mHasFront && SameResponse(mFrontInputs, inputs)) {
+    if (prev == kReady) mBack.Clear();  // not what the parameters ask for any more
+    Release(kIdle);
+    return;
+  }
+  ComputeHeld(inputs, prev);
+}
+
+void IrHandover::Complete(const IrJobInputs& inputs) {
+  int prev = Hold();
+  if (prev == kReady) InstallHeld();
+  if (!Wants(inputs, kIdle)) {
+    Release(kIdle);
+    return;
+  }
+  Launch(inputs);
+  mWorker.WaitIdle();
+  prev = Hold();
+  if (prev == kReady) InstallHeld();
+  Release(kIdle);
 }
 
 void IrHandover::Reset() {
@@ -56,21 +154,38 @@ void IrHandover::Reset() {
   mFadeLength = mFadePos = 0;
 }
 
-void IrHandover::InstallNow() {
-  mWorker.WaitIdle();
-  if (!mBackReady.load(std::memory_order_acquire)) return;
-  mRetiring.Clear();
-  Swap();
+bool IrHandover::Stale(const IrJobInputs& inputs) {
+  const int prev = Hold();
+  const bool stale = !Newest(inputs, prev);
+  Release(prev);
+  return stale;
 }
 
 // ---- audio thread ------------------------------------------------------------
 
+void IrHandover::Poll(const IrJobInputs& want, int frames) {
+  mAudioPolls.store(mAudioPolls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  Install();
+  if (mRetryLeft.load(std::memory_order_relaxed) > 0) mRetryLeft.fetch_sub(frames, std::memory_order_relaxed);
+  int prev = kIdle;
+  if (!Claim(prev, false)) return;  // computing, or the worker compares: next call
+  if (Wants(want, prev))
+    Launch(want);
+  else
+    Release(prev);
+}
+
 void IrHandover::Install() {
   const bool retiringDone = mRingOutLeft <= 0 || (mFadeLength > 0 && mFadePos >= mFadeLength);
   if (!mRetiring.Empty() && retiringDone) RetireToGraveyard();
-  if (!mBackReady.load(std::memory_order_acquire)) return;
+  if (mSlot.load(std::memory_order_acquire) != kReady) return;
   if (mRetiring.Empty()) {
+    int ready = kReady;
+    // Fails only when the worker has just claimed a result that the
+    // parameters no longer ask for, to replace it.
+    if (!mSlot.compare_exchange_strong(ready, kInstalling, std::memory_order_acq_rel)) return;
     Swap();
+    Release(kIdle);
   } else if (mFadeLength == 0) {
     // The pair still rings: fade it out quickly, then swap.
     mFadeLength = std::max(1, int32_t(std::lround(kShortFadeSeconds * mSampleRate)));
@@ -90,11 +205,12 @@ void IrHandover::Swap() {
   mFront.engines = std::move(mBack.engines);
   mFront.irLength = mBack.irLength;
   mFront.ringLength = mBack.ringLength;
+  mFrontInputs = mBackInputs;
+  mHasFront = true;
   mFrontLength.store(mFront.irLength, std::memory_order_relaxed);
   mBack.irLength = 0;
   mBack.ringLength = 0;
-  mBackReady.store(false, std::memory_order_relaxed);
-  ++mSwaps;
+  mSwaps.fetch_add(1, std::memory_order_relaxed);
 }
 
 void IrHandover::RetireToGraveyard() {
@@ -106,28 +222,6 @@ void IrHandover::RetireToGraveyard() {
   mRingOutLeft = 0;
   mFadeLength = mFadePos = 0;
   mGraveyardFull.store(true, std::memory_order_release);
-}
-
-bool IrHandover::CanLaunch(bool stale, int frames) {
-  if (!mWorkerIdle.load(std::memory_order_acquire)) return false;
-  if (mJobFailed.load(std::memory_order_acquire)) {
-    mJobFailed.store(false, std::memory_order_relaxed);
-    mRetryPending = true;
-    mRetryCountdown = int64_t(kRetrySeconds * mSampleRate);
-  }
-  if (mBackReady.load(std::memory_order_acquire)) return false;  // the swap comes first
-  if (mRetryPending) {
-    mRetryCountdown -= frames;
-    if (!stale && mRetryCountdown > 0) return false;
-    mRetryPending = false;
-    return true;
-  }
-  return stale;
-}
-
-void IrHandover::Launch() {
-  mWorkerIdle.store(false, std::memory_order_relaxed);
-  mWorker.Launch();  // release: the worker sees mLaunchInputs
 }
 
 void IrHandover::Convolve(const float* const in[2], float* const out[2]) {
@@ -174,15 +268,27 @@ void IrHandover::Convolve(const float* const in[2], float* const out[2]) {
 
 // ---- offline rendering ---------------------------------------------------------
 
-void IrHandover::ComputePendingNow(const IrJobInputs& inputs) {
-  mWorker.WaitIdle();
-  if (mBackReady.load(std::memory_order_acquire)) return;
-  try {
-    mJob(inputs, mBack);
-    mBackReady.store(true, std::memory_order_release);
-  } catch (...) {
-    mBack.Clear();  // the response in use stays; the next change tries again
+void IrHandover::ComputePendingNow(const IrJobInputs& want) {
+  Install();
+  if (mSlot.load(std::memory_order_acquire) == kReady) return;  // the swap comes first (a fade runs)
+  const int prev = Hold();
+  if (prev == kReady || !Wants(want, prev)) {
+    Release(prev);
+    Install();
+    return;
   }
+  try {
+    mJob(want, mBack);
+    mBackInputs = want;
+    mFailed = false;
+    Release(kReady);
+  } catch (...) {
+    // The response in use stays; a change tries again.
+    mBack.Clear();
+    RecordFailure(want);
+    Release(kIdle);
+  }
+  Install();
 }
 
 // ---- worker thread ---------------------------------------------------------------
@@ -192,21 +298,76 @@ void IrHandover::RunWorkerJob() {
   const IrJobInputs inputs = mLaunchInputs;
   try {
     mJob(inputs, mBack);
-    mBackReady.store(true, std::memory_order_release);
+    mBackInputs = inputs;
+    // Last: the audio thread touches back only once it sees this.
+    Release(kReady);
   } catch (...) {
     // Out of memory (or threads): the response in use keeps sounding, and
-    // the audio thread schedules a retry.
+    // the same inputs are tried again after the back-off.
     mBack.Clear();
-    mJobFailed.store(true, std::memory_order_release);
+    RecordFailure(inputs);
+    Release(kIdle);
   }
-  // Last: the audio thread touches `back` only once it sees this.
-  mWorkerIdle.store(true, std::memory_order_release);
+}
+
+void IrHandover::RunChores() {
+  CollectGraveyard();
+  LaunchIfIdle();
+  if (mChores) mChores();
 }
 
 void IrHandover::CollectGraveyard() {
   if (!mGraveyardFull.load(std::memory_order_acquire)) return;
   mGraveyard.Clear();
   mGraveyardFull.store(false, std::memory_order_release);
+}
+
+// The watch over a host that stopped calling: a difference between what the
+// parameters ask for and the newest response that has stood for
+// kIdleLaunchDelay without a callback in between is launched from here. A
+// result waiting for its swap that the parameters no longer ask for is
+// replaced (the audio thread would swap it in only to launch again).
+void IrHandover::LaunchIfIdle() {
+  if (!mWanted) return;
+  const Clock::time_point now = Clock::now();
+  const Clock::duration sinceTick = mLastTick == Clock::time_point{} ? Clock::duration{} : now - mLastTick;
+  mLastTick = now;
+  const uint64_t polls = mAudioPolls.load(std::memory_order_relaxed);
+  if (polls != mSeenPolls) {
+    mSeenPolls = polls;
+    mStaleSince.reset();  // the audio thread launches for itself
+    mQuietTime = {};
+    return;
+  }
+  mQuietTime += sinceTick;  // counts down a failure's back-off, as callbacks would
+  IrJobInputs want;
+  if (!mWanted(want)) return;  // a state is being published: next time
+  int prev = kIdle;
+  if (!Claim(prev, true)) return;
+  if (!mHasFront) {
+    // Nothing was computed yet: the host has not set up, and a response
+    // for a guessed rate would only be thrown away by the set-up's.
+    Release(prev);
+    return;
+  }
+  want.sampleRate = mSampleRate;
+  want.blockSize = mBlockSize;
+  if (mRetryLeft.load(std::memory_order_relaxed) > 0)
+    mRetryLeft.fetch_sub(int64_t(std::chrono::duration<double>(mQuietTime).count() * mSampleRate),
+                         std::memory_order_relaxed);
+  mQuietTime = {};
+  if (!Wants(want, prev)) {
+    mStaleSince.reset();
+    Release(prev);
+    return;
+  }
+  if (!mStaleSince) mStaleSince = now;
+  if (now - *mStaleSince < kIdleLaunchDelay) {
+    Release(prev);
+    return;
+  }
+  mStaleSince.reset();
+  Launch(want);
 }
 
 }  // namespace olvenna

@@ -16,19 +16,46 @@
 // result is ready while the previous pair still rings, that pair first
 // fades out over kShortFadeSeconds and the swap follows.
 //
-// Threads: Poll, Convolve and Advance run on the audio thread under the
-// plug-in mutex and are real-time safe. The worker thread runs the job into
-// `back` and empties the graveyard; it reports through atomics written last
-// (release) and read first (acquire). Everything else is [main-thread] with
-// the plug-in mutex held, while the host does not process.
+// Who launches a computation, for the response the parameters ask for when
+// it differs from the newest one (the running computation's, else the
+// finished one waiting for its swap, else the one in front):
+// - the audio thread, at the start of every callback (Poll);
+// - the worker itself, in its chores, once the audio thread has not polled
+//   for kIdleLaunchDelay while the difference stood: a host that stops
+//   calling process (transport stopped, silent track suspended) still gets
+//   every change computed, and the audio thread swaps the result in at its
+//   next call, as always. Not before the first response: until the host
+//   has set up, there is no rate to compute for;
+// - the processing set-up and activation (Settle), which wait for a running
+//   computation and use its result when it is the response they need, and
+//   compute synchronously otherwise.
+// Whoever launches first holds the slot (below) while it compares and
+// launches, so no response is computed twice.
+//
+// The slot: one atomic state says who owns `back` and the bookkeeping of
+// launches (the inputs of back, of the launch, of a failure):
+//   idle       nobody; a launcher may claim it
+//   claimed    a launcher compares (a few microseconds)
+//   running    the worker computes into back
+//   ready      back holds a finished result; the audio thread swaps it in
+//   installing the audio thread swaps
+//   held       the set-up, activation or an offline computation owns front
+//              and back (the audio callback is excluded by then)
+// Every change of owner is a release store or exchange, every look an
+// acquire load. The audio thread only tries (compare-exchange), never waits.
+//
+// Threads: tags of framework/thread_contract.h beside each call.
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/aligned_vector.h"
+#include "framework/thread_contract.h"
 #include "plugin/ir_worker.h"
 #include "synth/ir_job.h"
 
@@ -41,7 +68,9 @@ struct EnginePair {
   int32_t irLength = 0;    // samples of the response; 0 for an empty pair
   int64_t ringLength = 0;  // samples after its last input until its output is exactly zero
 
+  // Tags: those of the pair's owner.
   bool Empty() const { return irLength == 0; }
+  // [allocates] Frees the engines.
   void Clear() {
     for (auto& e : engines) e.reset();
     irLength = 0;
@@ -52,7 +81,13 @@ struct EnginePair {
 class IrHandover {
  public:
   // Fills the pair (emptied first) for these inputs; throws when it cannot.
+  // Runs on the worker, or on the thread of ComputeNow, Settle and the
+  // offline ComputePendingNow.
   using Job = std::function<void(const IrJobInputs&, EnginePair&)>;
+  // [worker-thread] The shaping values the parameters ask for now (sample
+  // rate and block size are the hand-over's own); false when they could not
+  // be read whole this time. Must not wait.
+  using Wanted = std::function<bool(IrJobInputs&)>;
 
   // A swap while the previous pair still rings out fades that pair over
   // this time first: long enough to be click-free, short next to a
@@ -61,49 +96,58 @@ class IrHandover {
   // After a failed computation, the next attempt waits for a change or
   // this long, whichever comes first.
   static constexpr double kRetrySeconds = 1.0;
+  // The worker launches a change itself once the audio thread has not
+  // polled for this long: longer than any host's callback period, short
+  // next to the computation the user waits for.
+  static constexpr std::chrono::milliseconds kIdleLaunchDelay{50};
 
-  // [main-thread] Starts the worker thread.
-  explicit IrHandover(Job job);
-  // [main-thread] Waits for a running computation, then frees everything.
+  // [construction, allocates] Starts the worker thread. Without `wanted`
+  // the worker never launches by itself. `chores` (may be empty) runs on the
+  // worker every few milliseconds, between computations.
+  explicit IrHandover(Job job, Wanted wanted = {}, std::function<void()> chores = {});
+  // [main-thread & !processing, blocks] Waits for a running computation,
+  // then frees everything.
   ~IrHandover();
   IrHandover(const IrHandover&) = delete;
   IrHandover& operator=(const IrHandover&) = delete;
 
-  // ---- off the audio thread (plug-in mutex held, host not processing) -----
-  // Sizes the audio path's buffers for blocks of `blockSize` at `sampleRate`
-  // with no response in front yet (the audio path is silent until one is
-  // computed). Before any computation only; the worker is idle.
+  // ---- [main-thread & !processing] (the audio callback is excluded) ---------
+  // [allocates] Sizes the audio path's buffers for blocks of `blockSize` at
+  // `sampleRate` with no response in front yet (the audio path is silent
+  // until one is computed). Before any computation only.
   void Prepare(int sampleRate, int blockSize);
-  // Waits for the worker, computes `inputs` synchronously and puts the result
-  // in front; a pending result and a retiring pair are dropped. On failure
-  // (the job throws) nothing changes and the exception propagates.
+  // [blocks, allocates] Waits for the worker, computes `inputs` on this
+  // thread and puts the result in front, at their sample rate and block
+  // size; a pending result and a retiring pair are dropped. On failure (the
+  // job throws) nothing changes and the exception propagates.
   void ComputeNow(const IrJobInputs& inputs);
-  // Clears the signal memory of the pair in front and drops a retiring pair.
+  // [blocks, allocates] Puts the response for `inputs` in front: the one in
+  // front if it is that one; else a finished or running computation's if it
+  // is (waited for); else computes it here as ComputeNow does. A result
+  // waiting for its swap that is not that response is dropped.
+  void Settle(const IrJobInputs& inputs);
+  // [blocks, allocates] For callers without audio (tools): launches
+  // `inputs` on the worker unless it is the newest response or backs off
+  // after a failure, waits, and puts the newest result in front.
+  void Complete(const IrJobInputs& inputs);
+  // [allocates] Clears the signal memory of the pair in front and drops a
+  // retiring pair.
   void Reset();
-  // Waits for the worker and swaps a finished result in at once, dropping a
-  // pair that still rings (its fade needs audio to run); for callers that
-  // do not process audio.
-  void InstallNow();
-  // Blocks until no computation is pending or running.
-  void WaitIdle() { mWorker.WaitIdle(); }
-  // Whether a finished result still waits for its swap.
-  bool ResultPending() const { return mBackReady.load(std::memory_order_acquire); }
 
-  // ---- audio thread, real-time ---------------------------------------------
+  // ---- [main-thread] ---------------------------------------------------------
+  // [blocks] Returns once no computation is pending or running and no chore
+  // is under way.
+  void WaitIdle() { mWorker.WaitIdle(); }
+  // [blocks] Whether `inputs` differ from the newest response (made, being
+  // made, or waiting for its swap).
+  bool Stale(const IrJobInputs& inputs);
+
+  // ---- [audio-thread & processing] -------------------------------------------
   // Once per callback, before any block: swaps in a finished result (or
-  // starts the fade that lets it in), then launches a computation when
-  // `stale` is set and the worker is free; returns whether it launched, and
-  // the caller then clears its stale mark. `capture` gives the newest inputs
-  // and is called only for a launch. `frames` is the callback's length, for
-  // the retry back-off.
-  template <typename Capture>
-  bool Poll(bool stale, int frames, Capture&& capture) {
-    Install();
-    if (!CanLaunch(stale, frames)) return false;
-    mLaunchInputs = capture();
-    Launch();
-    return true;
-  }
+  // starts the fade that lets it in), then launches `want` when it differs
+  // from the newest response and the worker is free. `frames` is the
+  // callback's length, for the retry back-off.
+  void Poll(const IrJobInputs& want, int frames);
   // Convolves one block of each channel with the pair in front and adds what
   // the retiring pair still rings. `in` and `out` hold blockSize samples; a
   // null engine copies its input.
@@ -115,71 +159,110 @@ class IrHandover {
     mRingOutLeft -= mBlockSize;
     if (mFadeLength > 0) mFadePos += mBlockSize;
   }
-  // Offline rendering, where the host waits for every block and results
-  // must not depend on the worker's timing: swaps in a finished result (or
-  // lets its fade run) without launching anything ...
-  void InstallOnly() { Install(); }
-  // ... and computes `inputs` now into the back pair, which InstallOnly then
-  // swaps in like a worker result. Allocates; not real-time.
-  void ComputePendingNow(const IrJobInputs& inputs);
+  // [audio-thread & processing, blocks, allocates] Offline rendering, where
+  // the host waits for every block and results must not depend on the
+  // worker's timing: swaps in a finished result (or lets its fade run) and,
+  // when none waits, computes `want` now if it differs from the newest
+  // response (waiting for a running computation first), to be swapped in
+  // like a worker result.
+  void ComputePendingNow(const IrJobInputs& want);
 
-  // ---- observation ----------------------------------------------------------
+  // ---- observation -------------------------------------------------------------
   // [any-thread] Computations started on the worker thread so far.
   int ComputationsStarted() const { return mWorker.JobsStarted(); }
-  // [main-thread] Computations run synchronously (ComputeNow) so far.
+  // [main-thread] Computations run on the calling thread (set-up,
+  // activation) so far.
   int SynchronousComputations() const { return mSynchronous; }
+  // [audio-thread & processing] Whether a response was ever put in front
+  // (none before the first computation: nothing is computed before the host
+  // sets up).
+  bool HasResponse() const { return !mFront.Empty(); }
   // [any-thread] The length of the response in front.
   int32_t FrontIrLength() const { return mFrontLength.load(std::memory_order_relaxed); }
-  // [audio-thread] Whether a response was ever put in front (none before
-  // the first computation: nothing is computed before the host sets up).
-  bool HasResponse() const { return !mFront.Empty(); }
-  // [audio-thread] How long the pair in front still sounds after its input
-  // falls silent: the response plus the rounding spill of its largest
-  // transform.
+  // [any-thread] Results swapped in so far.
+  int Swaps() const { return mSwaps.load(std::memory_order_relaxed); }
+  // [any-thread] Whether a finished result waits for its swap.
+  bool ResultPending() const { return mSlot.load(std::memory_order_acquire) == kReady; }
+  // [audio-thread & processing] How long the pair in front still sounds
+  // after its input falls silent: the response plus the rounding spill of
+  // its largest transform.
   int64_t FrontRingLength() const { return mFront.ringLength; }
   bool Retiring() const { return !mRetiring.Empty(); }
-  // Results swapped in on the audio path so far.
-  int Swaps() const { return mSwaps; }
-  // Whether the last computation failed and a retry is due.
-  bool RetryPending() const { return mRetryPending; }
 
  private:
+  enum Slot : int { kIdle, kClaimed, kRunning, kReady, kInstalling, kHeld };
+  using Clock = std::chrono::steady_clock;
+
+  // Takes an idle (or, with allowReady, a ready) slot without waiting;
+  // `prev` is what to give back.
+  bool Claim(int& prev, bool allowReady);
+  void Release(int prev) { mSlot.store(prev, std::memory_order_release); }
+  // Waits until the slot is idle or ready and holds it; returns which.
+  int Hold();
+  // With the slot claimed or held: whether `want` asks for a computation.
+  bool Wants(const IrJobInputs& want, int prev) const;
+  bool Newest(const IrJobInputs& want, int prev) const;
+  // With the slot claimed or held: hands it to the worker for `want`.
+  void Launch(const IrJobInputs& want);
+  // With the slot held: computes `inputs` here into front (ComputeNow).
+  void ComputeHeld(const IrJobInputs& inputs, int prev);
+  // With the slot held and ready: back goes in front at once, nothing
+  // rings out (no audio runs to fade it).
+  void InstallHeld();
+  void RecordFailure(const IrJobInputs& inputs);
   void Install();
-  bool CanLaunch(bool stale, int frames);
-  void Launch();
   void Swap();
   void RetireToGraveyard();
+  // Worker thread: the job, and the chores between jobs.
   void RunWorkerJob();
-  // Worker thread only (its chores and the start of every job).
+  void RunChores();
   void CollectGraveyard();
+  void LaunchIfIdle();
 
   Job mJob;
-  EnginePair mFront;
-  EnginePair mBack;      // the worker's while it runs
-  EnginePair mRetiring;
-  EnginePair mGraveyard;  // the worker's when mGraveyardFull is set
-  int32_t mBlockSize = 0;
-  int mSampleRate = 44100;
+  Wanted mWanted;
+  std::function<void()> mChores;
 
-  // Retiring pair: blocks it still rings, and the short fade when one runs.
-  int64_t mRingOutLeft = 0;  // samples
+  // Owned by the audio thread (and by the slot's holder while held).
+  EnginePair mFront;
+  EnginePair mRetiring;
+  int64_t mRingOutLeft = 0;  // samples the retiring pair still rings
   int32_t mFadeLength = 0;   // samples of the short fade; 0 when none runs
   int32_t mFadePos = 0;
   AlignedVector<float> mSilence;      // blockSize zeros: the retiring pair's input
   AlignedVector<float> mRetiringOut;  // one block of each channel of the retiring pair
   AlignedVector<float> mFadeGain;     // one block of gains
 
-  int mSwaps = 0;
-  int mSynchronous = 0;
-  bool mRetryPending = false;
-  int64_t mRetryCountdown = 0;  // samples
+  // Owned through the slot.
+  std::atomic<int> mSlot{kIdle};
+  EnginePair mBack;
+  IrJobInputs mBackInputs;    // what back holds, when ready
+  IrJobInputs mLaunchInputs;  // what the worker computes, when running
+  IrJobInputs mFrontInputs;   // what front holds, when mHasFront
+  bool mHasFront = false;
+  bool mFailed = false;       // the last computation, for mFailedInputs, failed
+  IrJobInputs mFailedInputs;
+  int32_t mBlockSize = 0;     // the set-up of front (written while held)
+  int mSampleRate = 44100;
+  int mSynchronous = 0;       // computations run by ComputeNow and Settle
 
-  IrJobInputs mLaunchInputs;  // written by the audio thread before a launch
-  std::atomic<int32_t> mFrontLength{0};  // mFront.irLength, for other threads
-  std::atomic<bool> mWorkerIdle{true};
-  std::atomic<bool> mBackReady{false};
-  std::atomic<bool> mJobFailed{false};
+  // The worker's destruction duty, handed over by the audio thread.
+  EnginePair mGraveyard;
   std::atomic<bool> mGraveyardFull{false};
+
+  // Samples to wait before the same failed inputs are tried again; counted
+  // down by the callbacks, and by the worker while no callback comes.
+  std::atomic<int64_t> mRetryLeft{0};
+  std::atomic<uint64_t> mAudioPolls{0};  // written by the audio thread only
+  std::atomic<int32_t> mFrontLength{0};  // mFront.irLength, for other threads
+  std::atomic<int> mSwaps{0};
+
+  // The worker's watch (worker thread only).
+  uint64_t mSeenPolls = 0;
+  Clock::time_point mLastTick{};
+  Clock::duration mQuietTime{};  // without a callback, since the last count-down
+  std::optional<Clock::time_point> mStaleSince;
+
   IrWorker mWorker;  // last: stopped first
 };
 

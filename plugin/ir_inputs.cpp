@@ -83,4 +83,23 @@ IrJobInputs IrInputsFromParams(const ParamValues& v, int sampleRate, int blockSi
   return in;
 }
 
+namespace {
+
+bool SameRoom(const OLVENNA_VOOM& a, const OLVENNA_VOOM& b) {
+  if (a.enabled != b.enabled) return false;
+  return !a.enabled || (a.size == b.size && a.depth == b.depth && a.refl == b.refl);
+}
+
+}  // namespace
+
+bool SameResponse(const IrJobInputs& a, const IrJobInputs& b) {
+  for (size_t k = 0; k < a.rooms.size(); ++k)
+    if (!SameRoom(a.rooms[k], b.rooms[k])) return false;
+  return a.normRms == b.normRms && a.sampleRate == b.sampleRate && a.blockSize == b.blockSize &&
+         a.stretch == b.stretch && a.linearity == b.linearity && a.attenuation == b.attenuation &&
+         a.lowDecay == b.lowDecay && a.highDecay == b.highDecay && a.lowCutHz == b.lowCutHz &&
+         a.lowCutTaps == b.lowCutTaps && a.reversePercent == b.reversePercent && a.t0Percent == b.t0Percent &&
+         a.maxFftPow == b.maxFftPow;
+}
+
 }  // namespace olvenna

@@ -15,10 +15,11 @@ namespace olvenna {
 
 using ParamValues = std::array<double, kParamCount>;
 
-// The parameter defaults in index order.
+// [any-thread] The parameter defaults in index order.
 ParamValues DefaultParamValues();
 
-// Truncation toward zero; beyond int32's range it saturates, NaN gives 0.
+// [any-thread] Truncation toward zero; beyond int32's range it saturates,
+// NaN gives 0.
 int32_t ParamToInt(double value);
 
 // Stores parameter `index`'s value in the field of `inputs` it shapes and
@@ -26,9 +27,18 @@ int32_t ParamToInt(double value);
 // effect column says: a kIr value that changed, or a kIrIfRoomOn value that
 // changed while its room is on. A kNone value ("Render Mode") is stored but
 // asks for nothing; parameters that shape nothing leave `inputs` alone.
-// [any-thread] No allocation.
+// [any-thread]
 bool StoreShapingParam(IrJobInputs& inputs, int index, double value);
 
+// [any-thread] The shaping values of a complete set of parameter values.
 IrJobInputs IrInputsFromParams(const ParamValues& values, int sampleRate, int blockSize);
+
+// [any-thread] Whether a response computed for `a` is the response `b`
+// asks for: every field the job reads is equal, except "Render Mode" (how
+// the generator is kept, not what it makes) and the size, depth and
+// reflection of a room that is off in both. This is the parameter table's
+// effect column as a comparison: a change that StoreShapingParam reports as
+// asking for a new response makes the two differ, and no other.
+bool SameResponse(const IrJobInputs& a, const IrJobInputs& b);
 
 }  // namespace olvenna

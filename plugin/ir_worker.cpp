@@ -20,29 +20,31 @@ void IrWorker::WaitIdle() {
   std::unique_lock<std::mutex> lock(mMutex);
   // A launch raised without a notification is picked up by the poll; the
   // timeout covers it the same way.
-  while (mLaunch.load(std::memory_order_acquire) || mRunning.load(std::memory_order_acquire))
-    mChanged.wait_for(lock, kPollInterval);
+  while (mLaunch.load() || mRunning.load() || mInChores.load()) mChanged.wait_for(lock, kPollInterval);
 }
 
 void IrWorker::Run() {
   std::unique_lock<std::mutex> lock(mMutex);
   while (!mStop.load()) {
     if (mChores) {
+      mInChores.store(true);
       lock.unlock();
       mChores();
       lock.lock();
+      mInChores.store(false);
     }
     if (mLaunch.load(std::memory_order_acquire)) {
-      mRunning.store(true, std::memory_order_release);
+      mRunning.store(true);
       mLaunch.store(false, std::memory_order_relaxed);
       mJobsStarted.fetch_add(1, std::memory_order_acq_rel);
       lock.unlock();
       mJob();
       lock.lock();
-      mRunning.store(false, std::memory_order_release);
+      mRunning.store(false);
       mChanged.notify_all();
       continue;
     }
+    mChanged.notify_all();
     mChanged.wait_for(lock, kPollInterval);
   }
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 #include "plugin/factory_presets.h"
+#include "plugin/ir_inputs.h"
 #include "plugin/plugin_identity.h"
 
 namespace olvenna {
@@ -44,18 +47,20 @@ Olvenna::Olvenna() : IPlugBase(Config()) {
   MakeFactoryPresets();
   mSampleRate = HostRate(GetSampleRate());
   mBlockSize = HostBlock(GetBlockSize());
+  mSetupRate.store(mSampleRate);
+  mSetupBlock.store(mBlockSize);
   ReadAllMirrors();
   mBuffers = std::make_unique<AudioBuffers>(mBlockSize);
   mDelayPan = MakeDelayPanStage(mSampleRate, mBlockSize);
   InitOutputStates();
   mHandover = std::make_unique<IrHandover>(
-      [this](const IrJobInputs& inputs, EnginePair& pair) { ComputeIR(inputs, pair); });
+      [this](const IrJobInputs& inputs, EnginePair& pair) { ComputeIR(inputs, pair); },
+      [this](IrJobInputs& want) { return WantedNow(want); }, [this] { KeepDisplay(); });
   // Nothing is computed yet: a response is of use only once the host has
   // announced its set-up, and computing one here (0.3-0.4 s for the default
   // preset) would only be thrown away when a project's rate differs or its
   // state arrives. Set-up and activation compute it, as any stale response.
   mHandover->Prepare(mSampleRate, mBlockSize);
-  mIrDirty = true;
   // The audio path hands its output over one internal block late.
   SetLatency(mBlockSize);
 }
@@ -91,7 +96,7 @@ void Olvenna::MakeFactoryPresets() {
 }
 
 void Olvenna::ReadAllMirrors() {
-  for (int i = 0; i < kParamCount; ++i) HandleParamChange(i);
+  for (int i = 0; i < kParamCount; ++i) HandleParamChange(i, GetParam(i)->Value());
 }
 
 void Olvenna::InitOutputStates() {
@@ -108,15 +113,57 @@ IrJobInputs Olvenna::CaptureIrInputs(int sampleRate, int blockSize) const {
   return in;
 }
 
+bool Olvenna::WantedNow(IrJobInputs& want) const {
+  ParamValues values;
+  if (!TryReadValues(values)) return false;
+  want = IrInputsFromParams(values, mSetupRate.load(std::memory_order_relaxed),
+                            mSetupBlock.load(std::memory_order_relaxed));
+  return true;
+}
+
+// What a job tells the display, and keeps of what it made: the response is
+// kept for a display attached later, and "Ready" is shown at the end only
+// when the job made what the parameters ask for now (a change during the
+// job leaves "Computing" up for the computation that follows).
+class Olvenna::JobDisplay final : public IrDisplaySink {
+ public:
+  JobDisplay(Olvenna& plug, const IrJobInputs& inputs)
+      : mPlug(plug), mDisplay(plug.mDisplay.load()), mInputs(inputs) {}
+
+  bool IsComputing() const override { return mComputing; }
+  void SetComputing(bool computing) override {
+    mComputing = computing;
+    if (!mDisplay || mDisplay->IsComputing() == computing) return;
+    IrJobInputs want;
+    if (computing || (mPlug.WantedNow(want) && SameResponse(want, mInputs))) mDisplay->SetComputing(computing);
+  }
+  void UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& ir) override {
+    auto shown = std::make_shared<ShownResponse>(ShownResponse{mInputs, sampleRate, ir});
+    std::lock_guard<std::mutex> lock(mPlug.mShownMutex);
+    mPlug.mShown = std::move(shown);
+    ++mPlug.mShownSerial;
+    if (!mDisplay) return;
+    mDisplay->UpdateImpulseResponse(sampleRate, ir);
+    mPlug.mDisplaySerial = mPlug.mShownSerial;
+  }
+
+ private:
+  Olvenna& mPlug;
+  IrDisplaySink* mDisplay;  // as the job began; SetDisplay waits for the job
+  IrJobInputs mInputs;
+  bool mComputing = false;
+};
+
 void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
+  JobDisplay display(*this, inputs);
   EngineList engines;
   try {
-    RunIrJob(mIrGenerator, inputs, engines, mDisplay, nullptr, nullptr, mLastSpectra.lock());
+    RunIrJob(mIrGenerator, inputs, engines, &display, nullptr, nullptr, mLastSpectra.lock());
     mLastSpectra = engines[0] ? engines[0]->Spectra() : nullptr;
   } catch (...) {
     // The generator's caches may be half updated: it starts afresh next time.
+    // The display keeps "Computing": the same inputs are tried again.
     mIrGenerator.reset();
-    if (mDisplay && mDisplay->IsComputing()) mDisplay->SetComputing(false);
     throw;
   }
   pair.Clear();
@@ -127,37 +174,54 @@ void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
   pair.ringLength = pair.engines[0] ? pair.engines[0]->RingOutLength() : 1;
 }
 
+// A response kept while no job could show it (one made on another thread
+// while the display was being attached) is shown here; the status says
+// "Ready" only beside the response the parameters ask for.
+void Olvenna::KeepDisplay() {
+  IrDisplaySink* display = mDisplay.load();
+  if (!display) return;
+  IrJobInputs want;
+  const bool read = WantedNow(want);
+  std::lock_guard<std::mutex> lock(mShownMutex);
+  if (mShown && mDisplaySerial != mShownSerial) {
+    display->UpdateImpulseResponse(mShown->sampleRate, mShown->ir);
+    mDisplaySerial = mShownSerial;
+  }
+  if (!read) return;  // a state is being published: next time
+  const bool ready = mShown && SameResponse(mShown->inputs, want);
+  if (display->IsComputing() == ready) display->SetComputing(!ready);
+}
+
 void Olvenna::PollIrWorker(int nFrames) {
   if (!IsOfflineRendering()) {
-    if (mHandover->Poll(mIrDirty, nFrames, [this] { return CaptureIrInputs(); })) mIrDirty = false;
+    mHandover->Poll(CaptureIrInputs(), nFrames);
     return;
   }
   // A bounce waits for every block, so a change is computed before the next
   // one and nothing depends on the worker's timing: two bounces of the same
   // project are identical.
-  mHandover->InstallOnly();
-  if (mIrDirty && !mHandover->ResultPending()) {
-    mHandover->ComputePendingNow(CaptureIrInputs());
-    mIrDirty = false;
-    mHandover->InstallOnly();
-  }
+  mHandover->ComputePendingNow(CaptureIrInputs());
 }
 
 // Set-up is all or nothing: everything is built aside and swapped in once
 // every allocation has succeeded, so a failure (reported to the host) leaves
 // the previous configuration playing.
 void Olvenna::HandleReset() {
-  IPlugLock lock(*this);
   const int rate = HostRate(GetSampleRate());
   const int block = HostBlock(GetBlockSize());
   const bool resized = rate != mSampleRate || block != mBlockSize;
-  // A restored state or preset is heard from the first sample on.
-  const bool stale = mIrDirty || mHandover->ResultPending();
   std::unique_ptr<AudioBuffers> buffers = resized ? std::make_unique<AudioBuffers>(block) : nullptr;
   std::unique_ptr<DelayPanLine> delayPan = resized ? MakeDelayPanStage(rate, block) : nullptr;
-  if (resized || stale) {
-    mHandover->ComputeNow(CaptureIrInputs(rate, block));
-    mIrDirty = false;
+  // A restored state or preset is heard from the first sample on. The other
+  // threads judge the response by the new set-up from now on.
+  mSetupRate.store(rate);
+  mSetupBlock.store(block);
+  try {
+    mHandover->Settle(CaptureIrInputs(rate, block));
+  } catch (...) {
+    mSetupRate.store(mSampleRate);
+    mSetupBlock.store(mBlockSize);
+    throw;
   }
   if (resized) {
     mBuffers = std::move(buffers);
@@ -180,11 +244,11 @@ void Olvenna::HandleReset() {
   mSkipping = false;
 }
 
+// Parameters restored while inactive are computed by the worker meanwhile;
+// activation uses that result (waiting for it if it runs) and computes only
+// what is still missing.
 void Olvenna::HandleActivate(bool active) {
-  IPlugLock lock(*this);
-  if (!active || !(mIrDirty || mHandover->ResultPending())) return;
-  mHandover->ComputeNow(CaptureIrInputs());
-  mIrDirty = false;
+  if (active) mHandover->Settle(CaptureIrInputs());
 }
 
 std::unique_ptr<DelayPanLine> Olvenna::MakeDelayPanStage(int sampleRate, int blockSize) const {
@@ -193,42 +257,40 @@ std::unique_ptr<DelayPanLine> Olvenna::MakeDelayPanStage(int sampleRate, int blo
                                         std::min(mPanDb, 0.0f));
 }
 
+// The order matters: the new display is stored first (sequentially
+// consistent, like the worker's flags), so that once the worker is seen
+// idle, every later job or chore reads it; only then is the display shown
+// the newest response, so that a job that began with the old display cannot
+// count as having shown it. Shown here rather than by the worker: the editor
+// is drawn right after it is built.
 void Olvenna::SetDisplay(IrDisplaySink* display) {
-  IPlugLock lock(*this);
+  mDisplay.store(display);
   mHandover->WaitIdle();
-  mDisplay = display;
+  std::lock_guard<std::mutex> lock(mShownMutex);
+  mDisplaySerial = 0;
+  if (!display || !mShown) return;
+  display->UpdateImpulseResponse(mShown->sampleRate, mShown->ir);
+  mDisplaySerial = mShownSerial;
 }
 
 void Olvenna::WaitForIrWorker() { mHandover->WaitIdle(); }
 
 void Olvenna::CompletePendingIr() {
-  // A launch, its result, and a relaunch if a change raced the first.
-  for (int i = 0; i < 3; ++i) {
-    {
-      IPlugLock lock(*this);
-      mHandover->InstallNow();
-      if (mHandover->Poll(mIrDirty, 0, [this] { return CaptureIrInputs(); })) mIrDirty = false;
-    }
-    mHandover->WaitIdle();
-  }
   IPlugLock lock(*this);
-  mHandover->InstallNow();
+  ApplyPublished();
+  mHandover->Complete(CaptureIrInputs());
 }
 
 bool Olvenna::IrDirty() const {
-  IPlugLock lock(*this);
-  return mIrDirty;
-}
-
-int Olvenna::IrSwaps() const {
-  IPlugLock lock(*this);
-  return mHandover->Swaps();
+  IrJobInputs want;
+  while (!WantedNow(want)) std::this_thread::yield();
+  return mHandover->Stale(want);
 }
 
 int Olvenna::ActiveIrLength() const { return mHandover->FrontIrLength(); }
 
-// Without the plug-in mutex (hosts ask from their main thread while audio
-// runs): everything read here is atomic.
+// Hosts ask from their main thread while audio runs: everything read here
+// is atomic.
 std::int64_t Olvenna::GetTailSamples() const {
   const int rate = HostRate(GetSampleRate());
   const int block = HostBlock(GetBlockSize());

@@ -4,15 +4,24 @@
 // stage) and hands newly computed impulse responses from the worker thread to
 // the audio thread without ever stopping the audio.
 //
-// Threads: the host's main thread constructs and destroys the object and
-// restores state; the audio thread runs ProcessAudio (and with it the launch
-// and swap of impulse responses); one persistent worker thread computes
-// impulse responses. The hand-over between them is IrHandover's; the worker
-// never takes the plug-in mutex.
+// Threads (tags: framework/thread_contract.h): the host's main thread
+// constructs and destroys the object, restores state and sets it up; the
+// audio thread runs ProcessAudio (and with it the swap, and most launches,
+// of impulse responses), applying what the main thread published at its
+// start; one persistent worker thread computes impulse responses, launches
+// them itself when the host stops calling, and keeps the display's status.
+// The hand-over between them is IrHandover's; neither the worker nor the
+// audio thread ever waits for the main thread.
+//
+// The display shows the newest response computed and "Ready" only while
+// that response is the one the parameters ask for; "Computing" otherwise,
+// until the computation for them ends.
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "engine/aligned_vector.h"
 #include "framework/iplug_base.h"
@@ -28,50 +37,63 @@ class Olvenna : public IPlugBase {
  public:
   using OLVENNA_VOOM = olvenna::OLVENNA_VOOM;
 
-  // [main-thread] Builds everything but the impulse response, which set-up
-  // or activation computes (the audio path is silent until then).
+  // [construction, allocates] Builds everything but the impulse response,
+  // which set-up or activation computes (the audio path is silent until
+  // then).
   Olvenna();
-  // [main-thread] Waits for a running computation, then frees everything.
+  // [main-thread & !processing, blocks] Waits for a running computation,
+  // then frees everything.
   ~Olvenna() override;
 
-  // [main-thread, locks] Attaches the display that shows the impulse
-  // response; null detaches it. Once this returns, a detached display gets
-  // no further call: the lock keeps the audio thread from launching, and a
-  // running computation is waited for (the worker never takes the lock).
+  // [main-thread, blocks, allocates] Attaches the display that shows the
+  // impulse response; null detaches it. A display attached is shown the
+  // newest response at once (analysed here), then every later one, with
+  // its status. Once this returns, a detached display gets no further call:
+  // it waits for a computation or chore that may still use it.
   void SetDisplay(IrDisplaySink* display);
 
   // ---- observation, for tools and tests -----------------------------------
-  // [main-thread] Blocks until no computation is pending or running.
+  // [main-thread, blocks] Blocks until no computation is pending or running.
   void WaitForIrWorker();
-  // [main-thread, locks] For hosts without an audio thread (offline tools):
-  // computes what a change left pending and puts it in use, so that the
-  // next processed sample already uses the current response.
+  // [main-thread & !processing, blocks] For hosts without an audio thread
+  // (offline tools): applies what was published, computes what the
+  // parameters ask for if it is not the newest response, and puts it in
+  // use, so that the next processed sample already uses it.
   void CompletePendingIr();
   // [any-thread] Computations started on the worker thread so far.
   int IrComputationsStarted() const { return mHandover->ComputationsStarted(); }
   // [main-thread] Computations run synchronously (set-up, activation) so far.
   int IrComputationsAtSetUp() const { return mHandover->SynchronousComputations(); }
-  // [main-thread, locks] Whether a shaping change awaits a computation, and
-  // whether a finished one awaits its swap.
+  // [main-thread, blocks] Whether the parameters ask for another response
+  // than the newest one made or being made.
   bool IrDirty() const;
+  // [any-thread] Whether a finished computation awaits its swap.
   bool BackReady() const { return mHandover->ResultPending(); }
-  // [any-thread] The length of the response in use; [main-thread, locks]
-  // how many results have been swapped in so far.
+  // [any-thread] The length of the response in use; how many results have
+  // been swapped in so far.
   int ActiveIrLength() const;
-  int IrSwaps() const;
+  int IrSwaps() const { return mHandover->Swaps(); }
+  // [main-thread & !processing or audio-thread & processing] The set-up.
   int InternalBlockSize() const { return mBlockSize; }
   int InternalSampleRate() const { return mSampleRate; }
 
-  // [any-thread, no lock] The response in use, the longest pre-delay plus
-  // Haas offset, and the block the output lags behind.
+  // [any-thread] The response in use, the longest pre-delay plus Haas
+  // offset, and the block the output lags behind.
   std::int64_t GetTailSamples() const override;
-  // The output lags the input by one internal block.
+  // [any-thread] The output lags the input by one internal block.
   int LatencyForBlockSize(int blockSize) const override { return blockSize == 0 ? 512 : blockSize; }
 
  protected:
+  // [main-thread & !processing, blocks, allocates] Computes the response
+  // when the set-up changed or the parameters ask for another one (using a
+  // running or finished computation for them when there is one).
   void HandleReset() override;
+  // [main-thread & !processing, blocks, allocates] On activation, the same
+  // for the parameters restored while inactive.
   void HandleActivate(bool active) override;
-  void HandleParamChange(int index) override;
+  // [audio-thread & processing or main-thread & !processing]
+  void HandleParamChange(int index, double value) override;
+  // [audio-thread & processing] (offline: blocks, allocates)
   void ProcessAudio(double** inputs, double** outputs, int nFrames) override;
 
  private:
@@ -93,6 +115,13 @@ class Olvenna : public IPlugBase {
     AlignedVector<float> wetL, wetR;           // after the delay line; then the final block
     explicit AudioBuffers(int blockSize);
   };
+  // The newest response computed, kept for a display attached later.
+  struct ShownResponse {
+    IrJobInputs inputs;
+    int sampleRate = 0;
+    AlignedVector<float> ir;
+  };
+  class JobDisplay;
 
   void InitParams();
   void MakeFactoryPresets();
@@ -100,9 +129,15 @@ class Olvenna : public IPlugBase {
   void InitOutputStates();
   IrJobInputs CaptureIrInputs() const { return CaptureIrInputs(mSampleRate, mBlockSize); }
   IrJobInputs CaptureIrInputs(int sampleRate, int blockSize) const;
+  // [any-thread] What the published parameter values ask for at the current
+  // set-up; false when a state was being published meanwhile.
+  bool WantedNow(IrJobInputs& want) const;
 
   // The job, on the worker or synchronously: fills `pair` for `inputs`.
   void ComputeIR(const IrJobInputs& inputs, EnginePair& pair);
+  // [worker-thread] Shows a newly attached display the newest response, and
+  // keeps its status.
+  void KeepDisplay();
   // Launches, swaps in, or (offline) computes on the spot.
   void PollIrWorker(int nFrames);
   std::unique_ptr<DelayPanLine> MakeDelayPanStage(int sampleRate, int blockSize) const;
@@ -122,18 +157,21 @@ class Olvenna : public IPlugBase {
   bool OutputRingsSilent() const;
 
   std::unique_ptr<AudioBuffers> mBuffers;
-  GeneratorSlot mIrGenerator;  // the worker's, or the set-up's while it runs
+  GeneratorSlot mIrGenerator;  // the job's, on whichever thread runs it
   // The spectra of the last computed response, while a pair holds them:
   // the next computation shares them when it makes the same response.
   // Touched only where the generator is.
   std::weak_ptr<const ResponseSpectra> mLastSpectra;
+  // The set-up: the audio path's, and a copy for the other threads.
   int32_t mSampleRate = 0;
   int32_t mBlockSize = 0;
+  std::atomic<int32_t> mSetupRate{0};
+  std::atomic<int32_t> mSetupBlock{0};
 
-  // What the parameters hold, written only by HandleParamChange (and the
-  // constructor) under the plug-in mutex: the response's shaping values
-  // (rate and block are filled in when a job is captured) and the typed
-  // mirrors the output stage reads.
+  // What the parameters hold as the audio path applied them, written only
+  // by HandleParamChange (and the constructor): the response's shaping
+  // values (rate and block are filled in when a job is captured) and the
+  // typed mirrors the output stage reads.
   IrJobInputs mShape;
   int32_t mDelayMs = 0;
   float mPanDb = 0.0f;
@@ -149,10 +187,16 @@ class Olvenna : public IPlugBase {
   float mGainState = 1.0f;
   float mMixState = 1.0f;
 
-  bool mIrDirty = false;  // under the plug-in mutex
   int64_t mSilentFrames = 0;  // consecutive zero input frames
   bool mSkipping = false;     // silent: blocks are counted, not computed
-  IrDisplaySink* mDisplay = nullptr;
+
+  // The display (sequentially consistent, see SetDisplay), and what it shows.
+  std::atomic<IrDisplaySink*> mDisplay{nullptr};
+  std::mutex mShownMutex;  // never taken by the audio thread
+  std::shared_ptr<const ShownResponse> mShown;
+  uint64_t mShownSerial = 0;    // counts the responses kept in mShown
+  uint64_t mDisplaySerial = 0;  // the one the display shows (0: none of ours)
+
   std::unique_ptr<IrHandover> mHandover;  // its worker is stopped first
 };
 

@@ -1,18 +1,18 @@
 // The parameter-change hook: stores a parameter in the response's shaping
-// values or in the output stage's mirrors, and marks the impulse response
-// stale when a shaping value really changed. It never computes anything
-// itself; the next audio callback launches the job.
+// values or in the output stage's mirrors. It never computes anything: the
+// next launch compares the shaping values with the newest response (so a
+// value that changes nothing the response depends on starts nothing), and
+// the output stage reads its mirrors for the next block. Real-time safe: it
+// runs at the start of the audio callback.
 
 #include "plugin/ir_inputs.h"
 #include "plugin/olvenna.h"
 
 namespace olvenna {
 
-void Olvenna::HandleParamChange(int index) {
+void Olvenna::HandleParamChange(int index, double v) {
   if (!IsParamIndex(index)) return;
-  IPlugLock lock(*this);
-  const double v = GetParam(index)->Value();
-  if (StoreShapingParam(mShape, index, v)) mIrDirty = true;
+  StoreShapingParam(mShape, index, v);
 
   switch (index) {
     case kTimeDelay: mDelayMs = ParamToInt(v); break;

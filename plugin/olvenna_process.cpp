@@ -1,7 +1,7 @@
 // The audio callback: host audio is collected into fixed internal blocks,
 // each block is convolved, delayed and panned, shaped by the stereo output
 // stage and handed back one internal block later. Real-time safe: no
-// allocation, no lock but the plug-in mutex, no system call.
+// allocation, no lock, no system call (offline, a change is computed here).
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,6 @@ bool AllZero(const double* x, int n) {
 }  // namespace
 
 void Olvenna::ProcessAudio(double** inputs, double** outputs, int nFrames) {
-  IPlugLock lock(*this);
   DenormalGuard denormals;
   PollIrWorker(nFrames);
   if (!mHandover->HasResponse()) {

@@ -7,6 +7,10 @@
 // Values are always real units (not normalised). This is data only: the
 // plug-in registers each entry as a framework parameter, which owns the
 // normalised mapping, clamping and the host's value text.
+//
+// Threads (tags: framework/thread_contract.h): every function is
+// [any-thread]; the table is built on the first call (the plug-in's
+// construction), which allocates.
 
 #include <array>
 #include <span>
@@ -97,7 +101,9 @@ struct ParamSpec {
   ParamEffect mEffect = ParamEffect::kNone;
 };
 
-const ParamSpec& ParamInfo(int index);  // throws std::out_of_range outside 0..45
+// [any-thread] Throws std::out_of_range outside 0..45.
+const ParamSpec& ParamInfo(int index);
+// [any-thread]
 std::span<const ParamSpec> AllParams();
 
 }  // namespace olvenna

@@ -19,9 +19,13 @@
 // createView("editor") opens the platform's view on it (vst3_open_view.h). Edits made there reach
 // the host's component handler as begin/perform/end edit, on the UI thread.
 //
-// Threads, as VST3 hosts call: process and the processing state on the audio
-// thread, everything else on the main thread. process, setupProcessing,
-// setState and the bus calls take the plug-in mutex.
+// Threads, as VST3 hosts call: process on the audio thread, everything else
+// on the main thread. setupProcessing, setActive and setBusArrangements hold
+// the plug-in mutex (hosts call them while not processing); process only
+// tries it, once, and never waits for the main thread: the host's parameter
+// changes, a program change, setState and setParamNormalized all publish
+// values that the plug-in applies at the start of its callback. Tags of
+// framework/thread_contract.h beside each call say the rest.
 
 #include <atomic>
 #include <cstdint>
@@ -61,12 +65,14 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   using ProgramListID = Steinberg::Vst::ProgramListID;
   using SpeakerArrangement = Steinberg::Vst::SpeakerArrangement;
 
-  // Takes the plug-in; the reference count starts at 1, owned by the caller.
-  // Throws std::invalid_argument for a null plug-in.
+  // [main-thread, allocates] Takes the plug-in; the reference count starts
+  // at 1, owned by the caller. Throws std::invalid_argument for a null
+  // plug-in.
   explicit IPlugVST3(std::unique_ptr<IPlugBase> plug);
   IPlugVST3(const IPlugVST3&) = delete;
   IPlugVST3& operator=(const IPlugVST3&) = delete;
 
+  // [any-thread]
   IPlugBase& Plug() { return *mPlug; }
 
   // [main-thread] The editor, built for this plug-in right after it (null:
@@ -77,16 +83,18 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   IVst3OpenView* OpenView() const { return mOpenView; }
   void SetOpenView(IVst3OpenView* view) { mOpenView = view; }
 
-  // ---- FUnknown ----------------------------------------------------------
+  // ---- FUnknown: [any-thread] ---------------------------------------------
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
   uint32 PLUGIN_API addRef() override;
   uint32 PLUGIN_API release() override;
 
   // ---- IPluginBase (component and controller alike) ------------------------
+  // [main-thread & !processing]
   tresult PLUGIN_API initialize(FUnknown* context) override;
   tresult PLUGIN_API terminate() override;
 
   // ---- IComponent -----------------------------------------------------------
+  // [main-thread]
   tresult PLUGIN_API getControllerClassId(TUID classId) override;
   tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
   int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
@@ -96,38 +104,61 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
                                     Steinberg::Vst::RoutingInfo& outInfo) override;
   tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, int32 index,
                                  TBool state) override;
+  // [main-thread & !processing, blocks, allocates, locks] Activation may
+  // compute the response for parameters restored meanwhile (or wait for the
+  // worker's computation of it).
   tresult PLUGIN_API setActive(TBool state) override;
   // Shared with IEditController: both sides store the same chunk.
+  // [main-thread, blocks, allocates, locks] Reads the host's stream, then
+  // publishes the state whole; never waits for the audio callback.
   tresult PLUGIN_API setState(IBStream* state) override;
+  // [main-thread, blocks, allocates, locks]
   tresult PLUGIN_API getState(IBStream* state) override;
 
   // ---- IAudioProcessor --------------------------------------------------------
+  // [main-thread & !processing, locks]
   tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                         int32 numOuts) override;
+  // [main-thread]
   tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, int32 index,
                                        SpeakerArrangement& arr) override;
   tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;
+  // [any-thread]
   uint32 PLUGIN_API getLatencySamples() override;
+  // [main-thread & !processing, blocks, allocates, locks] May compute the
+  // response for the new sample rate and block (up to seconds).
   tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+  // [any-thread]
   tresult PLUGIN_API setProcessing(TBool state) override;
+  // [audio-thread & processing] Never waits (offline rendering excepted:
+  // there a change is computed in the call).
   tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  // [any-thread]
   uint32 PLUGIN_API getTailSamples() override;
 
   // ---- IEditController ----------------------------------------------------------
+  // [main-thread]
   tresult PLUGIN_API setComponentState(IBStream* state) override;
   int32 PLUGIN_API getParameterCount() override;
   tresult PLUGIN_API getParameterInfo(int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+  // [main-thread, allocates]
   tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
   tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* string,
                                            ParamValue& valueNormalized) override;
+  // [any-thread]
   ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
   ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
   ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
+  // [main-thread, locks] Publishes the value (a program recalls its preset,
+  // published whole); the plug-in applies it at its next callback and the
+  // worker computes it when no callback comes.
   tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
+  // [main-thread, locks]
   tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+  // [main-thread, allocates]
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
-  // ---- IUnitInfo ------------------------------------------------------------------
+  // ---- IUnitInfo: [main-thread] ---------------------------------------------------
   int32 PLUGIN_API getUnitCount() override;
   tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
   int32 PLUGIN_API getProgramListCount() override;
@@ -155,6 +186,10 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   // call; NaN and out-of-range values are refused or limited.
   // Returns true when the value recalled a preset.
   bool ApplyHostValue(ParamID id, ParamValue value);
+  // A program change that found a state or preset being published on the
+  // main thread: recalled at the next process call (-1: none). Audio thread
+  // only.
+  int mDeferredProgram = -1;
   // Applies the host's changes; the values a recalled preset set go back to
   // the host through `out` (may be null).
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IParameterChanges* out);
@@ -162,7 +197,7 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   // ---- audio (iplug_vst3_process.cpp) ----
   // Returns whether the plug-in reported its outputs silent.
   template <typename Sample>
-  bool ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut);
+  bool ProcessBuses(const IPlugBase::ProcessScope& scope, int nFrames, Sample** in, int nIn, Sample** out, int nOut);
 
   // ---- edits from the editor (iplug_vst3_edit.cpp) ----
   void BeginEdit(int index) override;

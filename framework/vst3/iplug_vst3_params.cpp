@@ -229,15 +229,20 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
 
 // In this single component the value the host sets is the value applied:
 // hosts that set values before processing starts (and never send them
-// through process again) must hear what they show. The hook runs only when
-// the value really changes, so the same change arriving again through
+// through process again) must hear what they show. A value is published
+// only when it really changes, so the same change arriving again through
 // process does nothing more.
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   if (std::isnan(value)) return kInvalidArgument;
   const Vst3HostParam hp = Lookup(id);
   switch (hp.mKind) {
-    case Vst3HostParam::Kind::kPreset:
-      return kResultOk;  // presets are recalled by the processor
+    case Vst3HostParam::Kind::kPreset: {
+      // Hosts that recall a program while they do not process (transport
+      // stopped) may set it here only; the same change arriving again
+      // through process then restores the same values.
+      mPlug->RestorePreset(Vst3PresetFromNormalised(value, mPlug->NPresets()));
+      return kResultOk;
+    }
     case Vst3HostParam::Kind::kBypass:
       mPlug->SetBypass(value > 0.5);
       return kResultOk;
@@ -258,9 +263,16 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
 bool IPlugVST3::ApplyHostValue(ParamID id, ParamValue value) {
   const Vst3HostParam hp = Lookup(id);
   switch (hp.mKind) {
-    case Vst3HostParam::Kind::kPreset:
+    case Vst3HostParam::Kind::kPreset: {
       // An index past the last preset (value 1.0) does nothing.
-      return mPlug->RestorePreset(Vst3PresetFromNormalised(value, mPlug->NPresets()));
+      const int preset = Vst3PresetFromNormalised(value, mPlug->NPresets());
+      switch (mPlug->TryRestorePreset(preset)) {
+        case IPlugBase::Recall::kDone: mDeferredProgram = -1; return true;
+        case IPlugBase::Recall::kBusy: mDeferredProgram = preset; return false;
+        case IPlugBase::Recall::kRefused: return false;
+      }
+      return false;
+    }
     case Vst3HostParam::Kind::kBypass:
       if (!std::isnan(value)) mPlug->SetBypass(value > 0.5);
       break;
@@ -274,9 +286,14 @@ bool IPlugVST3::ApplyHostValue(ParamID id, ParamValue value) {
 }
 
 void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes, IParameterChanges* out) {
-  if (!changes) return;
   bool presetRecalled = false;
-  const int32 count = changes->getParameterCount();
+  if (mDeferredProgram >= 0) {
+    const IPlugBase::Recall recall = mPlug->TryRestorePreset(mDeferredProgram);
+    if (recall != IPlugBase::Recall::kBusy) mDeferredProgram = -1;
+    presetRecalled = recall == IPlugBase::Recall::kDone;
+  }
+  if (!changes && !presetRecalled) return;
+  const int32 count = changes ? changes->getParameterCount() : 0;
   for (int32 i = 0; i < count; ++i) {
     IParamValueQueue* queue = changes->getParameterData(i);
     if (!queue) continue;

@@ -69,8 +69,12 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool /*state*/) { return kNotImplemented; }
 
+// The audio thread never waits here: the host's parameter changes are
+// published (the plug-in applies them at the start of its callback), and
+// the plug-in mutex is only tried, once. Should the host overlap this call
+// with its own set-up or activation (which hold the mutex), the block is
+// silence.
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
-  IPlugLock lock(*mPlug);
   ApplyParameterChanges(data.inputParameterChanges, data.outputParameterChanges);
   // A call without samples or without output buffers only delivers
   // parameter changes ("flush"): no audio is touched.
@@ -79,6 +83,13 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   if (!is64 && data.symbolicSampleSize != kSample32) return kInvalidArgument;
   if (!HasAudio(data.outputs[0], is64)) return kResultOk;
   AudioBusBuffers& out = data.outputs[0];
+  const IPlugBase::ProcessScope scope(*mPlug);
+  if (!scope) {
+    if (is64) ZeroChannels(out.channelBuffers64, out.numChannels, data.numSamples);
+    else ZeroChannels(out.channelBuffers32, out.numChannels, data.numSamples);
+    out.silenceFlags = out.numChannels < 64 ? (uint64(1) << out.numChannels) - 1 : 0;
+    return kResultOk;
+  }
   AudioBusBuffers* in = (data.numInputs > 0 && data.inputs && HasAudio(data.inputs[0], is64)) ? data.inputs : nullptr;
   const int nIn = in ? in->numChannels : 0;
   // The host's input silence flags are not taken on trust (hosts have left
@@ -86,9 +97,11 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   // nothing against the convolution.
   bool outSilent = false;
   if (is64) {
-    outSilent = ProcessBuses<double>(data.numSamples, in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64, out.numChannels);
+    outSilent = ProcessBuses<double>(scope, data.numSamples, in ? in->channelBuffers64 : nullptr, nIn,
+                                     out.channelBuffers64, out.numChannels);
   } else {
-    outSilent = ProcessBuses<float>(data.numSamples, in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32, out.numChannels);
+    outSilent = ProcessBuses<float>(scope, data.numSamples, in ? in->channelBuffers32 : nullptr, nIn,
+                                    out.channelBuffers32, out.numChannels);
   }
   // Lets the host skip what follows when the plug-in knows it output silence.
   out.silenceFlags = outSilent && out.numChannels < 64 ? (uint64(1) << out.numChannels) - 1 : 0;
@@ -96,7 +109,8 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
 }
 
 template <typename Sample>
-bool IPlugVST3::ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, int nOut) {
+bool IPlugVST3::ProcessBuses(const IPlugBase::ProcessScope& scope, int nFrames, Sample** in, int nIn, Sample** out,
+                             int nOut) {
   if (!mPrepared) {
     ZeroChannels(out, nOut, nFrames);
     return true;
@@ -107,7 +121,7 @@ bool IPlugVST3::ProcessBuses(int nFrames, Sample** in, int nIn, Sample** out, in
     const int n = std::min(nFrames - offset, mBridge.MaxFrames());
     mBridge.Gather(in, nIn, out, nOut, offset, n);
     // Bypassed or not: the plug-in's base delays a bypassed signal by the latency.
-    mPlug->ProcessBlock(mBridge.InputArray(), mBridge.OutputArray(), n);
+    mPlug->ProcessBlock(scope, mBridge.InputArray(), mBridge.OutputArray(), n);
     silent = silent && mPlug->LastOutputSilent();
     mBridge.Scatter(out, nOut, offset, n);
     offset += n;

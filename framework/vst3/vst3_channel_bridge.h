@@ -5,30 +5,37 @@
 // buffers of the bridge's own. A missing input reads as silence, a missing
 // output is written to a scratch buffer and dropped.
 //
-// Threads: Prepare allocates ([main-thread]); Gather and Scatter are
-// [audio-thread, real-time] and handle at most MaxFrames() frames per slice.
+// Threads (tags: framework/thread_contract.h beside each call): Gather and
+// Scatter handle at most MaxFrames() frames per slice.
 
 #include <vector>
+
+#include "framework/thread_contract.h"
 
 namespace olvenna {
 
 class Vst3ChannelBridge {
  public:
+  // [main-thread & !processing, allocates]
   void Prepare(int nIn, int nOut, int maxFrames);
-  // Until the next Prepare, nothing may be processed.
+  // [main-thread & !processing] Until the next Prepare, nothing may be
+  // processed.
   void Unprepare() { mMaxFrames = 0; }
+  // [audio-thread & processing or main-thread & !processing]
   int MaxFrames() const { return mMaxFrames; }
 
-  // Points Inputs() and Outputs() at frames [offset, offset + nFrames) of the
+  // [audio-thread & processing] Points Inputs() and Outputs() at frames [offset, offset + nFrames) of the
   // host's channels. Host arrays may be null, shorter than the plug-in's or
   // hold null channels.
   template <typename Sample>
   void Gather(Sample* const* in, int nHostIn, Sample* const* out, int nHostOut, int offset, int nFrames);
-  // Delivers what the plug-in wrote to the host's output channels of the
-  // slice; host channels the plug-in does not have are zeroed.
+  // [audio-thread & processing] Delivers what the plug-in wrote to the
+  // host's output channels of the slice; host channels the plug-in does not
+  // have are zeroed.
   template <typename Sample>
   void Scatter(Sample* const* out, int nHostOut, int offset, int nFrames);
 
+  // [audio-thread & processing]
   double* const* Inputs() { return mInPtrs.data(); }
   double* const* Outputs() { return mOutPtrs.data(); }
   // The same as non-const pointers, for the plug-in's process hook.

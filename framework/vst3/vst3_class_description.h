@@ -30,14 +30,16 @@ struct Vst3ClassDescription {
   std::string_view mUrl;
   std::string_view mEmail;
   std::int32_t mFactoryFlags = 16;  // all strings are Unicode
-  // Builds one plug-in object; may throw (std::bad_alloc and the like).
+  // [main-thread, blocks, allocates] Builds one plug-in object; may throw
+  // (std::bad_alloc and the like).
   std::unique_ptr<IPlugBase> (*mCreate)() = nullptr;
-  // Builds the editor of a plug-in object made by mCreate, right after it;
+  // [main-thread, allocates] Builds the editor of a plug-in object made by
+  // mCreate, right after it;
   // null (or a null result): the plug-in has no editor of its own.
   std::unique_ptr<IEditor> (*mCreateEditor)(IPlugBase& plug) = nullptr;
 };
 
-// A class ID from four 32-bit words, laid out like a Windows GUID so that the
+// [any-thread] A class ID from four 32-bit words, laid out like a Windows GUID so that the
 // bytes match what Windows hosts store for the same words: word 1
 // little-endian, word 2 as its upper half then its lower half, each
 // little-endian, words 3 and 4 big-endian.
@@ -50,8 +52,8 @@ constexpr Vst3ClassId Vst3ClassIdFromWords(std::uint32_t w1, std::uint32_t w2, s
           byte(w4, 24), byte(w4, 16), byte(w4, 8),  byte(w4, 0)};
 }
 
-// Defined once by the plug-in, in its VST3 glue; the module's entry points
-// hand it to the factory.
+// [any-thread] Defined once by the plug-in, in its VST3 glue; the module's
+// entry points hand it to the factory.
 const Vst3ClassDescription& Vst3PluginClass();
 
 }  // namespace olvenna

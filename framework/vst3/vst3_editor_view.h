@@ -19,7 +19,9 @@
 // (removed, or the last release) stops the ticker and destroys the window
 // before returning.
 //
-// Thread contract: every call on the host's UI thread.
+// Threads (tags: framework/thread_contract.h): every call is [main-thread]
+// (the host's UI thread); attached, onSize and setContentScaleFactor draw,
+// so they allocate.
 
 #include <atomic>
 #include <memory>
@@ -42,14 +44,14 @@ class Vst3EditorView final : public Steinberg::IPlugView,
   using tresult = Steinberg::tresult;
   using uint32 = Steinberg::uint32;
 
-  // Takes a reference to `owner`; `graphics` belongs to its editor. The
-  // reference count starts at 1, owned by the caller.
+  // [main-thread] Takes a reference to `owner`; `graphics` belongs to its
+  // editor. The reference count starts at 1, owned by the caller.
   Vst3EditorView(IPlugVST3& owner, IGraphics& graphics);
   Vst3EditorView(const Vst3EditorView&) = delete;
   Vst3EditorView& operator=(const Vst3EditorView&) = delete;
 
-  // Window pixels per editor pixel of the open window (else the scale the
-  // window will open with).
+  // [main-thread] Window pixels per editor pixel of the open window (else
+  // the scale the window will open with).
   double Scale() const override;
   Steinberg::IPlugView* PlugView() override { return this; }
 

@@ -3,6 +3,10 @@
 // (Vst3ClassDescription), built as an IPlugVST3 around a new plug-in
 // object. Created once per process and never destroyed while the module is
 // loaded; hosts may count references on it as they please.
+//
+// Threads (tags: framework/thread_contract.h): hosts call the factory from
+// their main thread; every call is [main-thread], the information calls
+// real-time safe, createInstance [main-thread, blocks, allocates, locks].
 
 #include <atomic>
 
@@ -11,15 +15,15 @@
 
 namespace olvenna {
 
-// The handle the host loaded the module with (ModuleEntry), for finding the
-// bundle's resources; null before the host announced it.
+// [any-thread] The handle the host loaded the module with (ModuleEntry),
+// for finding the bundle's resources; null before the host announced it.
 void* Vst3ModuleHandle();
 void SetVst3ModuleHandle(void* handle);
 
 class Vst3Factory final : public Steinberg::IPluginFactory3 {
  public:
-  // The one factory of the process, made on first use from `description`
-  // (later calls ignore their argument).
+  // [main-thread, allocates] The one factory of the process, made on first
+  // use from `description` (later calls ignore their argument).
   static Vst3Factory& Instance(const Vst3ClassDescription& description);
 
   Vst3Factory(const Vst3Factory&) = delete;
@@ -34,8 +38,10 @@ class Vst3Factory final : public Steinberg::IPluginFactory3 {
   Steinberg::tresult PLUGIN_API getFactoryInfo(Steinberg::PFactoryInfo* info) override;
   Steinberg::int32 PLUGIN_API countClasses() override;
   Steinberg::tresult PLUGIN_API getClassInfo(Steinberg::int32 index, Steinberg::PClassInfo* info) override;
-  // Constructs the plug-in under a process-wide lock, so that instances are
-  // never built concurrently, and returns the requested interface of it.
+  // [main-thread, blocks, allocates, locks] Constructs the plug-in (which
+  // computes its first response) under a process-wide lock, so that
+  // instances are never built concurrently, and returns the requested
+  // interface of it.
   Steinberg::tresult PLUGIN_API createInstance(Steinberg::FIDString cid, Steinberg::FIDString iid,
                                                void** obj) override;
 

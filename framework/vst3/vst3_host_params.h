@@ -3,7 +3,8 @@
 // plug-in has presets), the host bypass "Bypass", then every plug-in
 // parameter with its index as ID. The IDs of the first two are four-letter
 // codes, far above any parameter index; hosts store them in projects, so
-// they must never change.
+// they must never change. The functions are pure: [any-thread] (tags:
+// framework/thread_contract.h).
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,8 @@
 // host's message loop and ticks itself with a window timer, so there is
 // nothing to start.
 //
-// Thread contract: [main-thread] (the host's UI thread).
+// Threads (tags: framework/thread_contract.h): every call is [main-thread]
+// (the host's UI thread).
 
 #include <memory>
 
@@ -19,11 +20,12 @@ class IWindow;
 
 class Vst3ViewTicker {
  public:
-  // Stops: nothing calls the window after the destructor returns.
+  // [main-thread, allocates] Stops: nothing calls the window after the
+  // destructor returns.
   virtual ~Vst3ViewTicker() = default;
 };
 
-// Starts driving `window` at `fps` frames per second for a view whose host
+// [main-thread, allocates] Starts driving `window` at `fps` frames per second for a view whose host
 // gave `frame` (may be null); null when that cannot be done here, and then
 // the view refuses to open rather than show a window that never draws.
 std::unique_ptr<Vst3ViewTicker> StartVst3ViewTicker(Steinberg::IPlugFrame* frame, IWindow& window, int fps);

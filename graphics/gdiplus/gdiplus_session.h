@@ -2,7 +2,8 @@
 // GDI+ for the module: started on first use (never inside DllMain, where
 // the loader lock forbids it) and shut down when the module is unloaded
 // (ShutDownGdiplus from ExitDll), after the last GDI+ object it made: the
-// drawing surfaces hold the session while they live.
+// drawing surfaces hold the session while they live. Tags of
+// framework/thread_contract.h beside each call.
 //
 // The Windows headers come first, without NOMINMAX: GDI+'s headers use the
 // min and max macros, which are taken away again right after.
@@ -17,9 +18,9 @@
 
 namespace olvenna {
 
-// [any-thread] Starts GDI+ once per module; false when it cannot start.
+// [any-thread, allocates, locks] Starts GDI+ once per module; false when it cannot start.
 bool EnsureGdiplus();
-// [any-thread] A surface holds GDI+ objects from Acquire (true: started) to
+// [any-thread, allocates, locks] A surface holds GDI+ objects from Acquire (true: started) to
 // Release; no shut-down happens in between.
 bool AcquireGdiplus();
 void ReleaseGdiplus();
@@ -28,11 +29,11 @@ void ReleaseGdiplus();
 // GDI+ never started.
 void ShutDownGdiplus();
 
-// [any-thread] The editor's typeface (DejaVu Sans from the module's embedded
+// [any-thread, allocates, locks] The editor's typeface (DejaVu Sans from the module's embedded
 // files) in a private collection; null without it.
 const Gdiplus::FontFamily* EditorFontFamily();
 
-// [any-thread; locks] The bounds of a text laid out with the typographic
+// [any-thread, allocates, locks] The bounds of a text laid out with the typographic
 // format (trailing spaces counted), measured on a Graphics of the session's
 // own, one caller at a time; false without GDI+.
 bool MeasureTypographic(const std::wstring& text, const Gdiplus::Font& font, Gdiplus::RectF& bounds);

@@ -1,6 +1,7 @@
 #pragma once
 // The module the editor's code lives in (the plug-in's DLL, or a test
-// program): its handle, for its resources and its window class.
+// program): its handle, for its resources and its window class. Tags of
+// framework/thread_contract.h.
 
 #include <windows.h>
 
@@ -12,7 +13,7 @@ namespace olvenna {
 // [any-thread] Not the host's handle: the module holding this code.
 HMODULE ThisModule();
 
-// UTF-8 to the UTF-16 the Windows API takes.
+// [any-thread, allocates] UTF-8 to the UTF-16 the Windows API takes.
 std::wstring WideText(std::string_view utf8);
 
 }  // namespace olvenna

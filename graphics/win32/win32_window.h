@@ -10,7 +10,8 @@
 // Popup menus are the system's (TrackPopupMenu), opened from a message the
 // window posts to itself, so that the press that asked for one has ended.
 //
-// Thread contract: [main-thread] (the host's UI thread) for everything.
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates] (the host's UI thread).
 
 #include <windows.h>
 

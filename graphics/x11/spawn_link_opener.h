@@ -1,5 +1,7 @@
 #pragma once
-// Opening web addresses on POSIX desktops (Linux, BSD).
+// Opening web addresses on POSIX desktops (Linux, BSD). Every call is
+// [main-thread, allocates] (tags: framework/thread_contract.h): it starts a
+// process and looks at it once per frame, never waiting for it.
 
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 #pragma once
 // XImages over the graphics surface's pixels, for XPutImage without a copy:
 // a 24-bit TrueColor visual with 32-bit pixels has the surface's byte
-// layout.
+// layout. Every call is [main-thread, allocates] (tags:
+// framework/thread_contract.h).
 
 typedef struct _XDisplay Display;
 typedef struct _XImage XImage;

@@ -11,7 +11,8 @@
 // menu is drawn by a graphics object of its own at the editor's scale, with
 // the same drawing calls as a menu drawn over the controls.
 //
-// Thread contract: [main-thread] (the host's UI thread) for everything.
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates] (the host's UI thread).
 
 #include <memory>
 

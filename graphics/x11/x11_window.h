@@ -13,7 +13,8 @@
 // connection (x11_popup_window.h); their events arrive here and go on to
 // the graphics object.
 //
-// Thread contract: [main-thread] (the host's UI thread) for everything.
+// Threads (tags: framework/thread_contract.h): every call is [main-thread,
+// allocates] (the host's UI thread).
 
 #include <memory>
 

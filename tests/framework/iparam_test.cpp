@@ -132,14 +132,16 @@ TEST(IParam, ValueTextForTheHost) {
       {&p.mix, 0.5, "0.50"},
       {&p.room, 1.0, "on"},
       {&p.room, 0.0, "off"},
-      {&p.room, 0.7, "off"},          // the text of the integer part, 0
+      {&p.room, 0.7, "on"},           // the value set: 0.7 lands on 1
       {&p.stretch, 0.2, "1.00"},
       {&p.refl, 0.0, "-6.00"},
       {&p.refl, 1.0, "-0.10"},
       {&p.pan, 0.49, "0"},            // -0.6 truncates toward zero
       {&p.pan, 0.51, "0"},            // 0.6: not rounded to the step of 1 either
       {&p.pan, 0.0, "-30"},
-      {&p.haas, 0.494, "0"},          // unrounded -0.6, though the value set would be -1
+      {&p.haas, 0.494, "-1"},         // the value set: -0.6 lands on -1
+      {&p.fftPow, double(float(5.0 / 12.0)), "5"},  // single precision: 4.99999988 lands on 5
+      {&p.menu, double(float(1.0 / 2.0)) - 1e-9, "1"},
       {&p.fftPow, 0.5, "6"},
       {&p.menu, 0.0, "None"},
       {&p.menu, 0.5, "1"},            // no text for 1

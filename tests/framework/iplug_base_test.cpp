@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -87,61 +88,75 @@ class SetParamTest : public ::testing::Test {
   RecordingPlug plug;
 };
 
-TEST_F(SetParamTest, FromNormalisedSetsThenCallsTheHook) {
+// A value set from any thread is stored at once and applied by the next
+// callback, at its start: the hook sees the value that was set.
+TEST_F(SetParamTest, FromNormalisedPublishesForTheNextCallback) {
   const struct { int index; double u; double value; } cases[] = {
       {0, 0.5, 6}, {1, 0.5, 2.125}, {0, 1.7, 12}, {1, -3, 0.25},
   };
   for (const auto& c : cases) {
     plug.ClearRecords();
-    double seenInHook = kNaN;
-    plug.mInHook = [&] { seenInHook = plug.GetParam(c.index)->Value(); };
     EXPECT_TRUE(plug.SetParameterFromNormalised(c.index, c.u));
     EXPECT_EQ(plug.GetParam(c.index)->Value(), c.value);
-    EXPECT_EQ(plug.mHookCalls, std::vector<int>{c.index});
     EXPECT_EQ(plug.mRefreshedParams, std::vector<int>{c.index});
-    EXPECT_EQ(seenInHook, c.value);  // the hook sees the new value
+    EXPECT_TRUE(plug.mHookCalls.empty()) << "the setting thread never runs the hook";
+    plug.Apply();
+    EXPECT_EQ(plug.mHookCalls, std::vector<int>{c.index});
+    EXPECT_EQ(plug.mHookValues, std::vector<double>{c.value});
+    plug.Apply();
+    EXPECT_EQ(plug.mHookCalls.size(), 1u) << "applied once";
   }
-  plug.mInHook = nullptr;
   plug.ClearRecords();
   EXPECT_FALSE(plug.SetParameterFromNormalised(0, kNaN));
   EXPECT_FALSE(plug.SetParameterFromNormalised(2, 0.5));
   EXPECT_FALSE(plug.SetParameterFromNormalised(-1, 0.5));
+  plug.Apply();
   EXPECT_EQ(plug.GetParam(0)->Value(), 12);  // as the cases left it
   EXPECT_TRUE(plug.mHookCalls.empty());
 }
 
 TEST_F(SetParamTest, RealValueIsLimitedAndNonFiniteIgnored) {
+  EXPECT_TRUE(plug.SetParameterValue(1, 2.0));
   EXPECT_TRUE(plug.SetParameterValue(0, 99));
   EXPECT_EQ(plug.GetParam(0)->Value(), 12);
   EXPECT_TRUE(plug.SetParameterValue(1, 3.3));
   EXPECT_EQ(plug.GetParam(1)->Value(), 3.3);
+  plug.Apply();
+  // In index order, each once with its last value.
   EXPECT_EQ(plug.mHookCalls, (std::vector<int>{0, 1}));
+  EXPECT_EQ(plug.mHookValues, (std::vector<double>{12, 3.3}));
   for (double bad : {kNaN, std::numeric_limits<double>::infinity()}) {
     EXPECT_FALSE(plug.SetParameterValue(1, bad));
   }
   EXPECT_FALSE(plug.SetParameterValue(5, 1.0));
+  plug.Apply();
   EXPECT_EQ(plug.GetParam(1)->Value(), 3.3);
   EXPECT_EQ(plug.mHookCalls.size(), 2u);
 }
 
+// Host automation and its application in the callback allocate nothing.
 TEST_F(SetParamTest, AutomationAllocatesNothing) {
   if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
   plug.mHookCalls.reserve(4);
+  plug.mHookValues.reserve(4);
   plug.mRefreshedParams.reserve(4);
   std::size_t allocations = 0;
   {
     test::AllocationScope scope;
     plug.SetParameterFromNormalised(0, 0.25);
     plug.SetParameterFromNormalised(1, 0.75);
+    plug.Apply();
     allocations = scope.Count();
   }
   EXPECT_EQ(allocations, 0u);
   EXPECT_EQ(plug.GetParam(0)->Value(), 3);
+  EXPECT_EQ(plug.mHookCalls.size(), 2u);
 }
 
-// Every hook runs with the mutex held: another thread cannot take it, the
-// hook's own thread can take it again.
-TEST(IPlugBase, HooksRunUnderTheRecursiveMutex) {
+// Hooks run only where the contract puts them, with the mutex held: in the
+// set-up (which takes it) and in the callback (which holds it by a try).
+// Another thread cannot take it meanwhile; the hook's own thread can.
+TEST(IPlugBase, HooksRunInTheCallbackAndTheSetUp) {
   RecordingPlug plug(TestConfig(3, 1));
   ASSERT_TRUE(plug.MakePreset("P", 0.1, 0.2, 0.3));
   int hooks = 0;
@@ -158,12 +173,48 @@ TEST(IPlugBase, HooksRunUnderTheRecursiveMutex) {
   plug.SetParameterFromNormalised(1, 0.5);
   plug.SetParameterValue(2, 0.5);
   plug.RestorePreset(0);
-  plug.PrepareToProcess(48000, 256);
+  EXPECT_EQ(hooks, 0);
+  plug.PrepareToProcess(48000, 256);  // three parameters applied, one reset
+  EXPECT_EQ(plug.mHookCalls, test::Iota(3));
+  plug.SetParameterValue(2, 0.25);
   std::vector<double> left(4, 1.0), right(4, 2.0);
   double* channels[] = {left.data(), right.data()};
-  plug.ProcessBlock(channels, channels, 4);
-  EXPECT_EQ(hooks, 1 + 1 + 3 + 1 + 1);
+  plug.ProcessBlock(channels, channels, 4);  // one parameter applied, one block
+  EXPECT_EQ(hooks, 3 + 1 + 1 + 1);
   EXPECT_TRUE(OtherThreadCanLock(plug.Mutex()));  // released afterwards
+}
+
+// The callback never waits: while another thread holds the plug-in mutex (a
+// host that overlaps its set-up with processing), a block is silence at
+// once, and what was published waits for the next block that runs.
+TEST(IPlugBase, CallbackOutputsSilenceRatherThanWait) {
+  RecordingPlug plug(TestConfig(2, 0));
+  ASSERT_TRUE(plug.PrepareToProcess(48000, 8));
+  plug.ClearRecords();
+  plug.SetParameterValue(1, 0.75);
+  std::vector<double> left(8, 1.0), right(8, 2.0);
+  double* channels[] = {left.data(), right.data()};
+  std::atomic<bool> held{false}, release{false};
+  std::thread setUp([&] {
+    IPlugLock lock(plug);
+    held = true;
+    while (!release) std::this_thread::yield();
+  });
+  while (!held) std::this_thread::yield();
+  plug.ProcessBlock(channels, channels, 8);
+  release = true;
+  setUp.join();
+  EXPECT_EQ(left, std::vector<double>(8, 0.0));
+  EXPECT_EQ(right, std::vector<double>(8, 0.0));
+  EXPECT_TRUE(plug.LastOutputSilent());
+  EXPECT_EQ(plug.mProcessCalls, 0);
+  EXPECT_TRUE(plug.mHookCalls.empty());
+
+  std::fill(left.begin(), left.end(), 1.0);
+  plug.ProcessBlock(channels, channels, 8);
+  EXPECT_EQ(plug.mProcessCalls, 1);
+  EXPECT_EQ(plug.mHookCalls, std::vector<int>{1});
+  EXPECT_EQ(left, std::vector<double>(8, 1.0));  // passed through
 }
 
 // The set-up keeps the user's bypass; a set-up outside the supported range

@@ -47,8 +47,10 @@ TEST(IPlugEdit, GestureReachesTheHostWithTheValueTheParameterTook) {
   plug.EndInformHostOfParamChange(1);
   EXPECT_EQ(host.log, (std::vector<std::string>{"begin 1", "perform 1", "perform 1", "end 1"}));
   EXPECT_EQ(host.values, (std::vector<double>{0.25, 1.0}));
-  EXPECT_EQ(plug.mHookCalls, (std::vector<int>{1, 1}));
   EXPECT_EQ(plug.GetParam(1)->Value(), 4.0);
+  plug.Apply();
+  EXPECT_EQ(plug.mHookCalls, (std::vector<int>{1}));  // the callback applies the last value
+  EXPECT_EQ(plug.mHookValues, (std::vector<double>{4.0}));
   plug.SetEditListener(nullptr);
 }
 
@@ -62,6 +64,7 @@ TEST(IPlugEdit, BadEditsAndMissingHostsDoNothingHarmful) {
   plug.EndInformHostOfParamChange(2);
   EXPECT_FALSE(plug.RequestHostContextMenu(2, 0, 0));
   EXPECT_TRUE(host.log.empty());
+  plug.Apply();
   EXPECT_TRUE(plug.mHookCalls.empty());
 
   EXPECT_TRUE(plug.RequestHostContextMenu(1, 10, 20));

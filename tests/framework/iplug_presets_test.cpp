@@ -46,7 +46,8 @@ TEST(IPlugPresets, MakeFillsSlotsInOrderAndReadsIntegerKindsAsIntegers) {
   EXPECT_EQ(plug.GetPresetName(1), "Range");
   EXPECT_EQ(plug.GetPresetName(2), "Span");
   EXPECT_THROW(PresetPlug().MakePreset("Short", 1.0, 2), std::invalid_argument);
-  // Making presets calls no hook and changes no value.
+  // Making presets publishes nothing and changes no value.
+  plug.Apply();
   EXPECT_TRUE(plug.mHookCalls.empty());
   EXPECT_EQ(plug.Values(), (std::vector<double>{1, 4, 0, -0.5}));
 
@@ -59,7 +60,9 @@ TEST(IPlugPresets, MakeFillsSlotsInOrderAndReadsIntegerKindsAsIntegers) {
     plug.ClearRecords();
     EXPECT_TRUE(plug.RestorePreset(r.slot));
     EXPECT_EQ(plug.Values(), r.values) << r.slot;
+    plug.Apply();
     EXPECT_EQ(plug.mHookCalls, Iota(4));
+    EXPECT_EQ(plug.mHookValues, r.values);
     EXPECT_EQ(plug.GetCurrentPresetIdx(), r.slot);
     EXPECT_EQ(plug.mRefreshAll, 1);
   }
@@ -90,11 +93,13 @@ TEST(IPlugPresets, BadIndexOrEmptySlotDoesNothing) {
   ASSERT_TRUE(plug.MakePreset("Only", 2.0, 5, 1, -1.0));
   ASSERT_TRUE(plug.RestorePreset(0));
   plug.GetParam(0)->Set(3.0);
+  plug.Apply();
   plug.ClearRecords();
   for (int index : {-1, 1, 3, 28, 1000}) {
     EXPECT_FALSE(plug.RestorePreset(index)) << index;
   }
   EXPECT_EQ(plug.Values(), (std::vector<double>{3.0, 5, 1, -1.0}));
+  plug.Apply();
   EXPECT_TRUE(plug.mHookCalls.empty());
   EXPECT_EQ(plug.mRefreshAll, 0);
   EXPECT_EQ(plug.GetCurrentPresetIdx(), 0);
@@ -107,23 +112,31 @@ TEST(IPlugPresets, NonFiniteValuesAreNotRecalled) {
   plug.GetParam(3)->Set(-2.0);
   ASSERT_TRUE(plug.RestorePreset(0));
   EXPECT_EQ(plug.Values(), (std::vector<double>{1.5, 6, 1, -2.0}));
+  plug.Apply();
   EXPECT_EQ(plug.mHookCalls, Iota(4));
 }
 
-// A host program change arrives inside the audio call.
-TEST(IPlugPresets, RecallAllocatesNothing) {
+// A host program change arrives inside the audio call: recalled there
+// without an allocation, and applied by the callback.
+TEST(IPlugPresets, RecallInTheCallbackAllocatesNothing) {
   if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
   PresetPlug plug;
   ASSERT_TRUE(plug.MakePreset("Hall", 2.5, 7, 1, -0.72));
   plug.mHookCalls.reserve(8);
+  plug.mHookValues.reserve(8);
   std::size_t allocations = 0;
+  IPlugBase::Recall recall = IPlugBase::Recall::kRefused;
   {
     test::AllocationScope scope;
-    plug.RestorePreset(0);
+    recall = plug.TryRestorePreset(0);
+    plug.Apply();
     allocations = scope.Count();
   }
+  EXPECT_EQ(recall, IPlugBase::Recall::kDone);
   EXPECT_EQ(allocations, 0u);
   EXPECT_EQ(plug.GetParam(0)->Value(), 2.5);
+  EXPECT_EQ(plug.mHookCalls, Iota(4));
+  EXPECT_EQ(plug.TryRestorePreset(1), IPlugBase::Recall::kRefused);  // no such preset
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -134,8 +135,10 @@ TEST(IPlugState, RestoreAppliesWhatIsCompletelyPresent) {
     std::copy_n(other.begin(), c.applied, expected.begin());
     EXPECT_EQ(plug.Values(), expected);
     EXPECT_EQ(plug.IsBypassed(), c.bypass);
-    // The hook runs for every index in order, whatever was applied.
+    // The callback applies every index in order, whatever was restored.
+    plug.Apply();
     EXPECT_EQ(plug.mHookCalls, Iota(kN));
+    EXPECT_EQ(plug.mHookValues, expected);
     EXPECT_EQ(plug.mRefreshAll, 1);
   }
 }
@@ -173,39 +176,79 @@ TEST(IPlugState, StoredValuesAreLimitedAndNonFiniteOnesRefused) {
   EXPECT_EQ(plug.GetParam(kNanAt)->Value(), 12.5);
   EXPECT_EQ(plug.GetParam(kInfAt)->Value(), -42.25);
   EXPECT_EQ(plug.GetParam(kMinusInfAt)->Value(), plug.GetParam(kMinusInfAt)->GetDefault());
+  plug.Apply();
   EXPECT_EQ(plug.mHookCalls, Iota(kN));
 }
 
-TEST(IPlugState, RestoreHoldsTheMutexDuringTheHook) {
+// Restoring takes no lock the callback takes: the audio thread keeps
+// running its blocks while the main thread restores, and the hooks run
+// in the callback, not on the restoring thread.
+TEST(IPlugState, RestoreLeavesTheHooksToTheCallback) {
   StatePlug plug;
-  int checked = 0;
-  plug.mInHook = [&] {
-    // Recursive: the hook may lock again on its own thread.
-    ASSERT_TRUE(plug.Mutex().try_lock());
-    plug.Mutex().unlock();
-    bool otherGot = true;
-    std::thread other([&] {
-      otherGot = plug.Mutex().try_lock();
-      if (otherGot) plug.Mutex().unlock();
-    });
-    other.join();
-    EXPECT_FALSE(otherGot);
-    ++checked;
-  };
+  int onOtherThread = 0;
+  const std::thread::id restoring = std::this_thread::get_id();
+  plug.mInHook = [&] { onOtherThread += std::this_thread::get_id() != restoring ? 1 : 0; };
   const auto bytes = StateBytes(plug.OtherValues(), 0);
   plug.UnserializeState(bytes.data(), bytes.size());
-  EXPECT_EQ(checked, kN);
+  EXPECT_TRUE(plug.mHookCalls.empty());
+  std::thread audio([&] { plug.Apply(); });
+  audio.join();
+  EXPECT_EQ(onOtherThread, kN + 1);  // every parameter, and the callback's block
+  EXPECT_EQ(plug.Values(), plug.OtherValues());
+}
+
+// A state is applied whole or not yet: while a main thread restores two
+// states in turn as fast as it can, every callback's hooks leave the
+// plug-in's applied values equal to one state or the other, never a mix.
+TEST(IPlugState, CallbackNeverAppliesHalfAState) {
+  StatePlug plug;
+  const std::vector<double> a = plug.Defaults(), b = plug.OtherValues();
+  const auto bytesA = StateBytes(a, 0), bytesB = StateBytes(b, 0);
+  std::vector<double> applied = a;
+  plug.mHookCalls.reserve(1 << 20);
+  std::atomic<bool> stop{false};
+  std::atomic<int> restores{0};
+  std::thread main([&] {
+    for (int i = 0; !stop; ++i) {
+      const auto& bytes = i % 2 ? bytesB : bytesA;
+      plug.UnserializeState(bytes.data(), bytes.size());
+      ++restores;
+    }
+  });
+  while (restores == 0) std::this_thread::yield();
+  int mixed = 0, whole = 0, switches = 0;
+  for (int call = 0; call < 20000 || switches < 100; ++call) {
+    const bool wasA = applied == a;
+    const std::size_t before = plug.mHookCalls.size();
+    plug.Apply();
+    for (std::size_t k = before; k < plug.mHookCalls.size(); ++k)
+      applied[std::size_t(plug.mHookCalls[k])] = plug.mHookValues[k];
+    plug.mHookCalls.resize(before);  // keeps the reserve: no allocation race with the counts
+    plug.mHookValues.resize(before);
+    if (applied == a || applied == b)
+      ++whole;
+    else
+      ++mixed;
+    switches += wasA != (applied == a) ? 1 : 0;
+    if (mixed > 0) break;
+  }
+  stop = true;
+  main.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GT(whole, 0);
 }
 
 TEST(IPlugState, RestoreAllocatesNothing) {
   if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
   StatePlug plug;
   plug.mHookCalls.reserve(kN);
+  plug.mHookValues.reserve(kN);
   const auto bytes = StateBytes(plug.OtherValues(), 1);
   std::size_t allocations = 0;
   {
     test::AllocationScope scope;
     plug.UnserializeState(bytes.data(), bytes.size());
+    plug.Apply();
     allocations = scope.Count();
   }
   EXPECT_EQ(allocations, 0u);

@@ -28,6 +28,7 @@ class RecordingPlug : public IPlugBase {
   explicit RecordingPlug(const IPlugConfig& config) : IPlugBase(config) {}
 
   std::vector<int> mHookCalls;       // HandleParamChange indices, in order
+  std::vector<double> mHookValues;   // and the values they were given
   std::vector<int> mRefreshedParams; // OnParamRefreshed indices
   int mResets = 0;
   int mProcessCalls = 0;
@@ -37,8 +38,17 @@ class RecordingPlug : public IPlugBase {
   // Runs inside every hook, to look at the framework from there.
   std::function<void()> mInHook;
 
+  // [audio-thread & processing] One process call without audio: the
+  // callback applies what was published.
+  void Apply() {
+    double sample = 0.0;
+    double* channels[2] = {&sample, &sample};
+    ProcessBlock(channels, channels, 0);
+  }
+
   void ClearRecords() {
     mHookCalls.clear();
+    mHookValues.clear();
     mRefreshedParams.clear();
     mResets = mProcessCalls = mRefreshAll = mLatencyChanges = 0;
   }
@@ -49,8 +59,9 @@ class RecordingPlug : public IPlugBase {
     ++mResets;
     if (mInHook) mInHook();
   }
-  void HandleParamChange(int index) override {
+  void HandleParamChange(int index, double value) override {
     mHookCalls.push_back(index);
+    mHookValues.push_back(value);
     if (mInHook) mInHook();
   }
   void ProcessAudio(double** in, double** out, int nFrames) override {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -153,12 +157,15 @@ TEST(Handover, RestoredStateSoundsFromTheFirstBlock) {
     plug.PrepareToProcess(c.rate, c.block);
     if (c.restoreAfterSetup) plug.UnserializeState(state.data(), state.size());
     plug.Activate(true);
+    // Nothing is computed after the set-up and the activation (the worker
+    // may have begun the restored values before them on a slow machine).
+    const int started = plug.IrComputationsStarted();
     const auto ir = test::SynthesisedIr(ValuesOf(plug), c.rate, c.block);
     StereoSignal in = Zeros(size_t(8 * c.block));
     in.left[0] = in.right[0] = 1.0;
     const StereoSignal out = RunCalls(plug, in, {c.block});
     for (size_t i = 0; i < size_t(7 * c.block); ++i) ASSERT_NEAR(out.left[i + size_t(c.block)], ir[i], 2e-6) << i;
-    EXPECT_EQ(plug.IrComputationsStarted(), 0);
+    EXPECT_EQ(plug.IrComputationsStarted(), started);
   }
 }
 
@@ -235,9 +242,178 @@ TEST(Handover, SilenceIsSkippedAndSoundResumesExactly) {
   EXPECT_GT(peak, 0.01);
 }
 
-// Detaching the display is final: it waits for a running computation while
-// holding the plug-in mutex, so the audio thread cannot launch another one
-// with the old display in between.
+// A display that counts what the plug-in shows it, and logs it in order:
+// "C" for "Computing", "R" for "Ready", "U<n>" for a response of n samples.
+// With the gate closed, a response being shown waits inside the display.
+class RecordingDisplay final : public IrDisplaySink {
+ public:
+  bool IsComputing() const override { return mComputing; }
+  void SetComputing(bool computing) override {
+    mComputing = computing;
+    Log(computing ? "C" : "R");
+  }
+  void UpdateImpulseResponse(int, const AlignedVector<float>& ir) override {
+    mInside = true;
+    while (mGateClosed) std::this_thread::yield();
+    mInside = false;
+    Log("U" + std::to_string(ir.size()));
+    ++mUpdates;
+  }
+  int Updates() const { return mUpdates; }
+  bool Inside() const { return mInside; }
+  void CloseGate() { mGateClosed = true; }
+  void OpenGate() { mGateClosed = false; }
+  std::vector<std::string> Events() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mEvents;
+  }
+  // Waits (up to a minute) until `done` holds.
+  template <typename Done>
+  static bool WaitFor(Done&& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+ private:
+  void Log(std::string event) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEvents.push_back(std::move(event));
+  }
+  std::atomic<bool> mComputing{false}, mGateClosed{false}, mInside{false};
+  std::atomic<int> mUpdates{0};
+  mutable std::mutex mMutex;
+  std::vector<std::string> mEvents;
+};
+
+// An impulse in the first call after a pause brings back the response
+// synthesised for the plug-in's values, one block late.
+void ExpectFirstCallPlaysItsValues(Olvenna& plug, int rate, int block) {
+  const auto ir = test::SynthesisedIr(ValuesOf(plug), rate, block);
+  StereoSignal in = Zeros(ir.size() + size_t(2 * block));
+  in.left[0] = in.right[0] = 1.0;
+  const StereoSignal out = RunCalls(plug, in, {block});
+  EXPECT_EQ(plug.ActiveIrLength(), int(ir.size()));
+  for (size_t i = 0; i < ir.size(); ++i) ASSERT_NEAR(out.left[i + size_t(block)], ir[i], 2e-6) << i;
+}
+
+struct IdleChange {
+  const char* name;
+  std::function<void(Olvenna&)> apply;
+};
+
+std::vector<IdleChange> IdleChanges() {
+  std::vector<uint8_t> state;
+  {
+    Olvenna other;
+    other.SetParameterValue(kTimeStretch, 0.5);
+    other.SetParameterValue(kHighDecay, 300);
+    other.SetParameterValue(RoomEnableIndex(2), 0);
+    other.SerializeState(state);
+  }
+  return {
+      {"a knob (or the host's setParamNormalized)", [](Olvenna& p) { p.SetParameterFromGUI(kHighDecay, 0.4); }},
+      {"a preset", [](Olvenna& p) { p.RestorePreset(FindFactoryPreset("Plate-small")); }},
+      {"a restored state", [state](Olvenna& p) { p.UnserializeState(state.data(), state.size()); }},
+  };
+}
+
+// A host that stops calling process (transport stopped, silent track
+// suspended) while the user changes something: the worker computes it
+// within the computation's time, once, and shows it; the next process call
+// swaps it in and plays it exactly.
+TEST(Handover, ChangeIsComputedWhileTheHostDoesNotProcess) {
+  constexpr int kRate = 48000, kBlock = 256;
+  for (const IdleChange& c : IdleChanges()) {
+    SCOPED_TRACE(c.name);
+    RecordingDisplay display;
+    Olvenna plug;
+    plug.SetDisplay(&display);
+    plug.PrepareToProcess(kRate, kBlock);
+    plug.Activate(true);
+    RunCalls(plug, Zeros(4096), {kBlock});  // played, then stopped
+    const int shown = display.Updates();
+    c.apply(plug);
+    ASSERT_TRUE(RecordingDisplay::WaitFor([&] { return display.Updates() > shown && !display.IsComputing(); }));
+    EXPECT_EQ(plug.IrComputationsStarted(), 1);
+    EXPECT_TRUE(plug.BackReady());
+    ExpectFirstCallPlaysItsValues(plug, kRate, kBlock);
+    EXPECT_EQ(plug.IrComputationsStarted(), 1) << "computed once";
+    EXPECT_EQ(display.Updates(), shown + 1);
+    plug.SetDisplay(nullptr);
+  }
+}
+
+// Changes between setActive(false) and setActive(true) are computed by the
+// worker meanwhile; activation takes that result, finished or still
+// running, and computes nothing more.
+TEST(Handover, ActivationUsesWhatTheWorkerComputedWhileInactive) {
+  constexpr int kRate = 48000, kBlock = 256;
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "computation finished" : "computation running");
+    RecordingDisplay display;
+    Olvenna plug;
+    plug.SetDisplay(&display);
+    plug.PrepareToProcess(kRate, kBlock);
+    plug.Activate(true);
+    RunCalls(plug, Zeros(4096), {kBlock});
+    plug.Activate(false);
+    const int shown = display.Updates();
+    plug.RestorePreset(FindFactoryPreset("Hall"));
+    if (finished)
+      ASSERT_TRUE(RecordingDisplay::WaitFor([&] { return plug.BackReady(); }));
+    else
+      ASSERT_TRUE(RecordingDisplay::WaitFor([&] { return plug.IrComputationsStarted() == 1; }));
+    plug.Activate(true);
+    EXPECT_FALSE(plug.BackReady());  // in use
+    EXPECT_EQ(display.Updates(), shown + 1) << "one computation, the worker's";
+    EXPECT_EQ(plug.IrComputationsStarted(), 1);
+    ExpectFirstCallPlaysItsValues(plug, kRate, kBlock);
+    EXPECT_EQ(plug.IrComputationsStarted(), 1);
+    plug.SetDisplay(nullptr);
+  }
+}
+
+// "Ready" stands only beside the response the controls produce: a change
+// made while a computation runs keeps "Computing" up when that computation
+// ends, until the one for the new value is shown.
+TEST(Handover, ReadyOnlyBesideTheResponseOfTheControls) {
+  constexpr int kRate = 48000, kBlock = 256;
+  ParamValues first = DefaultParamValues(), second = DefaultParamValues();
+  first[kHighDecay] = 200;
+  second[kHighDecay] = 300;
+  const std::string firstShown = "U" + std::to_string(test::SynthesisedIr(first, kRate, kBlock).size());
+  const std::string secondShown = "U" + std::to_string(test::SynthesisedIr(second, kRate, kBlock).size());
+  ASSERT_NE(firstShown, secondShown);
+  RecordingDisplay display;
+  Olvenna plug;
+  plug.PrepareToProcess(kRate, kBlock);
+  plug.SetDisplay(&display);
+  display.CloseGate();
+  plug.SetParameterValue(kHighDecay, 200);
+  ASSERT_TRUE(RecordingDisplay::WaitFor([&] { return display.Inside(); }));  // the first result is being shown
+  EXPECT_TRUE(display.IsComputing());
+  plug.SetParameterValue(kHighDecay, 300);
+  display.OpenGate();
+  ASSERT_TRUE(RecordingDisplay::WaitFor([&] { return display.Updates() == 3 && !display.IsComputing(); }));
+  const std::vector<std::string> events = display.Events();
+  const auto a = std::find(events.begin(), events.end(), firstShown);
+  const auto b = std::find(events.begin(), events.end(), secondShown);
+  ASSERT_NE(a, events.end());
+  ASSERT_NE(b, events.end());
+  EXPECT_LT(a, b);
+  EXPECT_EQ(std::find(a, b, "R"), b) << "Ready beside a response the controls no longer produce";
+  EXPECT_EQ(events.back(), "R");
+  EXPECT_NE(std::find(events.begin(), a, "C"), a) << "Computing shown while the first one ran";
+  plug.SetDisplay(nullptr);
+}
+
+// Detaching the display is final: it waits for a computation or chore that
+// may still use the display, so that neither the audio thread (which keeps
+// launching meanwhile) nor the worker reaches it afterwards.
 TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
   struct BlockingDisplay final : IrDisplaySink {
     std::atomic<bool> release{false}, entered{false};
@@ -245,7 +421,7 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
     bool IsComputing() const override { return false; }
     void SetComputing(bool computing) override {
       ++calls;
-      entered = true;
+      entered = entered || computing;
       while (computing && !release) std::this_thread::yield();
     }
     void UpdateImpulseResponse(int, const AlignedVector<float>&) override { ++calls; }
@@ -253,7 +429,7 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
   Olvenna plug;
   plug.SetDisplay(&display);
   plug.SetParameterValue(kHighDecay, 200);
-  Poll(plug);  // the worker starts and blocks inside the display
+  Poll(plug);  // the worker shows "Computing" and blocks inside the display
   while (!display.entered) std::this_thread::yield();
 
   // A newer change is pending when the editor detaches the display.
@@ -263,13 +439,14 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
     plug.SetDisplay(nullptr);
     detached = true;
   });
-  while (plug.Mutex().try_lock()) {  // until the editor holds the lock
-    plug.Mutex().unlock();
-    std::this_thread::yield();
-  }
-  std::thread audio([&] { Poll(plug); });  // would launch with the old display
+  std::thread audio([&] {  // would launch with the old display
+    for (int i = 0; i < 20; ++i) {
+      Poll(plug);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(detached);  // waits for the computation
+  EXPECT_FALSE(detached);  // waits for the worker
   display.release = true;
   editor.join();
   audio.join();

@@ -160,16 +160,18 @@ TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
 // with the newest values; the finished result is swapped in first, so the
 // sound follows a change that keeps moving.
 TEST(Olvenna, ChangeDuringComputationSwapsThenComputesOnceMore) {
-  Olvenna plug;
-  plug.SetParameterValue(kTimeStretch, 0.5);
-  Poll(plug);  // launches
-  plug.SetParameterValue(kTimeStretch, 0.3);
   ParamValues first = DefaultParamValues(), last = DefaultParamValues();
   first[kTimeStretch] = 0.5;
   last[kTimeStretch] = 0.3;
   const int firstLength = int(test::SynthesisedIr(first, 44100, 512).size());
   const int lastLength = int(test::SynthesisedIr(last, 44100, 512).size());
   ASSERT_NE(firstLength, lastLength);
+  // A host that keeps calling: no pause between the calls below as long as
+  // the one after which the worker would launch by itself.
+  Olvenna plug;
+  plug.SetParameterValue(kTimeStretch, 0.5);
+  Poll(plug);  // launches
+  plug.SetParameterValue(kTimeStretch, 0.3);
   plug.WaitForIrWorker();
   Poll(plug);  // swaps the first result in, then launches the newest values
   EXPECT_EQ(plug.ActiveIrLength(), firstLength);
@@ -258,9 +260,12 @@ TEST(Olvenna, FirstBlocksAfterSetupAreExact) {
   Olvenna plug;
   plug.SetParameterValue(kHighDecay, 200);
   plug.PrepareToProcess(48000, 256);
+  // (On a slow machine the worker may have begun the change for the old
+  // set-up first; the reset waited for it.)
+  const int started = plug.IrComputationsStarted();
   Poll(plug);
   plug.WaitForIrWorker();
-  EXPECT_EQ(plug.IrComputationsStarted(), 0);
+  EXPECT_EQ(plug.IrComputationsStarted(), started);
 }
 
 // The audio callback allocates nothing and starts no thread, also in the

@@ -234,7 +234,8 @@ TEST_F(RegisteredParams, ValueTextForTheHost) {
       {kMix, 0.5, "0.50"},
       {kDimension0, 1.0, "on"},
       {kDimension0, 0.0, "off"},
-      {kDimension0, 0.7, "off"},     // 0.7 has integer part 0
+      {kDimension0, 0.7, "on"},      // the value 0.7 sets: 1
+      {RoomSizeIndex(0), double(float(7.0 / 12.0)), "10"},  // single precision: 9.99999976 sets 10
       {kTimeStretch, 0.2, "1.00"},
       {kReversePercent, 0.5, "50.0"},
       {kRefl2, 0.0, "-6.00"},

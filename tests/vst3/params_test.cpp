@@ -136,6 +136,52 @@ TEST(Vst3Params, ConversionsAndTexts) {
   EXPECT_NE(c->getParamStringByValue(9999, 0.5, s), kResultOk);
 }
 
+// A whole-number parameter at k/(max − min), as a host keeps it in double
+// or in single precision (a hair below k/(max − min) for many k): the host
+// shows k, the plug-in applies k whether the value comes through the
+// controller or the process call, and the text k typed back gives a value
+// that applies k, kept in either precision.
+TEST(Vst3Params, WholeNumbersShowAndApplyWhatSinglePrecisionHostsKeep) {
+  HostedPlugin plugin;
+  IEditController* c = plugin.Controller();
+  ASSERT_NE(c, nullptr);
+  int checked = 0;
+  for (int index = 0; index < kParamCount; ++index) {
+    const ParamSpec& spec = ParamInfo(index);
+    if (spec.mKind == ParamKind::kDouble) continue;
+    const ParamID id = ParamID(index);
+    const int lo = int(spec.mMin), hi = int(spec.mMax);
+    for (int k = lo; k <= hi; ++k) {
+      const std::string shown = spec.mKind == ParamKind::kBool ? (k ? "on" : "off") : std::to_string(k);
+      const double exact = double(k - lo) / double(hi - lo);
+      for (const double u : {exact, double(float(exact))}) {
+        SCOPED_TRACE(spec.mName + " " + std::to_string(k) + (u == exact ? " (double)" : " (single)"));
+        String128 text;
+        ASSERT_EQ(c->getParamStringByValue(id, u, text), kResultOk);
+        EXPECT_EQ(Narrow(text), shown);
+        EXPECT_EQ(c->normalizedParamToPlain(id, u), double(k));
+        ASSERT_EQ(c->setParamNormalized(id, u), kResultOk);
+        EXPECT_EQ(plugin.Plain(id), double(k));
+        c->setParamNormalized(id, exact == 0.0 ? 1.0 : 0.0);  // away, then back through process
+        plugin.SetNormalised(id, u);
+        EXPECT_EQ(plugin.Plain(id), double(k));
+
+        ParamValue typed = -1.0;
+        ASSERT_EQ(c->getParamValueByString(id, text, typed), kResultOk);
+        for (const double kept : {typed, double(float(typed))}) {
+          EXPECT_EQ(c->normalizedParamToPlain(id, kept), double(k));
+          ASSERT_EQ(c->getParamStringByValue(id, kept, text), kResultOk);
+          EXPECT_EQ(Narrow(text), shown);
+        }
+        ++checked;
+      }
+    }
+  }
+  // Every int and switch: delay, Haas, five rooms' switch, size and depth,
+  // low cut, its quality, the two modes and the largest partition.
+  EXPECT_EQ(checked, 2 * (1001 + 101 + 5 * (2 + 13 + 51) + 1001 + 101 + 2 + 2 + 13));
+}
+
 TEST(Vst3Params, ControllerSetValueStoresWithoutProcessing) {
   HostedPlugin plugin;
   IEditController* c = plugin.Controller();
