@@ -9,6 +9,7 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 snapshots=$(mktemp -d "${TMPDIR:-/tmp}/olvenna-snapshots.XXXXXX")
 trap 'rm -rf "$snapshots"' EXIT
+"$olvenna" snapshot --rate 44100 --out "$snapshots/defaults.png" >/dev/null
 "$olvenna" snapshot --preset Hall --rate 44100 --out "$snapshots/hall.png" >/dev/null
 "$olvenna" snapshot --preset Hall --rate 44100 --scale 2 --out "$snapshots/hall-scale2.png" >/dev/null
 OLVENNA_LINUX_SNAPSHOTS="Z:$(echo "$snapshots" | tr / '\\\\')"

@@ -101,7 +101,7 @@ struct PictureCase {
 bool Matches(const Comparison& d) { return d.closePixels >= kPixelShare && d.worstBlock <= kBlockTolerance; }
 
 TEST(WinViewPicture, WindowMatchesTheLinuxSnapshotOfTheSameState) {
-  for (const PictureCase& c : {PictureCase{"hall", 3, 1.0},
+  for (const PictureCase& c : {PictureCase{"defaults", -1, 1.0}, PictureCase{"hall", 3, 1.0},
                                PictureCase{"hall-scale2", 3, 2.0}}) {
     SCOPED_TRACE(c.snapshot);
     int rw = 0, rh = 0;
