@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "plugin/factory_presets.h"
+#include "plugin/ir_handover.h"
 #include "plugin/ir_inputs.h"
 #include "plugin_host.h"
 #include "support/alloc_counter.h"
@@ -59,6 +61,12 @@ TEST(Olvenna, ConstructionComputesNothing) {
   EXPECT_TRUE(plug.IrDirty());
   EXPECT_EQ(plug.IrComputationsStarted(), 0);
   EXPECT_EQ(plug.IrComputationsAtSetUp(), 0);
+  // Nor while the host restores a project's state and has not set up yet:
+  // the worker launches for an idle host only once a set-up has made a
+  // first response (a response at the guessed rate would be thrown away).
+  ASSERT_TRUE(plug.RestorePreset(FindFactoryPreset("Hall")));
+  std::this_thread::sleep_for(4 * IrHandover::kIdleLaunchDelay);
+  EXPECT_EQ(plug.IrComputationsStarted(), 0);
 }
 
 // Opening a project: state, set-up, activation. One computation, at the
