@@ -29,6 +29,24 @@ inline const PointerCase kPointerCases[] = {
     {"popup choice, FFT size", kMaxFftPow, Gesture::kMenuEntry, 2, -1},
 };
 
+// Plays case `c` at the centre of its control, found on the offscreen
+// editor. A platform's player has Drag(x, y, up), Wheel(x, y, up),
+// DoubleClick(x, y), Click(x, y) and ChooseFromMenu(x, y, entry), each
+// given to the offscreen editor and to the window alike.
+template <class Player, class Offscreen>
+void PlayPointerCase(const PointerCase& c, Player& player, Offscreen& offscreen) {
+  int x = 0, y = 0;
+  offscreen.Centre(c.param, x, y);
+  switch (c.gesture) {
+    case Gesture::kDrag: player.Drag(x, y, c.amount); break;
+    case Gesture::kWheelUp: player.Wheel(x, y, true); break;
+    case Gesture::kWheelDown: player.Wheel(x, y, false); break;
+    case Gesture::kDoubleClick: player.DoubleClick(x, y); break;
+    case Gesture::kClick: player.Click(x, y); break;
+    case Gesture::kMenuEntry: player.ChooseFromMenu(x, y, c.amount); break;
+  }
+}
+
 // One gesture of `param`: begin, at least one perform, end; the last value
 // the host heard is `now`, the one the parameter holds.
 void ExpectOneGestureReachedTheHost(const RecordingComponentHandler& handler, int param, double now);

@@ -113,19 +113,6 @@ class GesturePlayer {
   IGraphics& mG;
 };
 
-void Play(const PointerCase& c, GesturePlayer& player, OffscreenEditor& offscreen) {
-  int x = 0, y = 0;
-  offscreen.Centre(c.param, x, y);
-  switch (c.gesture) {
-    case Gesture::kDrag: player.Drag(x, y, c.amount); break;
-    case Gesture::kWheelUp: player.Wheel(x, y, true); break;
-    case Gesture::kWheelDown: player.Wheel(x, y, false); break;
-    case Gesture::kDoubleClick: player.DoubleClick(x, y); break;
-    case Gesture::kClick: player.Click(x, y); break;
-    case Gesture::kMenuEntry: player.ChooseFromMenu(x, y, c.amount); break;
-  }
-}
-
 TEST(WinViewInput, PointerGesturesSetParametersAndReachTheHost) {
   WinViewHost host;
   ASSERT_TRUE(host.Open());
@@ -141,7 +128,7 @@ TEST(WinViewInput, PointerGesturesSetParametersAndReachTheHost) {
     const double before = host.plugin->Controller()->getParamNormalized(Vst::ParamID(c.param));
     host.handler.Clear();
     GesturePlayer player(host, offscreen);
-    Play(c, player, offscreen);
+    PlayPointerCase(c, player, offscreen);
     const auto& log = host.handler.mEdits;
     PumpMessages(3000, [&] { return !log.empty() && log.back().kind == 'e'; });
     const double expected = offscreen.plug.GetParam(c.param)->GetNormalised();

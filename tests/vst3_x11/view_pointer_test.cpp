@@ -68,6 +68,15 @@ class GesturePlayer {
     mX.Button(up ? kWheelUpButton : kWheelDownButton, false);
     Settle();
   }
+  // A click opens the menu, in its own window; a click on the entry
+  // chooses.
+  void ChooseFromMenu(int x, int y, int entry) {
+    Click(x, y);
+    EXPECT_EQ(MenuWindows(), 1u) << "the menu has a window of its own";
+    const IRECT r = mG.PopupEntryRect(entry);
+    ASSERT_FALSE(r.Empty());
+    Click((r.L + r.R) / 2, (r.T + r.B) / 2);
+  }
   void Settle() { mHost.loop.RunFor(std::chrono::milliseconds(15)); }
   std::size_t MenuWindows() { return mX.MenuWindows().size(); }
 
@@ -76,26 +85,6 @@ class GesturePlayer {
   TestDisplay& mX;
   IGraphics& mG;
 };
-
-void Play(const PointerCase& c, GesturePlayer& player, OffscreenEditor& offscreen) {
-  int x = 0, y = 0;
-  offscreen.Centre(c.param, x, y);
-  switch (c.gesture) {
-    case Gesture::kDrag: player.Drag(x, y, c.amount); break;
-    case Gesture::kWheelUp: player.Wheel(x, y, true); break;
-    case Gesture::kWheelDown: player.Wheel(x, y, false); break;
-    case Gesture::kDoubleClick: player.DoubleClick(x, y); break;
-    case Gesture::kClick: player.Click(x, y); break;
-    case Gesture::kMenuEntry: {
-      player.Click(x, y);  // opens the menu in both
-      EXPECT_EQ(player.MenuWindows(), 1u) << "the menu has a window of its own";
-      const IRECT entry = offscreen.Graphics().PopupEntryRect(c.amount);
-      ASSERT_FALSE(entry.Empty());
-      player.Click((entry.L + entry.R) / 2, (entry.T + entry.B) / 2);
-      break;
-    }
-  }
-}
 
 TEST_F(ViewTest, PointerGesturesSetParametersAndReachTheHost) {
   ASSERT_TRUE(host->Open());
@@ -111,7 +100,7 @@ TEST_F(ViewTest, PointerGesturesSetParametersAndReachTheHost) {
     const double before = host->plugin->Controller()->getParamNormalized(Vst::ParamID(c.param));
     host->handler.Clear();
     GesturePlayer player(*host, x, offscreen);
-    Play(c, player, offscreen);
+    PlayPointerCase(c, player, offscreen);
     x.ParkPointer();
     // The server and the editor take their time on a busy machine: wait for
     // the gesture's end edit.
