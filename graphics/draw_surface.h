@@ -50,7 +50,7 @@ class DrawSurface {
   // `utf8` (valid UTF-8) in the embedded typeface, the style's size and
   // colour, the pen starting at (x, baseline).
   void ShowText(const IText& style, std::string_view utf8, double x, double baseline);
-  // [any-thread, allocates, locks] False when there is nothing to draw with
+  // [main-thread, allocates, locks] False when there is nothing to draw with
   // (no font, size 0).
   static bool MeasureText(const IText& style, std::string_view utf8, TextMetrics& out);
 

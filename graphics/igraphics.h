@@ -126,7 +126,7 @@ class IGraphics {
   // The text in the style's size and colour, starting at the rectangle's top,
   // aligned horizontally in it as the style says, not clipped to it.
   void DrawIText(const IText& style, std::string_view text, const IRECT& rect);
-  // [any-thread, allocates, locks] Width in pixels of a text in a style.
+  // [main-thread, allocates, locks] Width in pixels of a text in a style.
   static double MeasureText(const IText& style, std::string_view text);
   // Adds a prepared picture onto the surface, each channel (A too) plus the
   // layer's, saturating: `layer`'s pixel (0, 0) lands on surface pixel

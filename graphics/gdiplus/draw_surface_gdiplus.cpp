@@ -38,22 +38,14 @@ void Configure(Gdiplus::Graphics& g) {
 // The style's font and its ascent in editor pixels: the style's size is the
 // cell height (ascent plus descent), as a Windows font height.
 struct StyleFont {
-  std::unique_ptr<Gdiplus::Font> font;
+  const Gdiplus::Font* font = nullptr;
   double ascent = 0;
 };
 
 bool MakeFont(const IText& style, StyleFont& out) {
-  const Gdiplus::FontFamily* family = EditorFontFamily();
-  if (!family || style.mSize <= 0) return false;
-  const double emHeight = family->GetEmHeight(Gdiplus::FontStyleRegular);
-  const double ascent = family->GetCellAscent(Gdiplus::FontStyleRegular);
-  const double cell = ascent + family->GetCellDescent(Gdiplus::FontStyleRegular);
-  if (!(emHeight > 0 && cell > 0)) return false;
-  const double em = style.mSize * emHeight / cell;
-  out.font = std::make_unique<Gdiplus::Font>(family, Gdiplus::REAL(em), Gdiplus::FontStyleRegular,
-                                             Gdiplus::UnitPixel);
-  out.ascent = em * ascent / emHeight;
-  return out.font->GetLastStatus() == Gdiplus::Ok;
+  if (style.mSize <= 0) return false;
+  out.font = EditorFont(style.mSize, out.ascent);
+  return out.font != nullptr;
 }
 
 // A bitmap over rows [top, top + h) and columns [0, w) of an image, which
@@ -234,7 +226,7 @@ void DrawSurface::ShowText(const IText& style, std::string_view utf8, double x, 
   Gdiplus::SolidBrush brush(ToColor(style.mColor));
   // The typographic format puts the line's top (the cell's ascent above the
   // baseline) at the point, with no padding around the text.
-  mImpl->graphics->DrawString(text.c_str(), INT(text.size()), font.font.get(),
+  mImpl->graphics->DrawString(text.c_str(), INT(text.size()), font.font,
                               Gdiplus::PointF(Gdiplus::REAL(x), Gdiplus::REAL(baseline - font.ascent)),
                               Gdiplus::StringFormat::GenericTypographic(), &brush);
 }

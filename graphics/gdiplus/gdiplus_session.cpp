@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_session.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +19,14 @@ struct Session {
   int users = 0;
   std::unique_ptr<Gdiplus::PrivateFontCollection> fonts;
   std::unique_ptr<Gdiplus::FontFamily> family;
+  // By cell height: making a font from the private collection took about
+  // as long as drawing its text under Wine, and the editor draws a few
+  // sizes only.
+  struct SizedFont {
+    std::unique_ptr<Gdiplus::Font> font;
+    double ascent = 0;
+  };
+  std::map<double, SizedFont> sized;
   std::mutex measureMutex;
   std::unique_ptr<Gdiplus::Bitmap> probe;
   std::unique_ptr<Gdiplus::Graphics> measuring;
@@ -73,6 +82,7 @@ void ShutDownGdiplus() {
     s.measuring.reset();
     s.probe.reset();
   }
+  s.sized.clear();
   s.family.reset();
   s.fonts.reset();
   Gdiplus::GdiplusShutdown(s.token);
@@ -82,6 +92,28 @@ void ShutDownGdiplus() {
 const Gdiplus::FontFamily* EditorFontFamily() {
   if (!EnsureGdiplus()) return nullptr;
   return TheSession().family.get();
+}
+
+const Gdiplus::Font* EditorFont(double cellHeight, double& ascent) {
+  const Gdiplus::FontFamily* family = EditorFontFamily();
+  if (!family) return nullptr;
+  Session& s = TheSession();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  Session::SizedFont& entry = s.sized[cellHeight];
+  if (!entry.font) {
+    const double emHeight = family->GetEmHeight(Gdiplus::FontStyleRegular);
+    const double cellAscent = family->GetCellAscent(Gdiplus::FontStyleRegular);
+    const double cell = cellAscent + family->GetCellDescent(Gdiplus::FontStyleRegular);
+    if (!(emHeight > 0 && cell > 0)) return nullptr;
+    const double em = cellHeight * emHeight / cell;
+    auto font = std::make_unique<Gdiplus::Font>(family, Gdiplus::REAL(em), Gdiplus::FontStyleRegular,
+                                                Gdiplus::UnitPixel);
+    if (font->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    entry.font = std::move(font);
+    entry.ascent = em * cellAscent / emHeight;
+  }
+  ascent = entry.ascent;
+  return entry.font.get();
 }
 
 bool MeasureTypographic(const std::wstring& text, const Gdiplus::Font& font, Gdiplus::RectF& bounds) {

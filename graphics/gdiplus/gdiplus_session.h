@@ -33,6 +33,11 @@ void ShutDownGdiplus();
 // files) in a private collection; null without it.
 const Gdiplus::FontFamily* EditorFontFamily();
 
+// [main-thread, allocates, locks] The editor's typeface for text whose
+// cell (ascent plus descent) is `cellHeight` pixels, and that ascent; made
+// once per height and kept until GDI+ shuts down; null without it.
+const Gdiplus::Font* EditorFont(double cellHeight, double& ascent);
+
 // [any-thread, allocates, locks] The bounds of a text laid out with the typographic
 // format (trailing spaces counted), measured on a Graphics of the session's
 // own, one caller at a time; false without GDI+.
