@@ -1,7 +1,8 @@
 // Opening and closing the editor as hosts do, many times, two at once,
 // while a response is computing, and after the host let go of the plug-in:
-// no error, and nothing left behind (windows, GDI and USER objects).
+// no error, and nothing left behind (windows, GDI and USER objects, memory).
 
+#include <cstdio>
 #include <string>
 
 #include "plugin/param_table.h"
@@ -52,10 +53,15 @@ TEST(WinViewLifecycle, OpenAndCloseAHundredTimesLeavesNothing) {
   PumpMessages(20);
   EXPECT_EQ(EditorWindows(), 0);
   // (Wine counts no GDI or USER objects, GetGuiResources gives 0 there:
-  // the windows above are what it can check.)
+  // the windows above and the memory below are what it can check.)
   const HandleCounts after = CurrentHandleCounts();
   EXPECT_EQ(after.gdi, before.gdi);
   EXPECT_EQ(after.user, before.user);
+  const double grownMb = (double(after.committedBytes) - double(before.committedBytes)) / (1 << 20);
+  std::printf("committed memory %.1f MB, after 100 views %+.1f MB\n", double(before.committedBytes) / (1 << 20),
+              grownMb);
+  ASSERT_GT(before.committedBytes, 0u) << "no memory figure from the system";
+  EXPECT_LT(grownMb, 8.0) << "a view left its surface or images behind";
 }
 
 // A content scale from the host, before opening and while open: the window

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include <psapi.h>
+
 namespace olvenna::test {
 
 using namespace Steinberg;
@@ -31,8 +33,12 @@ void PumpMessages(int ms, const std::function<bool()>& done) {
 }
 
 HandleCounts CurrentHandleCounts() {
+  // The commit charge: Wine reports no private bytes (0), but this.
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
   return HandleCounts{GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-                      GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
+                      GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), memory.PagefileUsage};
 }
 
 namespace {

@@ -40,9 +40,12 @@ class WinPlugFrame final : public Steinberg::IPlugFrame {
 // Runs the thread's messages for `ms` milliseconds, or until `done` holds.
 void PumpMessages(int ms, const std::function<bool()>& done = nullptr);
 
-// The counts a leak would raise: the process's GDI and USER objects.
+// The counts a leak would raise: the process's GDI and USER objects and
+// the memory it has committed (a forgotten surface alone is 2.3 MB at
+// scale 1).
 struct HandleCounts {
   DWORD gdi = 0, user = 0;
+  SIZE_T committedBytes = 0;
 };
 HandleCounts CurrentHandleCounts();
 

@@ -20,6 +20,6 @@ file(GLOB win_view_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vst3_win/*
 add_executable(test_vst3_win_view ${win_view_srcs} vst3/host_objects.cpp vst3/hosted_plugin.cpp
                vst3/host_editor_objects.cpp vst3/win/module_loader.cpp)
 target_include_directories(test_vst3_win_view PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_vst3_win_view PRIVATE olvenna_vst3_sdk olvenna_editor GTest::gtest_main)
+target_link_libraries(test_vst3_win_view PRIVATE olvenna_vst3_sdk olvenna_editor GTest::gtest_main psapi)
 target_compile_definitions(test_vst3_win_view PRIVATE "OLVENNA_VST3_MODULE=\"${module_path}\"")
 add_dependencies(test_vst3_win_view olvenna_vst3_bundle)
