@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   int reps = 3;
   std::string windowsRows;
   bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true, runHandover = true,
-       runHostLock = true, runPlatforms = true, runMemory = true, runLoading = true, runResponse = true;
+       runHostLock = true, runPlatforms = true, runMemory = true, runLoading = true, runResponse = true,
+       runDisplay = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--memory-probe" && i + 3 < argc)
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
       runMemory = what == "memory";
       runLoading = what == "loading";
       runResponse = what == "response";
+      runDisplay = what == "display";  // the display alone, without the synthesis it follows
     }
   }
   std::string report = "# Olvenna benchmarks\n\n";
@@ -115,7 +117,8 @@ int main(int argc, char** argv) {
       met = RunDisplayBench(longest, reps, report) && met;
     }
   }
-  if ((runMemory || runLoading || runResponse) && longest < 0) longest = LongestPreset();
+  if ((runMemory || runLoading || runResponse || runDisplay) && longest < 0) longest = LongestPreset();
+  if (runDisplay) met = RunDisplayBench(longest, reps, report) && met;
   if (runLoading) met = RunLoadingBench(reps, longest, report) && met;
   if (runResponse) met = RunResponseBench(reps, longest, report) && met;
   if (runMemory) met = RunMemoryBench("/proc/self/exe", longest, report) && met;

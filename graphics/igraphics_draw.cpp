@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <emmintrin.h>
 #include <string>
 
 #include "graphics/igraphics.h"
@@ -143,7 +144,16 @@ void IGraphics::AddPixelLayer(const PixelView& layer, int pixelX, int pixelY) {
   for (int y = target.T; y < target.B; ++y) {
     std::uint32_t* dst = pixels.Row(y);
     const std::uint32_t* src = layer.Row(y - pixelY) - pixelX;
-    for (int x = target.L; x < target.R; ++x) {
+    // Four pixels at a time: a saturating add of bytes is one SSE2
+    // instruction (channel by channel, the display's picture at scale 2
+    // took 3.4 ms a redraw).
+    int x = target.L;
+    for (; x + 4 <= target.R; x += 4) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_adds_epu8(a, b));
+    }
+    for (; x < target.R; ++x) {
       const std::uint32_t a = dst[x], b = src[x];
       std::uint32_t sum = 0;
       for (int shift = 0; shift < 32; shift += 8)

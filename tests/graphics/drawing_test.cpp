@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "graphics/bitmap_cache.h"
 #include "graphics/embedded_files.h"
@@ -94,6 +97,33 @@ TEST(Drawing, LinesAddWeightedByAlphaOrCopy) {
   EXPECT_TRUE(Near(s.g.GetPixel(31, 20), IColor(255, 100, 100, 100)));
   for (int i = 0; i <= 7; ++i) EXPECT_TRUE(Near(s.g.GetPixel(40 + i, i), IColor(255, 0, 0, 255))) << i;
   EXPECT_TRUE(Near(s.g.GetPixel(41, 0), IColor(255, 100, 100, 100)));
+}
+
+// A prepared layer adds to what lies below, channel by channel, saturating
+// at 255; it is cut at the surface's edge. Widths of 1 to 9 pixels reach
+// every remainder of the four-pixel steps.
+TEST(Drawing, PixelLayerAddsEachChannelSaturating) {
+  for (int width = 1; width <= 9; ++width) {
+    SCOPED_TRACE(width);
+    const int height = 3, x0 = 64 - 5, y0 = 7;  // wider layers run past the right edge
+    std::vector<std::uint32_t> words(size_t(width * height));
+    for (size_t i = 0; i < words.size(); ++i) words[i] = std::uint32_t(0x01020304u * (7 * i + 3)) | 0x20000000u;
+    const PixelView layer{reinterpret_cast<std::uint8_t*>(words.data()), width, height, width * 4};
+    Surface s;
+    const IColor below(255, 100, 180, 240);
+    s.Paint([&](IGraphics& g) {
+      g.FillRect(below, IRECT(0, 0, 64, 48));
+      g.AddPixelLayer(layer, x0, y0);
+    });
+    for (int y = y0 - 1; y <= y0 + height; ++y)
+      for (int x = x0 - 1; x < 64; ++x) {
+        const bool inside = y >= y0 && y < y0 + height && x < x0 + width && x >= x0;
+        const std::uint32_t w = inside ? words[size_t((y - y0) * width + (x - x0))] : 0;
+        auto sum = [&](int base, int shift) { return std::min(255, base + int((w >> shift) & 0xFF)); };
+        const IColor want(sum(below.A, 24), sum(below.R, 16), sum(below.G, 8), sum(below.B, 0));
+        EXPECT_TRUE(Near(s.g.GetPixel(x, y), want, 0)) << x << ", " << y;
+      }
+  }
 }
 
 TEST(Drawing, LinesStayInsideTheRedrawnRegionAndTheSurface) {
