@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <new>
 #include <string>
@@ -107,12 +108,67 @@ struct DrawSurface::Impl {
     }
   };
   std::map<ScaledKey, std::pair<std::shared_ptr<const BitmapPixels>, BitmapPixels>> scaled;
+  // Texts drawn by GDI+ once each into a tile of their own, then blended
+  // from there: a label took 70 µs under Wine, a third of a full redraw.
+  // Keyed by all that changes the pixels (texts start on whole surface
+  // pixels); dropped wholesale when a long drag has made many values.
+  struct TextKey {
+    std::string text;
+    double size;
+    std::uint32_t color;
+    bool operator<(const TextKey& o) const {
+      return std::tie(text, size, color) < std::tie(o.text, o.size, o.color);
+    }
+  };
+  struct TextTile {
+    BitmapPixels pixels;
+    int penX = 0, baselineY = 0;  // the pen's start in the tile
+  };
+  static constexpr std::size_t kMaxTextTiles = 512;
+  std::map<TextKey, TextTile> texts;
 
   PixelView View() {
     return PixelView{reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4};
   }
   const BitmapPixels& Scaled(const IBitmap& bitmap, int top, int w, int h);
+  const TextTile* Text(const IText& style, std::string_view utf8);
 };
+
+const DrawSurface::Impl::TextTile* DrawSurface::Impl::Text(const IText& style, std::string_view utf8) {
+  const Gdiplus::Color color = ToColor(style.mColor);
+  TextKey key{std::string(utf8), style.mSize, std::uint32_t(color.GetValue())};
+  auto found = texts.find(key);
+  if (found != texts.end()) return &found->second;
+  StyleFont font;
+  TextMetrics metrics;
+  if (!MakeFont(style, font) || !DrawSurface::MeasureText(style, utf8, metrics)) return nullptr;
+  // Room around the advance for anti-aliased edges and overhanging glyphs.
+  const int pad = 2 + int(std::ceil(scale));
+  TextTile tile;
+  tile.penX = pad;
+  tile.baselineY = pad + int(std::ceil(font.ascent * scale));
+  tile.pixels.width = int(std::ceil(metrics.advance * scale)) + 2 * pad;
+  tile.pixels.height = int(std::ceil(style.mSize * scale)) + 2 * pad;
+  tile.pixels.words.assign(std::size_t(tile.pixels.width) * std::size_t(tile.pixels.height), 0u);
+  {
+    Gdiplus::Bitmap target(tile.pixels.width, tile.pixels.height, tile.pixels.width * 4, PixelFormat32bppPARGB,
+                           reinterpret_cast<BYTE*>(tile.pixels.words.data()));
+    Gdiplus::Graphics g(&target);
+    Configure(g);
+    g.ScaleTransform(Gdiplus::REAL(scale), Gdiplus::REAL(scale));
+    const std::wstring text = WideText(utf8);
+    Gdiplus::SolidBrush brush(color);
+    // The typographic format puts the line's top (the cell's ascent above
+    // the baseline) at the point, with no padding around the text.
+    g.DrawString(text.c_str(), INT(text.size()), font.font,
+                 Gdiplus::PointF(Gdiplus::REAL(tile.penX / scale),
+                                 Gdiplus::REAL(tile.baselineY / scale - font.ascent)),
+                 Gdiplus::StringFormat::GenericTypographic(), &brush);
+    g.Flush(Gdiplus::FlushIntentionSync);
+  }
+  if (texts.size() >= kMaxTextTiles) texts.clear();
+  return &texts.emplace(std::move(key), std::move(tile)).first->second;
+}
 
 const BitmapPixels& DrawSurface::Impl::Scaled(const IBitmap& bitmap, int top, int w, int h) {
   const ScaledKey key{bitmap.Pixels().get(), top, w, h};
@@ -220,6 +276,19 @@ void DrawSurface::DrawImage(const IBitmap& bitmap, int top, int w, int h, int x,
 }
 
 void DrawSurface::ShowText(const IText& style, std::string_view utf8, double x, double baseline) {
+  Impl& d = *mImpl;
+  const double px = x * d.scale, py = baseline * d.scale;
+  if (px == std::round(px) && py == std::round(py)) {
+    const Impl::TextTile* tile = d.Text(style, utf8);
+    if (!tile) return;
+    d.graphics->Flush(Gdiplus::FlushIntentionSync);
+    const int left = int(px) - tile->penX, top = int(py) - tile->baselineY;
+    const IRECT to = IRECT(left, top, left + tile->pixels.width, top + tile->pixels.height).Intersect(d.clip);
+    const PixelView view{reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(tile->pixels.words.data())),
+                         tile->pixels.width, tile->pixels.height, tile->pixels.width * 4};
+    if (!to.Empty()) BlendOver(view, to.L - left, to.T - top, d.View(), to);
+    return;
+  }
   StyleFont font;
   if (!MakeFont(style, font)) return;
   const std::wstring text = WideText(utf8);
@@ -231,13 +300,30 @@ void DrawSurface::ShowText(const IText& style, std::string_view utf8, double x, 
                               Gdiplus::StringFormat::GenericTypographic(), &brush);
 }
 
+// Measured once per text and size: every drawn text is measured first (to
+// align it), at 25 µs a text under Wine.
 bool DrawSurface::MeasureText(const IText& style, std::string_view utf8, TextMetrics& out) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, double>, TextMetrics> known;
+  constexpr std::size_t kMaxKnown = 2048;
+  std::pair<std::string, double> key(std::string(utf8), style.mSize);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = known.find(key);
+    if (found != known.end()) {
+      out = found->second;
+      return true;
+    }
+  }
   StyleFont font;
   if (!MakeFont(style, font)) return false;
   Gdiplus::RectF bounds;
   if (!MeasureTypographic(WideText(utf8), *font.font, bounds)) return false;
   out.advance = bounds.Width;
   out.ascent = font.ascent;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (known.size() >= kMaxKnown) known.clear();
+  known.emplace(std::move(key), out);
   return true;
 }
 
