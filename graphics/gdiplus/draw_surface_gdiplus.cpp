@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -49,14 +50,6 @@ bool MakeFont(const IText& style, StyleFont& out) {
   return out.font != nullptr;
 }
 
-// A bitmap over rows [top, top + h) and columns [0, w) of an image, which
-// it only reads.
-std::unique_ptr<Gdiplus::Bitmap> WrapRows(const IBitmap& bitmap, int top, int w, int h) {
-  const PixelView v = bitmap.View();
-  return std::make_unique<Gdiplus::Bitmap>(w, h, v.stride, PixelFormat32bppPARGB,
-                                           v.data + std::ptrdiff_t(top) * v.stride);
-}
-
 // Source-over of premultiplied pixels, channel by channel (A too):
 // d = s + d·(255 − sA)/255, rounded.
 void BlendOver(const PixelView& src, int srcX, int srcY, const PixelView& dst, const IRECT& to) {
@@ -81,6 +74,49 @@ void BlendOver(const PixelView& src, int srcX, int srcY, const PixelView& dst, c
   }
 }
 
+// Rows [top, top + h) and columns [0, w) of `src` resampled bilinearly to
+// fill `out`, premultiplied channels (A too) weighted alike; samples beyond
+// an edge repeat the edge pixel, so the border never darkens. Done here
+// rather than by GDI+, which took 0.2 s for the background at scale 2 under
+// Wine (the first view of an editor at that scale waited for it).
+void ResampleBilinear(const PixelView& src, int top, int w, int h, BitmapPixels& out) {
+  struct Tap {
+    int i0, i1;
+    int w1;  // weight of i1 in 1/256
+  };
+  auto taps = [](int from, int to) {
+    std::vector<Tap> t(static_cast<std::size_t>(to));
+    for (int o = 0; o < to; ++o) {
+      const double at = (o + 0.5) * from / to - 0.5;
+      const double base = std::floor(at);
+      const int i0 = int(base);
+      t[std::size_t(o)] = Tap{std::clamp(i0, 0, from - 1), std::clamp(i0 + 1, 0, from - 1),
+                              int(std::lround((at - base) * 256))};
+    }
+    return t;
+  };
+  const std::vector<Tap> xs = taps(w, out.width), ys = taps(h, out.height);
+  for (int oy = 0; oy < out.height; ++oy) {
+    const Tap ty = ys[std::size_t(oy)];
+    const std::uint32_t* r0 = src.Row(top + ty.i0);
+    const std::uint32_t* r1 = src.Row(top + ty.i1);
+    std::uint32_t* d = out.words.data() + std::size_t(oy) * std::size_t(out.width);
+    for (int ox = 0; ox < out.width; ++ox) {
+      const Tap tx = xs[std::size_t(ox)];
+      const std::uint32_t p00 = r0[tx.i0], p01 = r0[tx.i1], p10 = r1[tx.i0], p11 = r1[tx.i1];
+      std::uint32_t word = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        auto c = [shift](std::uint32_t p) { return int((p >> shift) & 0xFF); };
+        const int upper = c(p00) * (256 - tx.w1) + c(p01) * tx.w1;
+        const int lower = c(p10) * (256 - tx.w1) + c(p11) * tx.w1;
+        const int v = (upper * (256 - ty.w1) + lower * ty.w1 + (1 << 15)) >> 16;
+        word |= std::uint32_t(std::min(v, 255)) << shift;
+      }
+      d[ox] = word;
+    }
+  }
+}
+
 }  // namespace
 
 struct DrawSurface::Impl {
@@ -97,9 +133,8 @@ struct DrawSurface::Impl {
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
   std::unique_ptr<Gdiplus::Graphics> graphics;
   IRECT clip;  // surface pixels the drawing may touch
-  // Image frames filtered to this surface's scale, made by GDI+ once each:
-  // filtering a large image on every redraw is slow (the background at
-  // scale 2 took 0.2 s a time under Wine), copying it is not.
+  // Image frames filtered to this surface's scale, once each: filtering a
+  // large image on every redraw is slow, copying it is not.
   struct ScaledKey {
     const BitmapPixels* pixels;
     int top, w, h;
@@ -114,7 +149,7 @@ struct DrawSurface::Impl {
   // pixels); dropped wholesale when a long drag has made many values.
   struct TextKey {
     std::string text;
-    double size;
+    int size;
     std::uint32_t color;
     bool operator<(const TextKey& o) const {
       return std::tie(text, size, color) < std::tie(o.text, o.size, o.color);
@@ -178,22 +213,7 @@ const BitmapPixels& DrawSurface::Impl::Scaled(const IBitmap& bitmap, int top, in
   out.width = std::max(1, int(std::lround(w * scale)));
   out.height = std::max(1, int(std::lround(h * scale)));
   out.words.assign(std::size_t(out.width) * std::size_t(out.height), 0u);
-  {
-    Gdiplus::Bitmap target(out.width, out.height, out.width * 4, PixelFormat32bppPARGB,
-                           reinterpret_cast<BYTE*>(out.words.data()));
-    Gdiplus::Graphics g(&target);
-    Configure(g);
-    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
-    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    const std::unique_ptr<Gdiplus::Bitmap> source = WrapRows(bitmap, top, w, h);
-    Gdiplus::ImageAttributes edges;
-    // Edge pixels repeat outward (mirrored), so the filter never darkens the
-    // border by reaching into nothing.
-    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    g.DrawImage(source.get(), Gdiplus::RectF(0, 0, Gdiplus::REAL(out.width), Gdiplus::REAL(out.height)), 0, 0,
-                Gdiplus::REAL(w), Gdiplus::REAL(h), Gdiplus::UnitPixel, &edges);
-    g.Flush(Gdiplus::FlushIntentionSync);
-  }
+  ResampleBilinear(bitmap.View(), top, w, h, out);
   // The entry keeps the source alive, so its address stays its own.
   return scaled.emplace(key, std::make_pair(bitmap.Pixels(), std::move(out))).first->second.second;
 }

@@ -78,6 +78,12 @@ WinViewHost::~WinViewHost() {
 }
 
 bool WinViewHost::Open(double scale) {
+  if (!Attach(scale)) return false;
+  PumpMessages(120);  // three frames
+  return true;
+}
+
+bool WinViewHost::Attach(double scale) {
   view = plugin->Controller()->createView(Vst::ViewType::kEditor);
   if (!view) return false;
   view->setFrame(&frame);
@@ -88,9 +94,7 @@ bool WinViewHost::Open(double scale) {
       scaling->release();
     }
   }
-  if (view->attached(parent, kPlatformTypeHWND) != kResultOk) return false;
-  PumpMessages(120);  // three frames
-  return true;
+  return view->attached(parent, kPlatformTypeHWND) == kResultOk;
 }
 
 void WinViewHost::Close() {

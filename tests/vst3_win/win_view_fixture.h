@@ -58,6 +58,8 @@ class WinViewHost {
   // createView, setFrame, the content scale (when not 1), attached; then
   // messages for a few frames.
   bool Open(double scale = 1.0);
+  // The same without the messages: what a host waits for.
+  bool Attach(double scale = 1.0);
   void Close();
   // The editor's window inside the host's (null when none or several).
   HWND Editor() const;
