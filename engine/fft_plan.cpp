@@ -20,18 +20,33 @@ void FFTPlan::Init(int n) {
   std::fill(freq.begin(), freq.end(), Complex());
   mTime.swap(time);
   mFreq.swap(freq);
+  mTimeData = mTime.data();
+  mFreqData = mFreq.data();
+}
+
+void FFTPlan::Init(int n, float* time, Complex* freq) {
+  Release();
+  mLength = n;
+  mBins = n / 2 + 1;
+  mBackend = MakeBackend(n, time, freq);
+  std::fill(time, time + n, 0.0f);
+  std::fill(freq, freq + mBins, Complex());
+  mTimeData = time;
+  mFreqData = freq;
 }
 
 void FFTPlan::Release() {
   mBackend.reset();
   AlignedVector<float>().swap(mTime);
   Spectrum().swap(mFreq);
+  mTimeData = nullptr;
+  mFreqData = nullptr;
 }
 
 void FFTPlan::Inverse() {
   InverseUnscaled();
   const float scale = 1.0f / static_cast<float>(mLength);
-  for (float& v : mTime) v *= scale;
+  for (float* v = mTimeData; v != mTimeData + mLength; ++v) *v *= scale;
 }
 
 namespace {

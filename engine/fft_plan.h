@@ -43,6 +43,13 @@ class FFTPlan {
   // [main-thread or worker-thread, allocates, locks] Builds (or rebuilds)
   // the plan for length n >= 1. Throws std::bad_alloc when out of memory.
   void Init(int n);
+  // [main-thread or worker-thread, allocates, locks] The same on buffers the
+  // caller owns and keeps alive while the plan exists: `time` holds n floats
+  // and `freq` n/2 + 1 bins at least, both aligned like AlignedVector's.
+  // Plans of different lengths may share them (one at a time), which saves
+  // a pair of buffers per length; for a given length the plan is the one
+  // Init(n) makes, so the results are the same to the bit.
+  void Init(int n, float* time, Complex* freq);
   // [main-thread or worker-thread, allocates, locks] Frees buffers and plan; harmless
   // on an empty plan. The lengths stay.
   void Release();
@@ -60,10 +67,10 @@ class FFTPlan {
   // [any-thread] Fixed by Init; the buffers belong to the plan's thread.
   int Length() const { return mLength; }
   int Bins() const { return mBins; }
-  float* TimeBuffer() { return mTime.data(); }
-  Complex* FreqBuffer() { return mFreq.data(); }
-  const float* TimeBuffer() const { return mTime.data(); }
-  const Complex* FreqBuffer() const { return mFreq.data(); }
+  float* TimeBuffer() { return mTimeData; }
+  Complex* FreqBuffer() { return mFreqData; }
+  const float* TimeBuffer() const { return mTimeData; }
+  const Complex* FreqBuffer() const { return mFreqData; }
 
  private:
   // The transform library's plan for one length, defined by the back end.
@@ -76,8 +83,10 @@ class FFTPlan {
 
   int32_t mLength = 0;
   int32_t mBins = 0;
-  AlignedVector<float> mTime;
+  AlignedVector<float> mTime;  // own buffers; empty when the caller's are used
   Spectrum mFreq;
+  float* mTimeData = nullptr;
+  Complex* mFreqData = nullptr;
   BackendPtr mBackend;
 };
 

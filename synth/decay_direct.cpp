@@ -20,7 +20,7 @@ FusedTaps MakeFusedTaps(float a, float b) {
 }
 
 void DirectPassesScalar(const float* u, int m, int end, float a, float b, float* w) {
-  std::copy(u, u + m, w);
+  if (u != w) std::copy(u, u + m, w);  // in place: the input is there already
   std::fill(w + m, w + end, 0.0f);
   for (int i = 0; i < m; ++i) {
     // Descending, so every w[j - 1] read is still the value before this pass.
@@ -30,7 +30,7 @@ void DirectPassesScalar(const float* u, int m, int end, float a, float b, float*
 }
 
 void DirectPassesSse(const float* u, int m, int end, const FusedTaps& taps, float* w) {
-  std::copy(u, u + m, w);
+  if (u != w) std::copy(u, u + m, w);  // in place: the input is there already
   std::fill(w + m, w + end, 0.0f);
   __m128 h[kFusedPasses + 1];
   for (int t = 0; t <= kFusedPasses; ++t) h[t] = _mm_set1_ps(taps.bulk[t]);
@@ -55,7 +55,7 @@ void DirectPassesSse(const float* u, int m, int end, const FusedTaps& taps, floa
 
 OLVENNA_TARGET_AVX2_FMA void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
                                                           float* w) {
-  std::copy(u, u + m, w);
+  if (u != w) std::copy(u, u + m, w);  // in place: the input is there already
   std::fill(w + m, w + end, 0.0f);
   __m256 h[kFusedPasses + 1];
   for (int t = 0; t <= kFusedPasses; ++t) h[t] = _mm256_set1_ps(taps.bulk[t]);

@@ -25,6 +25,7 @@ FusedTaps MakeFusedTaps(float a, float b);
 
 // The pass procedure as defined, for blocks too short to fuse passes: m
 // passes over u[0..m) into w[0..end), end = m (frozen samples only) or 2m.
+// u may be w (in place); otherwise they do not overlap.
 void DirectPassesScalar(const float* u, int m, int end, float a, float b, float* w);
 
 // The same for m a multiple of 8. A sweep descends so that every value it

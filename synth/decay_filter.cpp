@@ -81,6 +81,14 @@ struct DecayWork {
   float* state;
   // directMax floats, for a direct block of which only a part is wanted.
   float* partial;
+  // The lane of the levels' plans that this thread's blocks use.
+  int lane;
+  // Without a helper, a block may keep its state in the second half of its
+  // own output (out + m/2 … out + m, which must exist even where fewer
+  // samples are wanted), and may then run in place: the state is taken
+  // before the first half is written, and the second half's output is
+  // written from its state forward. No state buffer at all.
+  bool stateInOutput;
 };
 
 // m passes over u[0..m) into w[0..end): end = m, the frozen samples, or 2m.
@@ -133,10 +141,10 @@ void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWor
     FrozenBlock(u, e, level + 1, next, work, out, limit);
     return;
   }
-  float* state = work.state + offset;
+  float* state = work.stateInOutput ? out + e : work.state + offset;
   RunBoth(
       m >= kForkMinLength ? work.helper : nullptr,
-      [&] { MiddleOfConvolution(u, m, work.levels->Plan(level), work.levels->Power(level), state); },
+      [&] { MiddleOfConvolution(u, m, work.levels->Plan(level, work.lane), work.levels->Power(level), state); },
       [&] { FrozenBlock(u, e, level + 1, next, work, out, e); });
   FrozenBlock(state, e, level + 1, next, work, out + e, limit - e);
 }
@@ -183,12 +191,50 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
   const int limit = upper ? length : given;
   DecayLevels levels;
   levels.Allocate(length, work.directMax);
+  work.levels = &levels;
+
+  if (!upper && length >= kTopAloneMinLength) {
+    // The full length alone first, then freed; then the rest. The two
+    // halves are independent once the state of the second is known, so
+    // each runs whole on a thread of its own, with a lane of plans each
+    // (the second lane costs its buffers only); every block keeps its state
+    // in its own output, which is sized T for that and cut to `given` at
+    // the end. The order of the arithmetic within each block is the one of
+    // the other paths, so the result is the same to the bit.
+    // Measured at 2^20 (N = 959747): 35 ms less than handing the helper the
+    // blocks' states one by one, whose share was a third of the work; and
+    // 4 MB less at the peak, the state buffers gone.
+    RunBoth(work.helper, [&] { levels.BuildPlan(0); }, [&] { levels.BuildPowers(work.a, work.b, work.avx2, 0, 1); });
+    out.resize(static_cast<size_t>(length));
+    float* y = out.data();
+    TopState(x, given, work, y + e);
+    levels.Release(0);
+    ReturnFreeHeapMemory();  // what the full-length plan left in the heap
+    const int lanes = work.helper ? 2 : 1;
+    RunBoth(
+        work.helper,
+        [&] {
+          for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane, 1);
+        },
+        [&] { levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1); });
+    AlignedVector<float> partial(static_cast<size_t>(work.directMax) * 2);
+    DecayWork first = work, second = work;
+    first.helper = second.helper = nullptr;
+    first.stateInOutput = second.stateInOutput = true;
+    first.partial = partial.data();
+    second.partial = partial.data() + work.directMax;
+    second.lane = lanes - 1;
+    RunBoth(
+        work.helper, [&] { FrozenBlock(x, e, 1, 0, first, y, std::min(limit, e)); },
+        [&] { FrozenBlock(y + e, e, 1, 0, second, y + e, limit - e); });
+    out.resize(static_cast<size_t>(given));
+    return;
+  }
   AlignedVector<float> scratch(static_cast<size_t>(e) * (upper ? 3 : 2) + static_cast<size_t>(work.directMax));
   float* topState = scratch.data();
   work.state = topState + e;
   work.partial = work.state + e;
   float* tail = work.partial + work.directMax;
-  work.levels = &levels;
 
   // Whichever thread needs the powers first computes them (should that
   // throw, the other thread tries again).
@@ -202,21 +248,6 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
   auto otherPlans = [&] {
     for (int level = 1; level < levels.Count(); ++level) levels.BuildPlan(level);
   };
-
-  if (!upper && length >= kTopAloneMinLength) {
-    // The full length alone first, then freed; then the rest, and the output.
-    RunBoth(work.helper, [&] { levels.BuildPlan(0); }, [&] { levels.BuildPowers(work.a, work.b, work.avx2, 0, 1); });
-    TopState(x, given, work, topState);
-    levels.Release(0);
-    ReturnFreeHeapMemory();  // what the full-length plan left in the heap
-    RunBoth(work.helper, otherPlans,
-            [&] { levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1); });
-    out.resize(static_cast<size_t>(given));
-    float* y = out.data();
-    FrozenBlock(x, e, 1, 0, work, y, std::min(limit, e));
-    FrozenBlock(topState, e, 1, 0, work, y + e, limit - e);
-    return;
-  }
 
   if (upper)
     out.assign(2 * static_cast<size_t>(length), 0.0f);
@@ -265,7 +296,8 @@ void Decay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>
   const int directMax = std::max(directMaxLength, 1);
   const DenormalGuard flush;
   DecayWork work{a,       b,       directMax, avx2 && CpuHasAvx2Fma(), decay::MakeFusedTaps(a, b),
-                 nullptr, nullptr, nullptr,   nullptr};
+                 nullptr, nullptr, nullptr,   nullptr,                 0,
+                 false};
 
   if (length <= directMax) {
     AlignedVector<float> xs(static_cast<size_t>(length));

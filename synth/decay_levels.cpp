@@ -9,21 +9,36 @@ namespace olvenna::decay {
 void DecayLevels::Allocate(int length, int directMax) {
   mLength = length;
   for (int m = length; m > directMax; m /= 2) {
-    mPlans.push_back(nullptr);
+    for (auto& lane : mPlans) lane.push_back(nullptr);
     mPowers.push_back(nullptr);
   }
 }
 
-DecayLevels::~DecayLevels() = default;
+DecayLevels::~DecayLevels() {
+  // The plans before the lanes' buffers they run on.
+  for (auto& lane : mPlans) lane.clear();
+}
 
 void DecayLevels::BuildPlan(int level) {
-  auto& plan = mPlans[static_cast<size_t>(level)];
+  auto& plan = mPlans[0][static_cast<size_t>(level)];
   plan = std::make_unique<FFTPlan>();
   plan->Init(mLength >> level);
 }
 
+void DecayLevels::BuildLanePlans(int lane, int first) {
+  const auto l = static_cast<size_t>(lane);
+  const int longest = mLength >> first;
+  mLaneTime[l].resize(static_cast<size_t>(longest));
+  mLaneFreq[l].resize(static_cast<size_t>(longest / 2 + 1));
+  for (int level = first; level < Count(); ++level) {
+    auto& plan = mPlans[l][static_cast<size_t>(level)];
+    plan = std::make_unique<FFTPlan>();
+    plan->Init(mLength >> level, mLaneTime[l].data(), mLaneFreq[l].data());
+  }
+}
+
 void DecayLevels::Release(int level) {
-  mPlans[static_cast<size_t>(level)].reset();
+  mPlans[0][static_cast<size_t>(level)].reset();
   mPowers[static_cast<size_t>(level)].reset();
 }
 

@@ -2,9 +2,10 @@
 // The per-level data of one decay computation: a transform plan and a power
 // spectrum for each block length that does not run pass by pass.
 // Threads: Allocate and destruction on the thread that owns the object.
-// BuildPlan of different levels and BuildPowers may run on different threads
-// at once (the caller runs BuildPowers once); a level's plan serves one
-// thread at a time.
+// BuildPlan of different levels, BuildLanePlans and BuildPowers may run on
+// different threads at once (the caller runs BuildPowers once); a plan serves
+// one thread at a time, and the plans of one lane share their buffers, so a
+// lane serves one thread at a time.
 
 #include <memory>
 #include <vector>
@@ -31,9 +32,17 @@ class DecayLevels {
   // powers are allocated when they are built.
   void Allocate(int length, int directMax);
 
-  int Count() const { return static_cast<int>(mPlans.size()); }
+  int Count() const { return static_cast<int>(mPowers.size()); }
+  // The plan of one level with buffers of its own, in lane 0.
   void BuildPlan(int level);
-  // Frees a level's plan and power once nothing needs them any more.
+  // The plans of levels [first, Count()) in `lane` (below kLanes), all on
+  // one pair of buffers sized for the longest of them: a set of plans for
+  // one thread, holding a pair of buffers rather than one per level. A
+  // second lane's plans of lengths that the first lane already holds cost
+  // the transform library next to nothing (it shares their tables).
+  void BuildLanePlans(int lane, int first);
+  // Frees a level's plan (in lane 0) and power once nothing needs them any
+  // more.
   void Release(int level);
 
   // Raising to a power multiplies the relative error of a bin by the
@@ -48,12 +57,20 @@ class DecayLevels {
   void BuildPowers(float a, float b, bool avx2, int first, int count);
   void BuildPowers(float a, float b, bool avx2) { BuildPowers(a, b, avx2, 0, Count()); }
 
-  FFTPlan& Plan(int level) { return *mPlans[static_cast<size_t>(level)]; }
+  static constexpr int kLanes = 2;
+  FFTPlan& Plan(int level, int lane = 0) {
+    return *mPlans[static_cast<size_t>(lane)][static_cast<size_t>(level)];
+  }
   const Complex* Power(int level) const { return mPowers[static_cast<size_t>(level)]->data(); }
 
  private:
   int mLength = 0;
-  std::vector<std::unique_ptr<FFTPlan>> mPlans;  // built by BuildPlan, one level each
+  // Per lane, per level; built by BuildPlan or BuildLanePlans.
+  std::vector<std::unique_ptr<FFTPlan>> mPlans[kLanes];
+  // The buffers a lane's plans share (BuildLanePlans); the destructor frees
+  // the plans first.
+  AlignedVector<float> mLaneTime[kLanes];
+  Spectrum mLaneFreq[kLanes];
   std::vector<std::unique_ptr<Spectrum>> mPowers;
 };
 
