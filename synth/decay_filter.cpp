@@ -189,11 +189,12 @@ std::unique_ptr<ForkHelper> MakeHelper(bool threads, int length) {
 void DecayByLevels(const float* x, int given, int length, DecayWork work, AlignedVector<float>& out, bool upper) {
   const int e = length / 2;
   const int limit = upper ? length : given;
+  const bool topAlone = !upper && length >= kTopAloneMinLength;
   DecayLevels levels;
-  levels.Allocate(length, work.directMax);
+  levels.Allocate(length, work.directMax, topAlone);
   work.levels = &levels;
 
-  if (!upper && length >= kTopAloneMinLength) {
+  if (topAlone) {
     // The full length alone first, then freed; then the rest. The two
     // halves are independent once the state of the second is known, so
     // each runs whole on a thread of its own, with a lane of plans each
@@ -204,8 +205,12 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
     // Measured at 2^20 (N = 959747): 35 ms less than handing the helper the
     // blocks' states one by one, whose share was a third of the work; and
     // 4 MB less at the peak, the state buffers gone.
-    RunBoth(work.helper, [&] { levels.BuildPlan(0); }, [&] { levels.BuildPowers(work.a, work.b, work.avx2, 0, 1); });
-    out.resize(static_cast<size_t>(length));
+    RunBoth(
+        work.helper, [&] { levels.BuildPlan(0); },
+        [&] {
+          levels.BuildPowers(work.a, work.b, work.avx2, 0, 1);
+          out.resize(static_cast<size_t>(length));
+        });
     float* y = out.data();
     TopState(x, given, work, y + e);
     levels.Release(0);
@@ -214,7 +219,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
     RunBoth(
         work.helper,
         [&] {
-          for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane, 1);
+          for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
         },
         [&] { levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1); });
     AlignedVector<float> partial(static_cast<size_t>(work.directMax) * 2);

@@ -1,45 +1,74 @@
 #include "synth/decay_levels.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "synth/decay_powers.h"
 
 namespace olvenna::decay {
+namespace {
 
-void DecayLevels::Allocate(int length, int directMax) {
+// Offsets into the shared memory round up to 64 bytes, the alignment that
+// the plans' own buffers have, so that the transform library picks the same
+// kernels for them.
+constexpr size_t kAlignFloats = 16;
+constexpr size_t kAlignBins = 8;
+size_t RoundUp(size_t n, size_t step) { return (n + step - 1) / step * step; }
+
+// The lanes' buffers in the shared memory: lane l's time buffer from
+// l·LaneStride on, its bins right after.
+size_t LaneStride(int length) {
+  const size_t half = static_cast<size_t>(length / 2);
+  return half + RoundUp(2 * (half / 2 + 1), kAlignFloats);
+}
+
+}  // namespace
+
+void DecayLevels::Allocate(int length, int directMax, bool topFirst) {
   mLength = length;
+  mTopFirst = topFirst;
   for (int m = length; m > directMax; m /= 2) {
     for (auto& lane : mPlans) lane.push_back(nullptr);
+    mPowerAt.push_back(nullptr);
     mPowers.push_back(nullptr);
   }
 }
 
 DecayLevels::~DecayLevels() {
-  // The plans before the lanes' buffers they run on.
+  // The plans before the buffers they run on.
   for (auto& lane : mPlans) lane.clear();
 }
 
 void DecayLevels::BuildPlan(int level) {
   auto& plan = mPlans[0][static_cast<size_t>(level)];
   plan = std::make_unique<FFTPlan>();
-  plan->Init(mLength >> level);
+  if (mTopFirst && level == 0) {
+    const size_t length = static_cast<size_t>(mLength);
+    const size_t top = length + RoundUp(2 * (length / 2 + 1), kAlignFloats);
+    mShared.resize(std::max(top, kLanes * LaneStride(mLength)));
+    plan->Init(mLength, mShared.data(), reinterpret_cast<Complex*>(mShared.data() + length));
+  } else {
+    plan->Init(mLength >> level);
+  }
 }
 
-void DecayLevels::BuildLanePlans(int lane, int first) {
+void DecayLevels::BuildLanePlans(int lane) {
   const auto l = static_cast<size_t>(lane);
-  const int longest = mLength >> first;
-  mLaneTime[l].resize(static_cast<size_t>(longest));
-  mLaneFreq[l].resize(static_cast<size_t>(longest / 2 + 1));
-  for (int level = first; level < Count(); ++level) {
+  const size_t stride = LaneStride(mLength);
+  if (mShared.size() < kLanes * stride) mShared.resize(kLanes * stride);
+  float* time = mShared.data() + l * stride;
+  auto* bins = reinterpret_cast<Complex*>(time + mLength / 2);
+  for (int level = 1; level < Count(); ++level) {
     auto& plan = mPlans[l][static_cast<size_t>(level)];
     plan = std::make_unique<FFTPlan>();
-    plan->Init(mLength >> level, mLaneTime[l].data(), mLaneFreq[l].data());
+    plan->Init(mLength >> level, time, bins);
   }
 }
 
 void DecayLevels::Release(int level) {
   mPlans[0][static_cast<size_t>(level)].reset();
   mPowers[static_cast<size_t>(level)].reset();
+  mPowerAt[static_cast<size_t>(level)] = nullptr;
 }
 
 void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count) {
@@ -48,10 +77,26 @@ void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count)
   while ((1 << log2Length) < mLength) ++log2Length;
   AlignedVector<Complex*> targets(static_cast<size_t>(first + count), nullptr);
   AlignedVector<double> scales(targets.size(), 0.0);
+  if (mTopFirst) {
+    // Level 0 alone, or the others one after another where it was.
+    size_t need = 0;
+    for (int d = first; d < first + count; ++d) need += RoundUp(static_cast<size_t>((mLength >> d) / 2 + 1), kAlignBins);
+    if (mPowerShared.size() < need) mPowerShared.resize(need);
+  }
+  size_t offset = 0;
   for (int d = first; d < first + count; ++d) {
-    auto& power = mPowers[static_cast<size_t>(d)];
-    power = std::make_unique<Spectrum>(static_cast<size_t>((mLength >> d) / 2 + 1));
-    targets[static_cast<size_t>(d)] = power->data();
+    const size_t bins = static_cast<size_t>((mLength >> d) / 2 + 1);
+    Complex* at = nullptr;
+    if (mTopFirst) {
+      at = mPowerShared.data() + offset;
+      offset += RoundUp(bins, kAlignBins);
+    } else {
+      auto& power = mPowers[static_cast<size_t>(d)];
+      power = std::make_unique<Spectrum>(bins);
+      at = power->data();
+    }
+    mPowerAt[static_cast<size_t>(d)] = at;
+    targets[static_cast<size_t>(d)] = at;
     scales[static_cast<size_t>(d)] = 1.0 / double(mLength >> d);
   }
   PowerTargets to{log2Length, first + count, targets.data(), scales.data()};

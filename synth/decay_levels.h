@@ -3,9 +3,9 @@
 // spectrum for each block length that does not run pass by pass.
 // Threads: Allocate and destruction on the thread that owns the object.
 // BuildPlan of different levels, BuildLanePlans and BuildPowers may run on
-// different threads at once (the caller runs BuildPowers once); a plan serves
-// one thread at a time, and the plans of one lane share their buffers, so a
-// lane serves one thread at a time.
+// different threads at once (the caller runs BuildPowers once per level); a
+// plan serves one thread at a time, and the plans of one lane share their
+// buffers, so a lane serves one thread at a time.
 
 #include <memory>
 #include <vector>
@@ -30,17 +30,23 @@ class DecayLevels {
   // One level for each block length from `length` (a power of two) down to
   // the shortest above directMax; shorter blocks run pass by pass. Plans and
   // powers are allocated when they are built.
-  void Allocate(int length, int directMax);
+  // topFirst: the full length (level 0) is built, used and released before
+  // any other level is built; the other levels then run in lanes
+  // (BuildLanePlans) and take over the memory of level 0's buffers and
+  // power, whose pages are already in place: 12 MB that the system would
+  // otherwise hand out afresh at 2^20, a page fault every 4 KB.
+  void Allocate(int length, int directMax, bool topFirst = false);
 
-  int Count() const { return static_cast<int>(mPowers.size()); }
-  // The plan of one level with buffers of its own, in lane 0.
+  int Count() const { return static_cast<int>(mPowerAt.size()); }
+  // The plan of one level, in lane 0: with buffers of its own, or for level
+  // 0 with topFirst on the shared memory.
   void BuildPlan(int level);
-  // The plans of levels [first, Count()) in `lane` (below kLanes), all on
-  // one pair of buffers sized for the longest of them: a set of plans for
-  // one thread, holding a pair of buffers rather than one per level. A
-  // second lane's plans of lengths that the first lane already holds cost
-  // the transform library next to nothing (it shares their tables).
-  void BuildLanePlans(int lane, int first);
+  // topFirst only, once level 0 is released: the plans of levels
+  // [1, Count()) in `lane` (below kLanes), all on one pair of buffers sized
+  // for the longest of them, a set of plans for one thread. A second lane's
+  // plans of lengths that the first lane already holds cost the transform
+  // library next to nothing (it shares their tables).
+  void BuildLanePlans(int lane);
   // Frees a level's plan (in lane 0) and power once nothing needs them any
   // more.
   void Release(int level);
@@ -53,7 +59,8 @@ class DecayLevels {
   // Builds the powers of levels [first, first + count) (allocating them):
   // the same chains of squarings whichever levels are kept, so building
   // them apart gives the same bits as all at once, for the cost of running
-  // the chains once per call.
+  // the chains once per call. With topFirst, level 0 alone or levels
+  // [1, Count()), the latter once level 0 is released.
   void BuildPowers(float a, float b, bool avx2, int first, int count);
   void BuildPowers(float a, float b, bool avx2) { BuildPowers(a, b, avx2, 0, Count()); }
 
@@ -61,17 +68,21 @@ class DecayLevels {
   FFTPlan& Plan(int level, int lane = 0) {
     return *mPlans[static_cast<size_t>(lane)][static_cast<size_t>(level)];
   }
-  const Complex* Power(int level) const { return mPowers[static_cast<size_t>(level)]->data(); }
+  const Complex* Power(int level) const { return mPowerAt[static_cast<size_t>(level)]; }
 
  private:
   int mLength = 0;
+  bool mTopFirst = false;
   // Per lane, per level; built by BuildPlan or BuildLanePlans.
   std::vector<std::unique_ptr<FFTPlan>> mPlans[kLanes];
-  // The buffers a lane's plans share (BuildLanePlans); the destructor frees
-  // the plans first.
-  AlignedVector<float> mLaneTime[kLanes];
-  Spectrum mLaneFreq[kLanes];
+  // Per level, where its power lies: in mPowers or, with topFirst, in
+  // mPowerShared.
+  std::vector<Complex*> mPowerAt;
   std::vector<std::unique_ptr<Spectrum>> mPowers;
+  // topFirst: level 0's buffers, then both lanes' (the destructor frees the
+  // plans first); level 0's power, then the other levels'.
+  AlignedVector<float> mShared;
+  Spectrum mPowerShared;
 };
 
 }  // namespace olvenna::decay

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
+#include <memory>
+#include <vector>
 #include <numbers>
 
 #include "engine/complex_kernels.h"
@@ -70,6 +73,45 @@ TEST(FFTPlan, MatchesDefinitionAndRoundTrips) {
     std::fill(plan.TimeBuffer(), plan.TimeBuffer() + n, 0.0f);
     plan.Inverse();
     for (int i = 0; i < n; ++i) EXPECT_NEAR(plan.TimeBuffer()[i], x[size_t(i)], 2e-6f) << i;
+  }
+}
+
+// Plans of several lengths on one pair of caller-owned buffers (as the decay
+// runs its levels) give the bits of plans with buffers of their own, in both
+// directions, and leave the buffers beyond their length alone.
+TEST(FFTPlan, PlansOnSharedBuffersMatchOwnBuffersBitForBit) {
+  const int longest = 1 << 16;
+  AlignedVector<float> time(size_t(longest) + 16, 0.0f);
+  Spectrum freq(size_t(longest / 2 + 1) + 8);
+  std::vector<std::unique_ptr<FFTPlan>> shared;
+  const int lengths[] = {longest, 4096, 1000, 256, 63, 1};
+  for (int n : lengths) {
+    shared.push_back(std::make_unique<FFTPlan>());
+    shared.back()->Init(n, time.data(), freq.data());
+  }
+  const float sentinel = 12345.0f;
+  for (size_t i = 0; i < std::size(lengths); ++i) {
+    const int n = lengths[i];
+    SCOPED_TRACE(n);
+    FFTPlan& plan = *shared[i];
+    ASSERT_EQ(plan.Length(), n);
+    ASSERT_EQ(plan.TimeBuffer(), time.data());
+    FFTPlan own;
+    own.Init(n);
+    const auto x = test::Noise(size_t(n), 11u + unsigned(n));
+    std::copy(x.begin(), x.end(), own.TimeBuffer());
+    std::copy(x.begin(), x.end(), time.begin());
+    std::fill(time.begin() + n, time.end(), sentinel);
+    std::fill(freq.begin() + plan.Bins(), freq.end(), Complex(sentinel, sentinel));
+    own.Forward();
+    plan.Forward();
+    ASSERT_TRUE(std::equal(freq.begin(), freq.begin() + plan.Bins(), own.FreqBuffer()));
+    own.Inverse();
+    plan.Inverse();
+    ASSERT_TRUE(std::equal(time.begin(), time.begin() + n, own.TimeBuffer()));
+    EXPECT_TRUE(std::all_of(time.begin() + n, time.end(), [&](float v) { return v == sentinel; }));
+    EXPECT_TRUE(std::all_of(freq.begin() + plan.Bins(), freq.end(),
+                            [&](Complex v) { return v == Complex(sentinel, sentinel); }));
   }
 }
 

@@ -300,8 +300,10 @@ TEST(DecayFilter, HelperThreadChangesNoBit) {
 
 // The head (what the generator keeps) is the first n samples of the whole
 // result, bit for bit, on every path: short inputs run pass by pass, longer
-// ones with and without the helper thread, and one long enough that the
-// full-length transforms run alone first (2^20 points).
+// ones with and without the helper thread, and ones long enough that the
+// full-length transforms run alone first (2^20 points) and the halves run
+// on a thread each, keeping their states in the output: with one sample
+// wanted from the second half, and with both halves on one thread.
 TEST(DecayFilter, HeadIsTheStartOfTheWholeResultBitForBit) {
   const Taps taps = FromRates("low -12 high -120 dB/s", -12.0f, -120.0f);
   struct Run {
@@ -312,7 +314,7 @@ TEST(DecayFilter, HeadIsTheStartOfTheWholeResultBitForBit) {
   const std::vector<Run> runs = {{1, 128, false, true},      {100, 128, false, true},    {129, 128, false, false},
                                  {1000, 8, false, true},     {4097, 128, true, true},    {16384, 128, true, true},
                                  {50000, 128, false, false}, {50000, 128, true, true},   {70001, 1024, true, true},
-                                 {600000, 128, true, true}};
+                                 {600000, 128, true, true},  {524289, 128, true, true},  {600000, 128, false, false}};
   for (const Run& r : runs) {
     SCOPED_TRACE("n=" + std::to_string(r.n) + " direct<=" + std::to_string(r.directMax) +
                  (r.threads ? " threads" : "") + (r.avx2 ? " avx2" : " sse"));
