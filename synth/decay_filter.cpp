@@ -83,12 +83,16 @@ struct DecayWork {
   float* partial;
   // The lane of the levels' plans that this thread's blocks use.
   int lane;
-  // Without a helper, a block may keep its state in the second half of its
-  // own output (out + m/2 … out + m, which must exist even where fewer
-  // samples are wanted), and may then run in place: the state is taken
-  // before the first half is written, and the second half's output is
-  // written from its state forward. No state buffer at all.
+  // A block may keep its state in the second half of its own output
+  // (out + m/2 … out + m, which must exist even where fewer samples are
+  // wanted), and may then run in place: the state is taken before the first
+  // half is written, and the second half's output is written from its state
+  // forward. No state buffer at all.
   bool stateInOutput;
+  // With stateInOutput and a helper: the settings for a first half that the
+  // helper takes over (no helper of its own, a lane of plans that nothing
+  // else uses by then).
+  const DecayWork* spare;
 };
 
 // m passes over u[0..m) into w[0..end): end = m, the frozen samples, or 2m.
@@ -141,7 +145,27 @@ void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWor
     FrozenBlock(u, e, level + 1, next, work, out, limit);
     return;
   }
-  float* state = work.stateInOutput ? out + e : work.state + offset;
+  if (work.stateInOutput) {
+    float* state = out + e;
+    MiddleOfConvolution(u, m, work.levels->Plan(level, work.lane), work.levels->Power(level), state);
+    if (work.helper && u != out && limit >= m && m >= kForkMinLength) {
+      // The first half reads only u, which is not the output here, and
+      // writes only out[0..e): the helper may take it over once it is free,
+      // with the spare settings, while this thread goes on with the second.
+      const std::thread::id owner = std::this_thread::get_id();
+      RunBoth(
+          work.helper,
+          [&] {
+            FrozenBlock(u, e, level + 1, next, std::this_thread::get_id() == owner ? work : *work.spare, out, e);
+          },
+          [&] { FrozenBlock(state, e, level + 1, next, work, out + e, limit - e); });
+    } else {
+      FrozenBlock(u, e, level + 1, next, work, out, e);
+      FrozenBlock(state, e, level + 1, next, work, out + e, limit - e);
+    }
+    return;
+  }
+  float* state = work.state + offset;
   RunBoth(
       m >= kForkMinLength ? work.helper : nullptr,
       [&] { MiddleOfConvolution(u, m, work.levels->Plan(level, work.lane), work.levels->Power(level), state); },
@@ -202,9 +226,9 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
     // in its own output, which is sized T for that and cut to `given` at
     // the end. The order of the arithmetic within each block is the one of
     // the other paths, so the result is the same to the bit.
-    // Measured at 2^20 (N = 959747): 35 ms less than handing the helper the
-    // blocks' states one by one, whose share was a third of the work; and
-    // 4 MB less at the peak, the state buffers gone.
+    // Measured at 2^20 (N = 959747, the longest preset, on the shared
+    // 2-core machine): the stage in about 100 ms instead of 135 (medians),
+    // and its peak 4 MB lower, the state buffers gone.
     RunBoth(
         work.helper, [&] { levels.BuildPlan(0); },
         [&] {
@@ -224,14 +248,20 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
         [&] { levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1); });
     AlignedVector<float> partial(static_cast<size_t>(work.directMax) * 2);
     DecayWork first = work, second = work;
-    first.helper = second.helper = nullptr;
+    second.helper = nullptr;
     first.stateInOutput = second.stateInOutput = true;
     first.partial = partial.data();
     second.partial = partial.data() + work.directMax;
     second.lane = lanes - 1;
+    first.spare = &second;
+    // The second half on the helper, the first here; the first half's
+    // blocks on its left edge read x rather than their own output, so the
+    // helper can take over their first halves once it is done (the second
+    // half is the shorter one where fewer than T samples are wanted: 37 %
+    // of the first at N = 719810).
     RunBoth(
-        work.helper, [&] { FrozenBlock(x, e, 1, 0, first, y, std::min(limit, e)); },
-        [&] { FrozenBlock(y + e, e, 1, 0, second, y + e, limit - e); });
+        work.helper, [&] { FrozenBlock(y + e, e, 1, 0, second, y + e, limit - e); },
+        [&] { FrozenBlock(x, e, 1, 0, first, y, std::min(limit, e)); });
     out.resize(static_cast<size_t>(given));
     return;
   }
@@ -302,7 +332,7 @@ void Decay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>
   const DenormalGuard flush;
   DecayWork work{a,       b,       directMax, avx2 && CpuHasAvx2Fma(), decay::MakeFusedTaps(a, b),
                  nullptr, nullptr, nullptr,   nullptr,                 0,
-                 false};
+                 false,   nullptr};
 
   if (length <= directMax) {
     AlignedVector<float> xs(static_cast<size_t>(length));
