@@ -42,13 +42,9 @@ class ResponseSpectra {
   };
 
   // [main-thread or worker-thread, allocates, locks] The spectra of
-  // ir[0 … length) for host blocks of `plan.hostBlock` (plans transforms;
-  // long responses share them with a second thread for the call). Throws
-  // std::bad_alloc when out of memory.
+  // ir[0 … length) for host blocks of `plan.hostBlock` (plans transforms).
+  // Throws std::bad_alloc when out of memory.
   static std::shared_ptr<const ResponseSpectra> Make(const float* ir, int32_t length, const PartitionPlan& plan);
-  // The same with the second thread allowed or not, for tests.
-  static std::shared_ptr<const ResponseSpectra> MakeWithThreads(const float* ir, int32_t length,
-                                                                const PartitionPlan& plan, bool secondThread);
 
   // [any-thread] Fixed by Make.
   int32_t BlockSize() const { return mPlan.hostBlock; }

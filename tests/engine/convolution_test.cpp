@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
-#include "engine/denormal_guard.h"
 #include "support/alloc_counter.h"
 #include "support/reference.h"
 
@@ -379,29 +376,6 @@ TEST(Convolution, SpectraOfTheSameResponseAreTheSame) {
   EXPECT_FALSE(a->SameAs(*ResponseSpectra::Make(h.data(), L, CheapestPlan(32, L, 4))));
   h[4321] += 1e-3f;
   EXPECT_FALSE(a->SameAs(*ResponseSpectra::Make(h.data(), L, CheapestPlan(64, L, 4))));
-}
-
-// A long response's spectra are made by two threads; they are the ones one
-// thread makes, bit for bit, whatever the caller's floating-point mode: the
-// response decays through the denormals (which flushing turns to zero) and
-// falls silent for a stretch in each thread's share of the partitions.
-TEST(Convolution, SpectraOfALongResponseAreTheSameFromOneThreadOrTwo) {
-  const int32_t L = 300000;
-  auto h = ToAligned(test::Noise(size_t(L), 46));
-  for (int32_t i = 0; i < L; ++i) h[size_t(i)] *= std::exp(-float(i) / 2500.0f);
-  std::fill(h.begin() + 20000, h.begin() + 40000, 0.0f);
-  std::fill(h.begin() + 200000, h.begin() + 240000, 0.0f);
-  for (bool flush : {false, true}) {
-    SCOPED_TRACE(flush ? "denormals flushed" : "denormals kept");
-    std::optional<DenormalGuard> guard;
-    if (flush) guard.emplace();
-    for (int32_t B : {64, 512}) {
-      const PartitionPlan plan = CheapestPlan(B, L, 4);
-      const auto one = ResponseSpectra::MakeWithThreads(h.data(), L, plan, false);
-      const auto two = ResponseSpectra::MakeWithThreads(h.data(), L, plan, true);
-      EXPECT_TRUE(one->SameAs(*two)) << "B=" << B;
-    }
-  }
 }
 
 // Partitions where the response is silent cost nothing and change nothing:
