@@ -221,14 +221,15 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
   if (topAlone) {
     // The full length alone first, then freed; then the rest. The two
     // halves are independent once the state of the second is known, so
-    // each runs whole on a thread of its own, with a lane of plans each
-    // (the second lane costs its buffers only); every block keeps its state
-    // in its own output, which is sized T for that and cut to `given` at
-    // the end. The order of the arithmetic within each block is the one of
-    // the other paths, so the result is the same to the bit.
-    // Measured at 2^20 (N = 959747, the longest preset, on the shared
-    // 2-core machine): the stage in about 100 ms instead of 135 (medians),
-    // and its peak 4 MB lower, the state buffers gone.
+    // each runs on a thread of its own, with a lane of plans each (the
+    // second lane costs its buffers only); every block keeps its state in
+    // its own output, which is sized T for that and cut to `given` at the
+    // end. The arithmetic of each block is the one of the other paths,
+    // whichever thread and lane run it, so the result is the same to the
+    // bit. Measured at 2^20 (N = 959747, the longest preset, on the shared
+    // 2-core machine): the stage 109 ms instead of 123 (medians; 85-98
+    // against 110-129 ms in the best runs), with its peak 4 MB lower, the
+    // state buffers gone.
     RunBoth(
         work.helper, [&] { levels.BuildPlan(0); },
         [&] {
