@@ -71,7 +71,9 @@ class PopupTest : public ViewTest {
     int begins = 0, ends = 0;
     for (const auto& e : host->handler.mEdits) {
       begins += e.kind == 'b', ends += e.kind == 'e';
-      if (e.kind == 'p') EXPECT_EQ(e.value, before);  // a dismissed menu re-sends the old value
+      if (e.kind == 'p') {
+        EXPECT_EQ(e.value, before);  // a dismissed menu re-sends the old value
+      }
     }
     EXPECT_EQ(begins, ends) << host->handler.Trace();
   }

@@ -59,7 +59,9 @@ TEST_F(ViewTest, KeysGoToTheHostUnlessAMenuIsOpen) {
   host->loop.RunTicks(2);
   EXPECT_EQ(host->plugin->Controller()->getParamNormalized(kRenderMode), before);
   for (const auto& e : host->handler.mEdits) {
-    if (e.kind == 'p') EXPECT_EQ(e.value, before);  // a dismissed menu re-sends the old value
+    if (e.kind == 'p') {
+      EXPECT_EQ(e.value, before);  // a dismissed menu re-sends the old value
+    }
   }
   std::string where;
   EXPECT_EQ(CountDifferences(host->Capture(), offscreen.Pixels(), kEditorW, 2, where), 0)
