@@ -15,9 +15,6 @@ void FFTPlan::Init(int n) {
   AlignedVector<float> time(static_cast<size_t>(n), 0.0f);
   Spectrum freq(static_cast<size_t>(mBins));
   mBackend = MakeBackend(n, time.data(), freq.data());
-  // Start from zeros whatever the planner left in the buffers.
-  std::fill(time.begin(), time.end(), 0.0f);
-  std::fill(freq.begin(), freq.end(), Complex());
   mTime.swap(time);
   mFreq.swap(freq);
   mTimeData = mTime.data();
@@ -29,8 +26,6 @@ void FFTPlan::Init(int n, float* time, Complex* freq) {
   mLength = n;
   mBins = n / 2 + 1;
   mBackend = MakeBackend(n, time, freq);
-  std::fill(time, time + n, 0.0f);
-  std::fill(freq, freq + mBins, Complex());
   mTimeData = time;
   mFreqData = freq;
 }
@@ -41,6 +36,10 @@ void FFTPlan::Release() {
   Spectrum().swap(mFreq);
   mTimeData = nullptr;
   mFreqData = nullptr;
+}
+
+void FFTPlan::ReleaseForward() {
+  if (mBackend) ReleaseBackendForward(*mBackend);
 }
 
 void FFTPlan::Inverse() {

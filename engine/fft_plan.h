@@ -48,11 +48,18 @@ class FFTPlan {
   // and `freq` n/2 + 1 bins at least, both aligned like AlignedVector's.
   // Plans of different lengths may share them (one at a time), which saves
   // a pair of buffers per length; for a given length the plan is the one
-  // Init(n) makes, so the results are the same to the bit.
+  // Init(n) makes, so the results are the same to the bit. Init neither
+  // reads nor writes the buffers, so a plan may be made while another
+  // thread still transforms in them with another plan.
   void Init(int n, float* time, Complex* freq);
   // [main-thread or worker-thread, allocates, locks] Frees buffers and plan; harmless
   // on an empty plan. The lengths stay.
   void Release();
+  // [main-thread or worker-thread, allocates, locks] Frees what only the
+  // forward transform uses (FFTW: half of a long plan's tables, 6.4 MB at
+  // 2^20 points), for a caller that has made its last forward transform;
+  // Forward() may not be called again until the next Init.
+  void ReleaseForward();
 
   // [audio-thread & processing or worker-thread] One thread at a time per
   // plan. Real-time safe for a RealtimeLength length; a FastLength length
@@ -79,7 +86,9 @@ class FFTPlan {
     void operator()(Backend* backend) const;
   };
   using BackendPtr = std::unique_ptr<Backend, BackendDeleter>;
+  // Neither reads nor writes `time` and `freq`.
   static BackendPtr MakeBackend(int n, float* time, Complex* freq);
+  static void ReleaseBackendForward(Backend& backend);
 
   int32_t mLength = 0;
   int32_t mBins = 0;

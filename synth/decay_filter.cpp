@@ -178,6 +178,22 @@ void TopState(const float* x, int given, const DecayWork& work, float* state) {
   MiddleOfConvolution(x, given, work.levels->Plan(0), work.levels->Power(0), state);
 }
 
+// The same for the longest inputs, on level 0's plan and power (which lies
+// in `state`'s memory): frees the forward transform's tables once it is
+// made and then raises `forwardDone`.
+void TopStateFreeingForward(const float* x, int given, DecayLevels& levels, float* state, Signal& forwardDone) {
+  FFTPlan& plan = levels.Plan(0);
+  const int m = plan.Length(), e = m / 2;
+  std::copy(x, x + given, plan.TimeBuffer());
+  std::fill(plan.TimeBuffer() + given, plan.TimeBuffer() + m, 0.0f);
+  plan.Forward();
+  levels.ReleaseForward(0);
+  forwardDone.Set(true);
+  MultiplySpectra(plan.FreqBuffer(), levels.Power(0), plan.Bins());
+  plan.InverseUnscaled();  // the 1/L is part of the power spectrum
+  std::copy(plan.TimeBuffer() + e, plan.TimeBuffer() + m, state);
+}
+
 // y[T..2T) = (h_e ⊗ z)[T..2T), which needs z[e..T + e) and whose second half
 // needs only z[T..T + e). Three transforms of length T.
 void TopUpperHalf(const float* x, int given, const DecayWork& work, const float* state, float* tail,
@@ -219,34 +235,51 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
   work.levels = &levels;
 
   if (topAlone) {
-    // The full length alone first, then freed; then the rest. The two
-    // halves are independent once the state of the second is known, so
-    // each runs on a thread of its own, with a lane of plans each (the
+    // The full length first. Its forward transform's tables are freed as
+    // soon as it is made, and the other levels' plans take their place
+    // while the inverse runs; the other levels' powers are computed beside
+    // the transforms, level 0's lying in the output (2 floats longer than T
+    // for its T/2 + 1 bins) until the inverse gives the state. So the helper
+    // sets up everything below the full length while this thread
+    // transforms, with no more memory than the full length's plan alone
+    // (measured at 2^20: the set-up 15 ms sooner, the same peak). Then
+    // the two halves, which are independent once the state of the second
+    // is known, each on a thread of its own with a lane of plans each (the
     // second lane costs its buffers only); every block keeps its state in
     // its own output, which is sized T for that and cut to `given` at the
     // end. The arithmetic of each block is the one of the other paths,
     // whichever thread and lane run it, so the result is the same to the
-    // bit. Measured at 2^20 (N = 959747, the longest preset, on the shared
-    // 2-core machine): the stage 109 ms instead of 123 (medians; 85-98
-    // against 110-129 ms in the best runs), with its peak 4 MB lower, the
-    // state buffers gone.
+    // bit.
     RunBoth(
         work.helper, [&] { levels.BuildPlan(0); },
         [&] {
-          levels.BuildPowers(work.a, work.b, work.avx2, 0, 1);
-          out.resize(static_cast<size_t>(length));
+          out.resize(static_cast<size_t>(length) + 2);
+          levels.BuildPowers(work.a, work.b, work.avx2, 0, 1, reinterpret_cast<Complex*>(out.data()));
         });
     float* y = out.data();
-    TopState(x, given, work, y + e);
+    const int lanes = work.helper ? 2 : 1;
+    Signal forwardDone;
+    auto lowerLevels = [&] {
+      levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
+      if (!forwardDone.Wait()) return;
+      for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
+    };
+    auto topState = [&] {
+      try {
+        TopStateFreeingForward(x, given, levels, y + e, forwardDone);
+      } catch (...) {
+        forwardDone.Set(false);
+        throw;
+      }
+    };
+    if (work.helper) {
+      RunBoth(work.helper, lowerLevels, topState);
+    } else {
+      topState();
+      lowerLevels();
+    }
     levels.Release(0);
     ReturnFreeHeapMemory();  // what the full-length plan left in the heap
-    const int lanes = work.helper ? 2 : 1;
-    RunBoth(
-        work.helper,
-        [&] {
-          for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
-        },
-        [&] { levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1); });
     AlignedVector<float> partial(static_cast<size_t>(work.directMax) * 2);
     DecayWork first = work, second = work;
     second.helper = nullptr;

@@ -71,14 +71,16 @@ void DecayLevels::Release(int level) {
   mPowerAt[static_cast<size_t>(level)] = nullptr;
 }
 
-void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count) {
+void DecayLevels::ReleaseForward(int level) { mPlans[0][static_cast<size_t>(level)]->ReleaseForward(); }
+
+void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count, Complex* at) {
   if (count <= 0) return;
   int log2Length = 0;
   while ((1 << log2Length) < mLength) ++log2Length;
   AlignedVector<Complex*> targets(static_cast<size_t>(first + count), nullptr);
   AlignedVector<double> scales(targets.size(), 0.0);
-  if (mTopFirst) {
-    // Level 0 alone, or the others one after another where it was.
+  if (mTopFirst && !at) {
+    // The levels below the full length one after another.
     size_t need = 0;
     for (int d = first; d < first + count; ++d) need += RoundUp(static_cast<size_t>((mLength >> d) / 2 + 1), kAlignBins);
     if (mPowerShared.size() < need) mPowerShared.resize(need);
@@ -86,17 +88,19 @@ void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count)
   size_t offset = 0;
   for (int d = first; d < first + count; ++d) {
     const size_t bins = static_cast<size_t>((mLength >> d) / 2 + 1);
-    Complex* at = nullptr;
-    if (mTopFirst) {
-      at = mPowerShared.data() + offset;
+    Complex* where = at;  // level 0 alone, where the caller put it
+    if (where != nullptr) {
+      // nothing to allocate
+    } else if (mTopFirst) {
+      where = mPowerShared.data() + offset;
       offset += RoundUp(bins, kAlignBins);
     } else {
       auto& power = mPowers[static_cast<size_t>(d)];
       power = std::make_unique<Spectrum>(bins);
-      at = power->data();
+      where = power->data();
     }
-    mPowerAt[static_cast<size_t>(d)] = at;
-    targets[static_cast<size_t>(d)] = at;
+    mPowerAt[static_cast<size_t>(d)] = where;
+    targets[static_cast<size_t>(d)] = where;
     scales[static_cast<size_t>(d)] = 1.0 / double(mLength >> d);
   }
   PowerTargets to{log2Length, first + count, targets.data(), scales.data()};

@@ -30,11 +30,12 @@ class DecayLevels {
   // One level for each block length from `length` (a power of two) down to
   // the shortest above directMax; shorter blocks run pass by pass. Plans and
   // powers are allocated when they are built.
-  // topFirst: the full length (level 0) is built, used and released before
-  // any other level is built; the other levels then run in lanes
-  // (BuildLanePlans) and take over the memory of level 0's buffers and
-  // power, whose pages are already in place: 12 MB that the system would
-  // otherwise hand out afresh at 2^20, a page fault every 4 KB.
+  // topFirst: the full length (level 0) runs on its own buffers, which the
+  // other levels then take over in lanes (BuildLanePlans) once level 0 is
+  // released: 8 MB at 2^20 whose pages are already in place instead of
+  // fresh ones, a page fault every 4 KB. The other levels' plans may be made
+  // (not run) while level 0 still transforms in those buffers, and their
+  // powers computed meanwhile: level 0's power lies in the caller's memory.
   void Allocate(int length, int directMax, bool topFirst = false);
 
   int Count() const { return static_cast<int>(mPowerAt.size()); }
@@ -50,6 +51,9 @@ class DecayLevels {
   // Frees a level's plan (in lane 0) and power once nothing needs them any
   // more.
   void Release(int level);
+  // Frees what only the forward transforms of a level's plan (in lane 0)
+  // need, once it has made its last one.
+  void ReleaseForward(int level);
 
   // Raising to a power multiplies the relative error of a bin by the
   // exponent. Float bins (a + b alone rounds by half an ulp) left errors of
@@ -59,9 +63,10 @@ class DecayLevels {
   // Builds the powers of levels [first, first + count) (allocating them):
   // the same chains of squarings whichever levels are kept, so building
   // them apart gives the same bits as all at once, for the cost of running
-  // the chains once per call. With topFirst, level 0 alone or levels
-  // [1, Count()), the latter once level 0 is released.
-  void BuildPowers(float a, float b, bool avx2, int first, int count);
+  // the chains once per call. With topFirst, level 0 alone, into `at` (the
+  // caller's memory, T/2 + 1 bins, aligned like an AlignedVector's), or
+  // levels [1, Count()).
+  void BuildPowers(float a, float b, bool avx2, int first, int count, Complex* at = nullptr);
   void BuildPowers(float a, float b, bool avx2) { BuildPowers(a, b, avx2, 0, Count()); }
 
   static constexpr int kLanes = 2;
@@ -80,7 +85,7 @@ class DecayLevels {
   std::vector<Complex*> mPowerAt;
   std::vector<std::unique_ptr<Spectrum>> mPowers;
   // topFirst: level 0's buffers, then both lanes' (the destructor frees the
-  // plans first); level 0's power, then the other levels'.
+  // plans first); the powers of levels [1, Count()).
   AlignedVector<float> mShared;
   Spectrum mPowerShared;
 };

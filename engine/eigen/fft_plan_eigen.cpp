@@ -10,7 +10,8 @@
 //
 // Allocation: the library keeps its twiddles and scratch in containers that
 // it sizes on the first execution of each length. MakeBackend executes both
-// directions once, so later executions allocate nothing.
+// directions once, on buffers of its own (the caller's may be in use by
+// another plan meanwhile), so later executions allocate nothing.
 
 #include <unsupported/Eigen/FFT>
 
@@ -41,11 +42,16 @@ FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq) {
   backend->time = time;
   backend->freq = freq;
   if (n > 1) {
-    backend->fft.fwd(freq, time, n);
-    backend->fft.inv(time, freq, n);
+    AlignedVector<float> warmTime(static_cast<size_t>(n), 0.0f);
+    Spectrum warmFreq(static_cast<size_t>(n / 2 + 1));
+    backend->fft.fwd(warmFreq.data(), warmTime.data(), n);
+    backend->fft.inv(warmTime.data(), warmFreq.data(), n);
   }
   return backend;
 }
+
+// The library keeps one set of tables for both directions.
+void FFTPlan::ReleaseBackendForward(Backend&) {}
 
 // KISS cannot factor a length of 1; that transform is the identity.
 void FFTPlan::Forward() {

@@ -52,6 +52,7 @@ int FFTPlan::RealtimeLength(int n) { return NextEvenSmoothLength(n); }
 void FFTPlan::BackendDeleter::operator()(Backend* backend) const { delete backend; }
 
 FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq) {
+  // FFTW_ESTIMATE plans without touching the arrays.
   BackendPtr backend(new Backend);
   auto* bins = reinterpret_cast<fftwf_complex*>(freq);
   {
@@ -61,6 +62,12 @@ FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq) {
   }
   if (!backend->forward || !backend->backward) throw std::bad_alloc();
   return backend;
+}
+
+void FFTPlan::ReleaseBackendForward(Backend& backend) {
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  if (backend.forward) fftwf_destroy_plan(backend.forward);
+  backend.forward = nullptr;
 }
 
 void FFTPlan::Forward() { fftwf_execute(mBackend->forward); }

@@ -78,17 +78,26 @@ TEST(FFTPlan, MatchesDefinitionAndRoundTrips) {
 
 // Plans of several lengths on one pair of caller-owned buffers (as the decay
 // runs its levels) give the bits of plans with buffers of their own, in both
-// directions, and leave the buffers beyond their length alone.
+// directions (the inverse also once the forward tables are freed), and leave
+// the buffers beyond their length alone.
 TEST(FFTPlan, PlansOnSharedBuffersMatchOwnBuffersBitForBit) {
   const int longest = 1 << 16;
   AlignedVector<float> time(size_t(longest) + 16, 0.0f);
   Spectrum freq(size_t(longest / 2 + 1) + 8);
+  // Making a plan leaves the buffers alone: another thread may still be
+  // transforming in them with another plan.
+  for (size_t i = 0; i < time.size(); ++i) time[i] = float(i % 101);
+  for (size_t i = 0; i < freq.size(); ++i) freq[i] = Complex(float(i % 97), -1.0f);
+  const AlignedVector<float> timeBefore = time;
+  const Spectrum freqBefore = freq;
   std::vector<std::unique_ptr<FFTPlan>> shared;
   const int lengths[] = {longest, 4096, 1000, 256, 63, 1};
   for (int n : lengths) {
     shared.push_back(std::make_unique<FFTPlan>());
     shared.back()->Init(n, time.data(), freq.data());
   }
+  ASSERT_TRUE(time == timeBefore);
+  ASSERT_TRUE(freq == freqBefore);
   const float sentinel = 12345.0f;
   for (size_t i = 0; i < std::size(lengths); ++i) {
     const int n = lengths[i];
@@ -106,6 +115,8 @@ TEST(FFTPlan, PlansOnSharedBuffersMatchOwnBuffersBitForBit) {
     own.Forward();
     plan.Forward();
     ASSERT_TRUE(std::equal(freq.begin(), freq.begin() + plan.Bins(), own.FreqBuffer()));
+    // The inverse needs nothing of the forward transform's tables.
+    plan.ReleaseForward();
     own.Inverse();
     plan.Inverse();
     ASSERT_TRUE(std::equal(time.begin(), time.begin() + n, own.TimeBuffer()));
