@@ -113,10 +113,14 @@ bool RunResponseBench(int repetitions, int longest, std::string& report) {
     std::snprintf(line, sizeof line, "| %.*s | %.2f |", int(name.size()), name.data(),
                   double(plug.ActiveIrLength()) / kRate);
     std::string row = line;
+    int replacedLength = 0;
     for (const Change& c : kChanges) {
       std::vector<double> times;
       for (int r = 0; r < reps; ++r) {
-        player.Silence(plug.ActiveIrLength() + kRate);
+        // The pair replaced by the last change rings for its own length,
+        // which a decay change may have made longer than the new one's.
+        player.Silence(std::max(plug.ActiveIrLength(), replacedLength) + kRate);
+        replacedLength = plug.ActiveIrLength();
         times.push_back(TimeToSwap(plug, player, c, r % 2 == 0 ? 1 : -1));
       }
       const double t = Median(times);

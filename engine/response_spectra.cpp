@@ -9,11 +9,16 @@ namespace olvenna {
 
 std::shared_ptr<const ResponseSpectra> ResponseSpectra::Make(const float* ir, int32_t length,
                                                              const PartitionPlan& plan) {
+  auto out = Allocate(length, plan);
+  out->Fill(ir);
+  return out;
+}
+
+std::shared_ptr<ResponseSpectra> ResponseSpectra::Allocate(int32_t length, const PartitionPlan& plan) {
   auto out = std::make_shared<ResponseSpectra>();
   out->mPlan = plan;
   out->mPlan.responseLength = length;
   out->mStages.resize(plan.stages.size());
-  FFTPlan fft;
   for (size_t i = 0; i < plan.stages.size(); ++i) {
     const PlannedStage& p = plan.stages[i];
     Stage& s = out->mStages[i];
@@ -25,14 +30,22 @@ std::shared_ptr<const ResponseSpectra> ResponseSpectra::Make(const float* ir, in
     s.groups = SplitGroups(s.fftLength / 2);
     s.spectra.assign(s.GroupStride() * size_t(s.groups), 0.0f);
     s.silent.assign(size_t(s.partitions), 1);
+  }
+  return out;
+}
+
+void ResponseSpectra::Fill(const float* ir) {
+  const int32_t length = mPlan.responseLength;
+  FFTPlan fft;
+  for (Stage& s : mStages) {
     if (fft.Length() != s.fftLength) fft.Init(s.fftLength);
     // The 1/N of the inverse transform is folded into the spectra, which
     // saves a pass over every finished block.
     const float scale = 1.0f / float(s.fftLength);
     float* time = fft.TimeBuffer();
     for (int32_t j = 0; j < s.partitions; ++j) {
-      const int64_t from = int64_t(p.position) + int64_t(j) * p.blockSize;
-      const int32_t n = int32_t(std::clamp<int64_t>(length - from, 0, p.blockSize));
+      const int64_t from = int64_t(s.position) + int64_t(j) * s.blockSize;
+      const int32_t n = int32_t(std::clamp<int64_t>(length - from, 0, s.blockSize));
       if (n == 0) continue;
       const float* src = ir + from;
       if (std::all_of(src, src + n, [](float v) { return v == 0.0f; })) continue;
@@ -44,7 +57,6 @@ std::shared_ptr<const ResponseSpectra> ResponseSpectra::Make(const float* ir, in
                     s.GroupStride());
     }
   }
-  return out;
 }
 
 size_t ResponseSpectra::Bytes() const {

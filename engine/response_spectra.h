@@ -45,6 +45,14 @@ class ResponseSpectra {
   // ir[0 … length) for host blocks of `plan.hostBlock` (plans transforms).
   // Throws std::bad_alloc when out of memory.
   static std::shared_ptr<const ResponseSpectra> Make(const float* ir, int32_t length, const PartitionPlan& plan);
+  // [main-thread or worker-thread, allocates] Make in two steps, for a
+  // caller that sets up engines on the spectra while they are computed
+  // (engines read only the stages' sizes as they are made): Allocate gives
+  // the stages, sized for a response of `length` samples, with all-zero
+  // spectra; Fill [main-thread or worker-thread, allocates, locks], once,
+  // before the spectra are used, computes them from ir[0 … length).
+  static std::shared_ptr<ResponseSpectra> Allocate(int32_t length, const PartitionPlan& plan);
+  void Fill(const float* ir);
 
   // [any-thread] Fixed by Make.
   int32_t BlockSize() const { return mPlan.hostBlock; }

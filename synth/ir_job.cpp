@@ -2,7 +2,12 @@
 
 #include <time.h>
 
+#include <chrono>
+#include <system_error>
+#include <thread>
+
 #include "engine/system_memory.h"
+#include "synth/fork_helper.h"
 #include "synth/ir_post.h"
 
 namespace olvenna {
@@ -51,6 +56,17 @@ AlignedVector<float> GenerateRawIr(GeneratorSlot& slot, const IrJobInputs& in,
   return ir;
 }
 
+// A second thread for setting up the engines, for responses of a second or
+// more; null when it is not worth starting or cannot be had.
+std::unique_ptr<decay::ForkHelper> ResponseHelper(size_t length, int sampleRate) {
+  if (length < size_t(sampleRate) || std::thread::hardware_concurrency() < 2) return nullptr;
+  try {
+    return std::make_unique<decay::ForkHelper>();
+  } catch (const std::system_error&) {
+    return nullptr;  // the calling thread does it all
+  }
+}
+
 }  // namespace
 
 AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>& rooms) {
@@ -81,17 +97,26 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
     OnsetCutIr(ir, in.t0Percent, generatorLength);
     if (in.normRms) NormalizeIrEnergy(ir);
     const double t1 = ThreadSeconds();
+    const auto engineStart = std::chrono::steady_clock::now();
     // Both channels convolve with the same response: one set of spectra,
-    // and the one a pair in use already holds when nothing changed it (the
-    // copy goes before the engines take their memory).
+    // and the one a pair in use already holds when nothing changed it.
     const CallBudget budget{double(in.sampleRate)};
-    auto spectra = ResponseSpectra::Make(ir.data(), int32_t(ir.size()),
-                                         CheapestPlan(in.blockSize, int32_t(ir.size()), in.maxFftPow, budget));
-    if (previous && spectra->SameAs(*previous)) spectra = previous;
-    for (auto& e : engines) e = std::make_unique<Engine>(spectra);
+    std::shared_ptr<ResponseSpectra> spectra = ResponseSpectra::Allocate(
+        int32_t(ir.size()), CheapestPlan(in.blockSize, int32_t(ir.size()), in.maxFftPow, budget));
+    // The engines need only the stages' sizes: a helper sets them up (their
+    // memory, a page fault every 4 KB) while the spectra are computed here;
+    // 6-8 ms of a 14 s response's 15 at 48 kHz.
+    const std::unique_ptr<decay::ForkHelper> helper = ResponseHelper(ir.size(), in.sampleRate);
+    decay::RunBoth(
+        helper.get(), [&] { for (auto& e : engines) e = std::make_unique<Engine>(spectra); },
+        [&] { spectra->Fill(ir.data()); });
+    if (previous && spectra->SameAs(*previous)) {
+      for (auto& e : engines) e.reset();
+      for (auto& e : engines) e = std::make_unique<Engine>(previous);
+    }
     if (times) {
       times->post = t1 - t0;
-      times->engines = ThreadSeconds() - t1;
+      times->engines = std::chrono::duration<double>(std::chrono::steady_clock::now() - engineStart).count();
     }
     if (display) display->UpdateImpulseResponse(in.sampleRate, ir);
     if (capture) capture->final = std::move(ir);

@@ -56,6 +56,8 @@ struct IrJobCapture {
 // Thread CPU seconds of each stage of the last job.
 struct IrJobTimes {
   GeneratorTimes generator;
+  // Seconds of the calling thread's CPU for the post-processing, elapsed
+  // seconds for the spectra and engines (set up on two threads).
   double post = 0.0;
   double engines = 0.0;
 };
