@@ -30,6 +30,17 @@ void FFTPlan::Init(int n, float* time, Complex* freq) {
   mFreqData = freq;
 }
 
+void FFTPlan::InitForward(int n, float* time, Complex* freq) {
+  Release();
+  mLength = n;
+  mBins = n / 2 + 1;
+  mBackend = MakeBackend(n, time, freq, true);
+  mTimeData = time;
+  mFreqData = freq;
+}
+
+void FFTPlan::AddInverse() { AddBackendInverse(*mBackend, mLength, mTimeData, mFreqData); }
+
 void FFTPlan::Release() {
   mBackend.reset();
   AlignedVector<float>().swap(mTime);

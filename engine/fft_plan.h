@@ -52,6 +52,13 @@ class FFTPlan {
   // reads nor writes the buffers, so a plan may be made while another
   // thread still transforms in them with another plan.
   void Init(int n, float* time, Complex* freq);
+  // [main-thread or worker-thread, allocates, locks] Init(n, time, freq) in
+  // two steps, for a caller that transforms forward while another thread
+  // plans the inverse: InitForward plans the forward transform only;
+  // AddInverse, on this plan once InitForward has returned, plans the
+  // inverse, and may run while another thread calls Forward().
+  void InitForward(int n, float* time, Complex* freq);
+  void AddInverse();
   // [main-thread or worker-thread, allocates, locks] Frees buffers and plan; harmless
   // on an empty plan. The lengths stay.
   void Release();
@@ -86,8 +93,10 @@ class FFTPlan {
     void operator()(Backend* backend) const;
   };
   using BackendPtr = std::unique_ptr<Backend, BackendDeleter>;
-  // Neither reads nor writes `time` and `freq`.
-  static BackendPtr MakeBackend(int n, float* time, Complex* freq);
+  // Neither reads nor writes `time` and `freq`. Both directions, or with
+  // forwardOnly the forward one until AddBackendInverse.
+  static BackendPtr MakeBackend(int n, float* time, Complex* freq, bool forwardOnly = false);
+  static void AddBackendInverse(Backend& backend, int n, float* time, Complex* freq);
   static void ReleaseBackendForward(Backend& backend);
 
   int32_t mLength = 0;

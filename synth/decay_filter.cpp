@@ -178,20 +178,27 @@ void TopState(const float* x, int given, const DecayWork& work, float* state) {
   MiddleOfConvolution(x, given, work.levels->Plan(0), work.levels->Power(0), state);
 }
 
-// The same for the longest inputs, on level 0's plan and power (which lies
-// in `state`'s memory): frees the forward transform's tables once it is
-// made and then raises `forwardDone`.
-void TopStateFreeingForward(const float* x, int given, DecayLevels& levels, float* state, Signal& forwardDone) {
+// The same for the longest inputs, on level 0's plan, into out[e..T) of an
+// output that holds level 0's power until then: frees the forward
+// transform's tables once it is made and raises `forwardDone`; waits for
+// `topReady` (the inverse planned and the power computed) before it goes on.
+void TopStateFreeingForward(const float* x, int given, DecayLevels& levels, Signal& forwardDone, Signal& topReady,
+                            AlignedVector<float>& out) {
   FFTPlan& plan = levels.Plan(0);
   const int m = plan.Length(), e = m / 2;
   std::copy(x, x + given, plan.TimeBuffer());
   std::fill(plan.TimeBuffer() + given, plan.TimeBuffer() + m, 0.0f);
   plan.Forward();
   levels.ReleaseForward(0);
+  // The forward tables were allocated by this thread, in its own part of
+  // the heap, where the other levels' plans (made on the helper) would not
+  // find them: back to the system before those plans are made.
+  ReturnFreeHeapMemory();
   forwardDone.Set(true);
+  if (!topReady.Wait()) return;
   MultiplySpectra(plan.FreqBuffer(), levels.Power(0), plan.Bins());
   plan.InverseUnscaled();  // the 1/L is part of the power spectrum
-  std::copy(plan.TimeBuffer() + e, plan.TimeBuffer() + m, state);
+  std::copy(plan.TimeBuffer() + e, plan.TimeBuffer() + m, out.data() + e);
 }
 
 // y[T..2T) = (h_e ⊗ z)[T..2T), which needs z[e..T + e) and whose second half
@@ -235,14 +242,15 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
   work.levels = &levels;
 
   if (topAlone) {
-    // The full length first. Its forward transform's tables are freed as
-    // soon as it is made, and the other levels' plans take their place
-    // while the inverse runs; the other levels' powers are computed beside
-    // the transforms, level 0's lying in the output (2 floats longer than T
-    // for its T/2 + 1 bins) until the inverse gives the state. So the helper
-    // sets up everything below the full length while this thread
-    // transforms, with no more memory than the full length's plan alone
-    // (measured at 2^20: the set-up 15 ms sooner, the same peak). Then
+    // The full length first, its transforms here while the helper sets up
+    // the rest: the inverse is planned and level 0's power computed while
+    // the forward transform runs (the power lies in the output, 2 floats
+    // longer than T for its T/2 + 1 bins, until the inverse gives the
+    // state); the forward transform's tables are freed as soon as it is
+    // made, and the other levels' plans take their place while the inverse
+    // runs; their powers are computed meanwhile. So no more memory is held
+    // at once than the full length's plan alone, and set-up and transforms
+    // overlap (measured at 2^20: the halves start 20-25 ms sooner). Then
     // the two halves, which are independent once the state of the second
     // is known, each on a thread of its own with a lane of plans each (the
     // second lane costs its buffers only); every block keeps its state in
@@ -250,34 +258,48 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
     // end. The arithmetic of each block is the one of the other paths,
     // whichever thread and lane run it, so the result is the same to the
     // bit.
-    RunBoth(
-        work.helper, [&] { levels.BuildPlan(0); },
-        [&] {
-          out.resize(static_cast<size_t>(length) + 2);
-          levels.BuildPowers(work.a, work.b, work.avx2, 0, 1, reinterpret_cast<Complex*>(out.data()));
-        });
-    float* y = out.data();
     const int lanes = work.helper ? 2 : 1;
-    Signal forwardDone;
-    auto lowerLevels = [&] {
+    Signal planned, forwardDone, topReady;
+    auto setUp = [&] {
+      try {
+        out.resize(static_cast<size_t>(length) + 2);
+        levels.BuildPowers(work.a, work.b, work.avx2, 0, 1, reinterpret_cast<Complex*>(out.data()));
+        if (!planned.Wait()) return;
+        levels.AddTopInverse();
+      } catch (...) {
+        topReady.Set(false);
+        throw;
+      }
+      topReady.Set(true);
       levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
       if (!forwardDone.Wait()) return;
       for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
     };
-    auto topState = [&] {
+    auto transform = [&] {
       try {
-        TopStateFreeingForward(x, given, levels, y + e, forwardDone);
+        levels.BuildTopForward();
+        planned.Set(true);
+        TopStateFreeingForward(x, given, levels, forwardDone, topReady, out);
       } catch (...) {
+        planned.Set(false);
         forwardDone.Set(false);
         throw;
       }
     };
     if (work.helper) {
-      RunBoth(work.helper, lowerLevels, topState);
+      RunBoth(work.helper, setUp, transform);
     } else {
-      topState();
-      lowerLevels();
+      // One thread: each step once what it waits for is done.
+      out.resize(static_cast<size_t>(length) + 2);
+      levels.BuildPowers(work.a, work.b, work.avx2, 0, 1, reinterpret_cast<Complex*>(out.data()));
+      levels.BuildTopForward();
+      levels.AddTopInverse();
+      topReady.Set(true);
+      TopStateFreeingForward(x, given, levels, forwardDone, topReady, out);
+      levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
+      for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
     }
+    float* y = out.data();
     levels.Release(0);
     ReturnFreeHeapMemory();  // what the full-length plan left in the heap
     AlignedVector<float> partial(static_cast<size_t>(work.directMax) * 2);

@@ -43,13 +43,28 @@ void DecayLevels::BuildPlan(int level) {
   auto& plan = mPlans[0][static_cast<size_t>(level)];
   plan = std::make_unique<FFTPlan>();
   if (mTopFirst && level == 0) {
-    const size_t length = static_cast<size_t>(mLength);
-    const size_t top = length + RoundUp(2 * (length / 2 + 1), kAlignFloats);
-    mShared.resize(std::max(top, kLanes * LaneStride(mLength)));
-    plan->Init(mLength, mShared.data(), reinterpret_cast<Complex*>(mShared.data() + length));
+    Complex* bins = TopBins();
+    plan->Init(mLength, mShared.data(), bins);
   } else {
     plan->Init(mLength >> level);
   }
+}
+
+void DecayLevels::BuildTopForward() {
+  auto& plan = mPlans[0][0];
+  plan = std::make_unique<FFTPlan>();
+  Complex* bins = TopBins();
+  plan->InitForward(mLength, mShared.data(), bins);
+}
+
+void DecayLevels::AddTopInverse() { mPlans[0][0]->AddInverse(); }
+
+Complex* DecayLevels::TopBins() {
+  // Level 0's buffers, then both lanes', in the same memory.
+  const size_t length = static_cast<size_t>(mLength);
+  const size_t top = length + RoundUp(2 * (length / 2 + 1), kAlignFloats);
+  if (mShared.empty()) mShared.resize(std::max(top, kLanes * LaneStride(mLength)));
+  return reinterpret_cast<Complex*>(mShared.data() + length);
 }
 
 void DecayLevels::BuildLanePlans(int lane) {

@@ -42,6 +42,11 @@ class DecayLevels {
   // The plan of one level, in lane 0: with buffers of its own, or for level
   // 0 with topFirst on the shared memory.
   void BuildPlan(int level);
+  // topFirst only: level 0's plan in two steps, its forward transforms
+  // first; AddTopInverse may run on another thread while that plan
+  // transforms forward.
+  void BuildTopForward();
+  void AddTopInverse();
   // topFirst only, once level 0 is released: the plans of levels
   // [1, Count()) in `lane` (below kLanes), all on one pair of buffers sized
   // for the longest of them, a set of plans for one thread. A second lane's
@@ -76,6 +81,10 @@ class DecayLevels {
   const Complex* Power(int level) const { return mPowerAt[static_cast<size_t>(level)]; }
 
  private:
+  // topFirst: level 0's bins in the shared memory, which this sizes for
+  // level 0 and for the lanes on first use.
+  Complex* TopBins();
+
   int mLength = 0;
   bool mTopFirst = false;
   // Per lane, per level; built by BuildPlan or BuildLanePlans.

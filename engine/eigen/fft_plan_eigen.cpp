@@ -34,7 +34,8 @@ int FFTPlan::RealtimeLength(int n) { return n <= 2 ? 2 : FastLength(n); }
 
 void FFTPlan::BackendDeleter::operator()(Backend* backend) const { delete backend; }
 
-FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq) {
+// One object runs both directions: made whole at once.
+FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq, bool) {
   BackendPtr backend(new Backend);
   backend->fft.SetFlag(Eigen::FFT<float>::HalfSpectrum);
   backend->fft.SetFlag(Eigen::FFT<float>::Unscaled);
@@ -51,6 +52,7 @@ FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq) {
 }
 
 // The library keeps one set of tables for both directions.
+void FFTPlan::AddBackendInverse(Backend&, int, float*, Complex*) {}
 void FFTPlan::ReleaseBackendForward(Backend&) {}
 
 // KISS cannot factor a length of 1; that transform is the identity.

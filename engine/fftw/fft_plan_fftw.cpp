@@ -51,17 +51,24 @@ int FFTPlan::RealtimeLength(int n) { return NextEvenSmoothLength(n); }
 
 void FFTPlan::BackendDeleter::operator()(Backend* backend) const { delete backend; }
 
-FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq) {
+FFTPlan::BackendPtr FFTPlan::MakeBackend(int n, float* time, Complex* freq, bool forwardOnly) {
   // FFTW_ESTIMATE plans without touching the arrays.
   BackendPtr backend(new Backend);
-  auto* bins = reinterpret_cast<fftwf_complex*>(freq);
   {
     std::lock_guard<std::mutex> lock(PlannerMutex());
-    backend->forward = fftwf_plan_dft_r2c_1d(n, time, bins, kPlannerFlags);
-    backend->backward = fftwf_plan_dft_c2r_1d(n, bins, time, kPlannerFlags);
+    backend->forward = fftwf_plan_dft_r2c_1d(n, time, reinterpret_cast<fftwf_complex*>(freq), kPlannerFlags);
   }
-  if (!backend->forward || !backend->backward) throw std::bad_alloc();
+  if (!backend->forward) throw std::bad_alloc();
+  if (!forwardOnly) AddBackendInverse(*backend, n, time, freq);
   return backend;
+}
+
+void FFTPlan::AddBackendInverse(Backend& backend, int n, float* time, Complex* freq) {
+  {
+    std::lock_guard<std::mutex> lock(PlannerMutex());
+    backend.backward = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(freq), time, kPlannerFlags);
+  }
+  if (!backend.backward) throw std::bad_alloc();
 }
 
 void FFTPlan::ReleaseBackendForward(Backend& backend) {
