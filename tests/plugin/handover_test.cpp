@@ -416,18 +416,22 @@ TEST(Handover, ReadyOnlyBesideTheResponseOfTheControls) {
 // launching meanwhile) nor the worker reaches it afterwards.
 TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
   struct BlockingDisplay final : IrDisplaySink {
-    std::atomic<bool> release{false}, entered{false};
+    std::atomic<bool> armed{false}, release{false}, entered{false};
     std::atomic<int> calls{0};
     bool IsComputing() const override { return false; }
     void SetComputing(bool computing) override {
       ++calls;
+      if (!armed) return;
       entered = entered || computing;
       while (computing && !release) std::this_thread::yield();
     }
     void UpdateImpulseResponse(int, const AlignedVector<float>&) override { ++calls; }
   } display;
   Olvenna plug;
+  // Attached before it blocks: with no response yet, the worker's chores
+  // may show "Computing" at any moment, and attaching waits for them.
   plug.SetDisplay(&display);
+  display.armed = true;
   plug.SetParameterValue(kHighDecay, 200);
   Poll(plug);  // the worker shows "Computing" and blocks inside the display
   while (!display.entered) std::this_thread::yield();
