@@ -25,11 +25,18 @@ namespace olvenna {
 inline constexpr std::size_t kPageBlockMinBytes = std::size_t(256) << 10;
 
 // [main-thread or worker-thread, allocates] A block of `bytes` (at least
-// kPageBlockMinBytes) of zeroed memory, aligned to 64 bytes at least. Throws std::bad_alloc when the system refuses.
+// kPageBlockMinBytes), aligned to 64 bytes at least, whose contents are
+// unspecified (the vectors that use it construct their elements). Throws
+// std::bad_alloc when the system refuses.
 void* AllocatePages(std::size_t bytes);
 // [main-thread or worker-thread, allocates] Returns a block of
-// AllocatePages with its size.
+// AllocatePages with its size. Where the platform part keeps freed pages for
+// the next blocks (Linux: up to 16 MB in all), they stay resident until
+// taken or released.
 void FreePages(void* block, std::size_t bytes) noexcept;
+// [main-thread or worker-thread, allocates] The kept pages go back to the
+// system (when an instance goes away).
+void ReleaseKeptPages() noexcept;
 
 // [main-thread or worker-thread, allocates, locks] The heap's free pages go
 // back to the system.

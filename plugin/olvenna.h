@@ -30,6 +30,7 @@
 #include "engine/delay_pan_line.h"
 #include "synth/ir_job.h"
 #include "engine/output_stage.h"
+#include "engine/system_memory.h"
 
 namespace olvenna {
 
@@ -156,6 +157,11 @@ class Olvenna : public IPlugBase {
   void SkipSlice(int nFrames);
   bool OutputRingsSilent() const;
 
+  // Declared first, destroyed last: once every block of this instance is
+  // freed, the pages kept for the next computations go back to the system.
+  struct ReleasePagesLast {
+    ~ReleasePagesLast() { ReleaseKeptPages(); }
+  } mReleasePagesLast;
   std::unique_ptr<AudioBuffers> mBuffers;
   GeneratorSlot mIrGenerator;  // the job's, on whichever thread runs it
   // The spectra of the last computed response, while a pair holds them:

@@ -14,6 +14,9 @@ void* AllocatePages(std::size_t bytes) { return ::operator new(bytes, std::align
 
 void FreePages(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes, std::align_val_t{64}); }
 
+// The heap keeps nothing of ours apart.
+void ReleaseKeptPages() noexcept {}
+
 void ReturnFreeHeapMemory() {}
 
 }  // namespace olvenna
