@@ -120,7 +120,9 @@ void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count,
   }
   PowerTargets to{log2Length, first + count, targets.data(), scales.data()};
   to.firstLevel = first;
-  ComputePowers(to, a, b, avx2);
+  if (!mCircle) mCircle = std::make_unique<HalfCircle>(mLength);
+  ComputePowers(to, *mCircle, a, b, avx2);
+  if (first + count >= Count()) mCircle.reset();  // the last levels are done
 }
 
 }  // namespace olvenna::decay

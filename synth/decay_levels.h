@@ -3,15 +3,17 @@
 // spectrum for each block length that does not run pass by pass.
 // Threads: Allocate and destruction on the thread that owns the object.
 // BuildPlan of different levels, BuildLanePlans and BuildPowers may run on
-// different threads at once (the caller runs BuildPowers once per level); a
-// plan serves one thread at a time, and the plans of one lane share their
-// buffers, so a lane serves one thread at a time.
+// different threads at once; the calls of BuildPowers follow one another
+// (they share a table), once per level; a plan serves one thread at a time,
+// and the plans of one lane share their buffers, so a lane serves one
+// thread at a time.
 
 #include <memory>
 #include <vector>
 
 #include "engine/aligned_vector.h"
 #include "engine/fft_plan.h"
+#include "synth/decay_powers.h"
 
 namespace olvenna::decay {
 
@@ -97,6 +99,10 @@ class DecayLevels {
   // plans first); the powers of levels [1, Count()).
   AlignedVector<float> mShared;
   Spectrum mPowerShared;
+  // The circle the powers start from, from the first call of BuildPowers to
+  // the one that builds the last levels (2 MB at 2^20, and 131 073 sines
+  // and cosines).
+  std::unique_ptr<HalfCircle> mCircle;
 };
 
 }  // namespace olvenna::decay

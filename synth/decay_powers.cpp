@@ -12,44 +12,6 @@
 namespace olvenna::decay {
 namespace {
 
-// cos and sin of 2πK/L for K in [0, L/2], from one octant of the circle.
-class HalfCircle {
- public:
-  explicit HalfCircle(int length) : mLength(length), mEighth(std::max(1, length / 8)) {
-    mCos.resize(size_t(mEighth) + 1);
-    mSin.resize(size_t(mEighth) + 1);
-    for (int k = 0; k <= mEighth; ++k) {
-      const double angle = 2.0 * std::numbers::pi * k / length;
-      mCos[size_t(k)] = std::cos(angle);
-      mSin[size_t(k)] = std::sin(angle);
-    }
-  }
-  void At(int k, double& c, double& s) const {
-    if (mLength < 8) {
-      const double angle = 2.0 * std::numbers::pi * k / mLength;
-      c = std::cos(angle);
-      s = std::sin(angle);
-      return;
-    }
-    const int quarter = mLength / 4;
-    const bool mirrored = k > quarter;  // beyond π/2: use π − angle
-    const int q = mirrored ? mLength / 2 - k : k;
-    if (q <= mEighth) {
-      c = mCos[size_t(q)];
-      s = mSin[size_t(q)];
-    } else {  // π/2 − angle lies in the first octant
-      c = mSin[size_t(quarter - q)];
-      s = mCos[size_t(quarter - q)];
-    }
-    if (mirrored) c = -c;
-  }
-
- private:
-  int mLength;
-  int mEighth;
-  AlignedVector<double> mCos, mSin;
-};
-
 void PowersScalar(const PowerTargets& to, const HalfCircle& circle, double a, double b, int begin, int end) {
   const int firstStored = to.log2Length - to.levels;
   for (int bin = begin; bin < end; ++bin) {
@@ -136,9 +98,22 @@ OLVENNA_TARGET_AVX2_FMA void PowersAvx2(const PowerTargets& to, const HalfCircle
 
 }  // namespace
 
+HalfCircle::HalfCircle(int length) : mLength(length), mEighth(std::max(1, length / 8)) {
+  mCos.resize(size_t(mEighth) + 1);
+  mSin.resize(size_t(mEighth) + 1);
+  for (int k = 0; k <= mEighth; ++k) {
+    const double angle = 2.0 * std::numbers::pi * k / length;
+    mCos[size_t(k)] = std::cos(angle);
+    mSin[size_t(k)] = std::sin(angle);
+  }
+}
+
 void ComputePowers(const PowerTargets& to, double a, double b, bool avx2) {
+  ComputePowers(to, HalfCircle(1 << to.log2Length), a, b, avx2);
+}
+
+void ComputePowers(const PowerTargets& to, const HalfCircle& circle, double a, double b, bool avx2) {
   const int length = 1 << to.log2Length;
-  const HalfCircle circle(length);
   if (avx2)
     PowersAvx2(to, circle, a, b, 0, length / 2 + 1);
   else

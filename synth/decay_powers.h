@@ -1,7 +1,12 @@
 #pragma once
 // The spectra of the filter's powers, one per level of the decay recursion.
 // Threads: ComputePowers writes only its targets, allocates only a table of
-// its own, and may run on any thread.
+// its own (unless given one), and may run on any thread; a HalfCircle is
+// read-only once made.
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
 
 #include "engine/aligned_vector.h"
 
@@ -22,8 +27,42 @@ struct PowerTargets {
   int firstLevel = 0;     // levels below this one are not stored (nor their power read)
 };
 
+// cos and sin of 2πK/L for K in [0, L/2], from one octant of the circle
+// (tables of L/8 + 1 values each).
+class HalfCircle {
+ public:
+  explicit HalfCircle(int length);
+  void At(int k, double& c, double& s) const {
+    if (mLength < 8) {
+      const double angle = 2.0 * std::numbers::pi * k / mLength;
+      c = std::cos(angle);
+      s = std::sin(angle);
+      return;
+    }
+    const int quarter = mLength / 4;
+    const bool mirrored = k > quarter;  // beyond π/2: use π − angle
+    const int q = mirrored ? mLength / 2 - k : k;
+    if (q <= mEighth) {
+      c = mCos[size_t(q)];
+      s = mSin[size_t(q)];
+    } else {  // π/2 − angle lies in the first octant
+      c = mSin[size_t(quarter - q)];
+      s = mCos[size_t(quarter - q)];
+    }
+    if (mirrored) c = -c;
+  }
+
+ private:
+  int mLength;
+  int mEighth;
+  AlignedVector<double> mCos, mSin;
+};
+
 // Fills every level's bins with z^(L/2)·scale, evaluated and squared in
 // double. avx2: the 4-wide chains; the caller checks that the CPU has them.
+// `circle` (of length T), when the caller computes the levels in several
+// calls: the same values each time, built once.
 void ComputePowers(const PowerTargets& to, double a, double b, bool avx2);
+void ComputePowers(const PowerTargets& to, const HalfCircle& circle, double a, double b, bool avx2);
 
 }  // namespace olvenna::decay
