@@ -50,12 +50,15 @@ void Timed(double& cpu, double& wall, F&& stage) {
 int NormalizeAndTrimSignal(AlignedVector<float>& x) {
   float peak = 0.0f;
   for (float v : x) peak = std::max(peak, fabsf(v));
-  if (peak > 1.0f) {
-    const float scale = 1.0f / peak;
-    for (float& v : x) v *= scale;
-  }
-
-  auto audible = [](float v) { return fabsf(v) > kTrimThreshold; };
+  // Scaled by 1/peak where the peak exceeds 1; the ends are found on the
+  // scaled values, and the samples kept are scaled, moved to the front and
+  // given the sign that makes the first one positive in a single pass (a
+  // change of sign is exact, so the values are those of scaling, trimming
+  // and negating one after another; 3.7 MB went through memory five times).
+  const bool scaled = peak > 1.0f;
+  const float scale = scaled ? 1.0f / peak : 1.0f;
+  auto level = [&](float v) { return scaled ? v * scale : v; };
+  auto audible = [&](float v) { return fabsf(level(v)) > kTrimThreshold; };
   const auto first = std::find_if(x.begin(), x.end(), audible);
   if (first == x.end()) {
     x.assign(1, 1.0f);
@@ -63,10 +66,15 @@ int NormalizeAndTrimSignal(AlignedVector<float>& x) {
   }
   const auto last = std::find_if(x.rbegin(), x.rend(), audible).base();
   const int leading = static_cast<int>(first - x.begin());
-  x.erase(last, x.end());
-  x.erase(x.begin(), x.begin() + leading);
-  if (x[0] < 0.0f)
-    for (float& v : x) v = -v;
+  const size_t kept = static_cast<size_t>(last - first);
+  const float sign = level(*first) < 0.0f ? -1.0f : 1.0f;
+  float* out = x.data();
+  const float* in = out + leading;  // ahead of out: a forward pass reads before it writes
+  if (scaled)
+    for (size_t i = 0; i < kept; ++i) out[i] = sign * (in[i] * scale);
+  else
+    for (size_t i = 0; i < kept; ++i) out[i] = sign * in[i];
+  x.resize(kept);
   return leading;
 }
 
