@@ -1,6 +1,6 @@
 #pragma once
-// The helper thread of one decay computation and the flag its two threads
-// meet at. Threads: a ForkHelper belongs to the one thread that created it,
+// The helper thread of one decay computation (or of the set-up of a job's
+// engines) and the flag its two threads meet at. Threads: a ForkHelper belongs to the one thread that created it,
 // which alone hands it tasks and waits for them; a Signal is raised by one
 // thread and waited for by another.
 
