@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/system_memory.h"
@@ -57,6 +59,32 @@ struct AlignmentAllocator {
 
 template <typename T>
 using AlignedVector = std::vector<T, AlignmentAllocator<T, 32>>;
+
+// The same storage for scratch that every use writes before it reads:
+// resize leaves new elements of trivial types as the memory holds them
+// instead of zeroing them first (8 MB at the decay's longest transforms, a
+// pass through memory that the transforms' inputs overwrite anyway).
+template <typename T>
+struct ScratchAllocator : AlignmentAllocator<T, 32> {
+  template <typename U>
+  struct rebind {
+    using other = ScratchAllocator<U>;
+  };
+  ScratchAllocator() noexcept = default;
+  template <typename U>
+  ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <typename T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 
 using Complex = std::complex<float>;
 using Spectrum = AlignedVector<Complex>;

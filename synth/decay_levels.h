@@ -97,7 +97,7 @@ class DecayLevels {
   std::vector<std::unique_ptr<Spectrum>> mPowers;
   // topFirst: level 0's buffers, then both lanes' (the destructor frees the
   // plans first); the powers of levels [1, Count()).
-  AlignedVector<float> mShared;
+  ScratchVector<float> mShared;  // every transform writes its input first
   Spectrum mPowerShared;
   // The circle the powers start from, from the first call of BuildPowers to
   // the one that builds the last levels (2 MB at 2^20, and 131 073 sines
