@@ -42,12 +42,7 @@ DecayLevels::~DecayLevels() {
 void DecayLevels::BuildPlan(int level) {
   auto& plan = mPlans[0][static_cast<size_t>(level)];
   plan = std::make_unique<FFTPlan>();
-  if (mTopFirst && level == 0) {
-    Complex* bins = TopBins();
-    plan->Init(mLength, mShared.data(), bins);
-  } else {
-    plan->Init(mLength >> level);
-  }
+  plan->Init(mLength >> level);
 }
 
 void DecayLevels::BuildTopForward() {

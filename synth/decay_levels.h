@@ -41,8 +41,8 @@ class DecayLevels {
   void Allocate(int length, int directMax, bool topFirst = false);
 
   int Count() const { return static_cast<int>(mPowerAt.size()); }
-  // The plan of one level, in lane 0: with buffers of its own, or for level
-  // 0 with topFirst on the shared memory.
+  // Without topFirst: the plan of one level, in lane 0, with buffers of its
+  // own.
   void BuildPlan(int level);
   // topFirst only: level 0's plan in two steps, its forward transforms
   // first; AddTopInverse may run on another thread while that plan
