@@ -182,7 +182,8 @@ void TopState(const float* x, int given, const DecayWork& work, float* state) {
 // output that holds level 0's power until then: frees the forward
 // transform's tables once it is made and raises `forwardDone`; waits for
 // `topReady` (the inverse planned and the power computed) before it goes on.
-void TopStateFreeingForward(const float* x, int given, DecayLevels& levels, Signal& forwardDone, Signal& topReady,
+// False when that failed.
+bool TopStateFreeingForward(const float* x, int given, DecayLevels& levels, Signal& forwardDone, Signal& topReady,
                             AlignedVector<float>& out) {
   FFTPlan& plan = levels.Plan(0);
   const int m = plan.Length(), e = m / 2;
@@ -195,10 +196,11 @@ void TopStateFreeingForward(const float* x, int given, DecayLevels& levels, Sign
   // find them: back to the system before those plans are made.
   ReturnFreeHeapMemory();
   forwardDone.Set(true);
-  if (!topReady.Wait()) return;
+  if (!topReady.Wait()) return false;
   MultiplySpectra(plan.FreqBuffer(), levels.Power(0), plan.Bins());
   plan.InverseUnscaled();  // the 1/L is part of the power spectrum
   std::copy(plan.TimeBuffer() + e, plan.TimeBuffer() + m, out.data() + e);
+  return true;
 }
 
 // y[T..2T) = (h_e ⊗ z)[T..2T), which needs z[e..T + e) and whose second half
@@ -248,16 +250,16 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
     // longer than T for its T/2 + 1 bins, until the inverse gives the
     // state); the forward transform's tables are freed as soon as it is
     // made, and the other levels' plans take their place while the inverse
-    // runs; their powers are computed meanwhile. So no more memory is held
-    // at once than the full length's plan alone, and set-up and transforms
-    // overlap (measured at 2^20: the halves start 20-25 ms sooner). Then
-    // the two halves, which are independent once the state of the second
-    // is known, each on a thread of its own with a lane of plans each (the
-    // second lane costs its buffers only); every block keeps its state in
-    // its own output, which is sized T for that and cut to `given` at the
-    // end. The arithmetic of each block is the one of the other paths,
-    // whichever thread and lane run it, so the result is the same to the
-    // bit.
+    // runs; their powers are computed here once the inverse is done. So no
+    // more memory is held at once than the full length's plan alone, and
+    // set-up and transforms overlap (measured at 2^20: the halves start
+    // 20-25 ms sooner). Then the two halves, which are independent once the
+    // state of the second is known, each on a thread of its own with a lane
+    // of plans each (the second lane costs its buffers only); every block
+    // keeps its state in its own output, which is sized T for that and cut
+    // to `given` at the end. The arithmetic of each block is the one of the
+    // other paths, whichever thread and lane run it, so the result is the
+    // same to the bit.
     const int lanes = work.helper ? 2 : 1;
     Signal planned, forwardDone, topReady;
     auto setUp = [&] {
@@ -271,20 +273,24 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
         throw;
       }
       topReady.Set(true);
-      levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
       if (!forwardDone.Wait()) return;
       for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
     };
     auto transform = [&] {
+      bool topDone = false;
       try {
         levels.BuildTopForward();
         planned.Set(true);
-        TopStateFreeingForward(x, given, levels, forwardDone, topReady, out);
+        topDone = TopStateFreeingForward(x, given, levels, forwardDone, topReady, out);
       } catch (...) {
         planned.Set(false);
         forwardDone.Set(false);
         throw;
       }
+      // Here rather than on the helper, whose plans are the longer part (at
+      // 2^20: 7-9 ms of plans against 5 of powers). Only after level 0's
+      // power, with which they share a table.
+      if (topDone) levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
     };
     if (work.helper) {
       RunBoth(work.helper, setUp, transform);
