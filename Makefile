@@ -45,7 +45,7 @@ test-tsan: deps
 	  --gtest_filter='Olvenna.*:Handover.*:-Handover.AutomationReachesTheSoundInRealTime' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1 \
 	  --gtest_filter='-Vst3HostContract.SetUpOutsideTheSupportedRangeIsRefused:Vst3HostContract.ValuesSetByTheHostBeforeProcessingAreHeard:Vst3Process.ProgramChangesRecallEveryFactoryPreset:Vst3Lifecycle.AHundredInstancesInARow'
-	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='DecayFilter.*:RoomModel.*:Generator.*' \
+	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='DecayFilter.*:ForkTeam.*:RoomModel.*:Generator.*' \
 	  --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
 	  --gtest_filter='IrDisplay*' --gtest_brief=1

@@ -42,4 +42,22 @@ void ReleaseKeptPages() noexcept;
 // back to the system.
 void ReturnFreeHeapMemory();
 
+// [main-thread or worker-thread, allocates] While it lives, what the calling
+// thread allocated before it and frees meanwhile lies below the top of the
+// thread's heap, where ReturnFreeHeapMemory finds it: glibc hands back the
+// free pages inside a thread's arena but never that arena's top, where a
+// large block freed last would merge and stay resident (the decay's
+// full-length forward plan: 3.5 MB at 2^20 points in 6 runs of 8 without
+// it, none with it). Nothing to do where the heap returns memory itself.
+class HeapTopGuard {
+ public:
+  HeapTopGuard();
+  ~HeapTopGuard();
+  HeapTopGuard(const HeapTopGuard&) = delete;
+  HeapTopGuard& operator=(const HeapTopGuard&) = delete;
+
+ private:
+  void* mBlock = nullptr;
+};
+
 }  // namespace olvenna

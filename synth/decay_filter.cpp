@@ -1,18 +1,20 @@
 #include "synth/decay_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "synth/decay_direct.h"
 #include "synth/decay_levels.h"
 #include "engine/fft_plan.h"
 #include "engine/system_memory.h"
 #include "engine/denormal_guard.h"
-#include "synth/fork_helper.h"
+#include "synth/fork_team.h"
 #include "engine/complex_kernels.h"
 #include "engine/cpu_features.h"
 
@@ -23,7 +25,7 @@ namespace olvenna {
 // blocks up to this length run pass by pass; threads: a second thread takes
 // independent work; avx2: the 8-wide kernels, where the CPU has them.
 void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                         int directMaxLength, bool threads, bool avx2);
+                         int directMaxLength, int threads, bool avx2);
 
 // How the routine gets the result of the definition:
 //
@@ -46,7 +48,7 @@ void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, Aligne
 namespace {
 
 using decay::DecayLevels;
-using decay::ForkHelper;
+using decay::ForkTeam;
 using decay::FusedTaps;
 using decay::kFusedPasses;
 using decay::RunBoth;
@@ -62,11 +64,20 @@ constexpr int kDirectMaxLength = 128;
 // it work; shorter tasks cost more to hand over than to run.
 constexpr int kThreadMinLength = 16384;
 constexpr int kForkMinLength = 4096;
+// Threads at most, where the machine has them, for the longest inputs: each
+// beyond the second costs a lane of plans for the blocks below the halves
+// (2 MB at 2^20 points, within the peak of the full-length transforms that
+// come first), and those transforms gain nothing from them. Measured at 2^20
+// points on a 15-core machine: the decay takes 60, 52 and 43 ms (medians)
+// with 2, 3 and 4 threads.
+constexpr int kMaxThreads = 4;
 // From this length on, the transforms of the full length (whose plan, power
 // and work buffers are a third of the call's memory: 24 MB at 2^20 points)
 // run and are freed before the other levels are set up, rather than beside
 // them: 12 to 15 MB less at the peak, for a few ms more (measured at 2^20).
 constexpr int kTopAloneMinLength = 1 << 20;
+
+struct Crew;
 
 struct DecayWork {
   float a;
@@ -75,24 +86,38 @@ struct DecayWork {
   bool avx2;
   FusedTaps taps;
   DecayLevels* levels;
-  ForkHelper* helper;  // null: everything on the calling thread
+  ForkTeam* helper;  // null: everything on the calling thread
   // The blocks of length m keep their state (m/2 floats) from their own
   // offset on and hand the part from offset + m/2 to the blocks below.
   float* state;
   // directMax floats, for a direct block of which only a part is wanted.
   float* partial;
-  // The lane of the levels' plans that this thread's blocks use.
+  // The lane of the levels' plans that this thread's blocks use: the
+  // thread's member number in the team.
   int lane;
   // A block may keep its state in the second half of its own output
   // (out + m/2 … out + m, which must exist even where fewer samples are
   // wanted), and may then run in place: the state is taken before the first
   // half is written, and the second half's output is written from its state
-  // forward. No state buffer at all.
+  // forward. No state buffer at all, so the two halves of every block are
+  // independent once its state is known, and any thread of the team may
+  // take the first while this one goes on with the second.
   bool stateInOutput;
-  // With stateInOutput and a helper: the settings for a first half that the
-  // helper takes over (no helper of its own, a lane of plans that nothing
-  // else uses by then).
-  const DecayWork* spare;
+  // With stateInOutput and a team: the settings of each member.
+  Crew* crew;
+};
+
+// The settings of every member of a team (its lane and partial buffer), for
+// blocks that keep their states in their output, and whether each lane's
+// plans are made: For makes them once, whichever thread asks first.
+struct Crew {
+  std::array<DecayWork, kMaxThreads> members{};
+  std::array<std::once_flag, kMaxThreads> planned;
+  const DecayWork& For(int member) {
+    DecayWork& work = members[static_cast<size_t>(member)];
+    std::call_once(planned[static_cast<size_t>(member)], [&] { work.levels->BuildLanePlans(member); });
+    return work;
+  }
 };
 
 // m passes over u[0..m) into w[0..end): end = m, the frozen samples, or 2m.
@@ -148,17 +173,15 @@ void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWor
   if (work.stateInOutput) {
     float* state = out + e;
     MiddleOfConvolution(u, m, work.levels->Plan(level, work.lane), work.levels->Power(level), state);
-    if (work.helper && u != out && limit >= m && m >= kForkMinLength) {
-      // The first half reads only u, which is not the output here, and
-      // writes only out[0..e): the helper may take it over once it is free,
-      // with the spare settings, while this thread goes on with the second.
-      const std::thread::id owner = std::this_thread::get_id();
+    if (work.helper && m >= kForkMinLength) {
+      // The first half reads only u[0..e) and writes only out[0..e) (the
+      // same memory when in place), the second only out[e..m): another
+      // member may take the first, with its own lane, while this thread
+      // goes on with the second.
       RunBoth(
           work.helper,
-          [&] {
-            FrozenBlock(u, e, level + 1, next, std::this_thread::get_id() == owner ? work : *work.spare, out, e);
-          },
-          [&] { FrozenBlock(state, e, level + 1, next, work, out + e, limit - e); });
+          [&](int member) { FrozenBlock(u, e, level + 1, next, work.crew->For(member), out, e); },
+          [&] { FrozenBlock(state, e, level + 1, next, work, out + e, limit - e); }, work.lane);
     } else {
       FrozenBlock(u, e, level + 1, next, work, out, e);
       FrozenBlock(state, e, level + 1, next, work, out + e, limit - e);
@@ -190,11 +213,14 @@ bool TopStateFreeingForward(const float* x, int given, DecayLevels& levels, Sign
   std::copy(x, x + given, plan.TimeBuffer());
   std::fill(plan.TimeBuffer() + given, plan.TimeBuffer() + m, 0.0f);
   plan.Forward();
-  levels.ReleaseForward(0);
-  // The forward tables were allocated by this thread, in its own part of
-  // the heap, where the other levels' plans (made on the helper) would not
-  // find them: back to the system before those plans are made.
-  ReturnFreeHeapMemory();
+  {
+    // The forward tables were allocated by this thread, in its own part of
+    // the heap, where the other levels' plans (made on the helper) would
+    // not find them: back to the system before those plans are made.
+    const HeapTopGuard aboveTheTables;
+    levels.ReleaseForward(0);
+    ReturnFreeHeapMemory();
+  }
   forwardDone.Set(true);
   if (!topReady.Wait()) return false;
   MultiplySpectra(plan.FreqBuffer(), levels.Power(0), plan.Bins());
@@ -218,29 +244,35 @@ void TopUpperHalf(const float* x, int given, const DecayWork& work, const float*
   MiddleOfConvolution(tail, e, plan, power, upper + e);
 }
 
-// The second thread, for calls long enough to repay it; null when it is
-// not wanted or cannot be had.
-std::unique_ptr<ForkHelper> MakeHelper(bool threads, int length) {
-  std::unique_ptr<ForkHelper> helper;
-  if (threads && length >= kThreadMinLength && std::thread::hardware_concurrency() > 1) {
-    try {
-      helper = std::make_unique<ForkHelper>();
-    } catch (const std::system_error&) {
-      // No thread to be had: the calling thread does everything.
-    }
+int DefaultThreads() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+}
+
+// The helper, for calls long enough to repay it (the longest inputs take
+// more for their halves, see DecayByLevels); null when none is wanted or can
+// be had.
+std::unique_ptr<ForkTeam> MakeTeam(int threads, int length) {
+  if (threads < 2 || length < kThreadMinLength) return nullptr;
+  try {
+    return std::make_unique<ForkTeam>(1);
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: the calling thread does everything
   }
-  return helper;
 }
 
 // The T frozen samples for x[0..given) (zeros beyond), T = length >
 // work.directMax, by the recursion over the levels: with `upper` all 2T
 // samples, else only the first `given`. y is sized here, when it is needed.
-void DecayByLevels(const float* x, int given, int length, DecayWork work, AlignedVector<float>& out, bool upper) {
+void DecayByLevels(const float* x, int given, int length, DecayWork work, int threads, AlignedVector<float>& out,
+                   bool upper) {
   const int e = length / 2;
   const int limit = upper ? length : given;
   const bool topAlone = !upper && length >= kTopAloneMinLength;
+  // Where the full length runs alone first, its halves split into
+  // independent blocks all the way down, which up to `threads` threads share.
+  const int members = !work.helper ? 1 : topAlone ? std::clamp(threads, 2, kMaxThreads) : 2;
   DecayLevels levels;
-  levels.Allocate(length, work.directMax, topAlone);
+  levels.Allocate(length, work.directMax, topAlone, members);
   work.levels = &levels;
 
   if (topAlone) {
@@ -254,13 +286,23 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
     // more memory is held at once than the full length's plan alone, and
     // set-up and transforms overlap (measured at 2^20: the halves start
     // 20-25 ms sooner). Then the two halves, which are independent once the
-    // state of the second is known, each on a thread of its own with a lane
-    // of plans each (the second lane costs its buffers only); every block
-    // keeps its state in its own output, which is sized T for that and cut
-    // to `given` at the end. The arithmetic of each block is the one of the
-    // other paths, whichever thread and lane run it, so the result is the
-    // same to the bit.
-    const int lanes = work.helper ? 2 : 1;
+    // state of the second is known, and so on down: every block keeps its
+    // state in its own output (sized T for that and cut to `given` at the
+    // end), so its halves are independent too, and the team's threads share
+    // them out, each with a lane of plans of its own (a lane costs its
+    // buffers only: the transform library shares the tables of equal
+    // lengths). The arithmetic of each block is the one of the other paths,
+    // whichever thread and lane run it, so the result is the same to the
+    // bit.
+    const int fullLanes = std::min(members, DecayLevels::kFullLanes);
+    Crew crew;
+    for (int i = 0; i < members; ++i) {
+      DecayWork& member = crew.members[static_cast<size_t>(i)];
+      member = work;
+      member.stateInOutput = true;
+      member.lane = i;
+      member.crew = &crew;
+    }
     Signal planned, forwardDone, topReady;
     auto setUp = [&] {
       try {
@@ -274,7 +316,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
       }
       topReady.Set(true);
       if (!forwardDone.Wait()) return;
-      for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
+      for (int lane = 0; lane < fullLanes; ++lane) crew.For(lane);
     };
     auto transform = [&] {
       bool topDone = false;
@@ -303,27 +345,36 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
       topReady.Set(true);
       TopStateFreeingForward(x, given, levels, forwardDone, topReady, out);
       levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
-      for (int lane = 0; lane < lanes; ++lane) levels.BuildLanePlans(lane);
+      crew.For(0);
     }
     float* y = out.data();
     levels.Release(0);
     ReturnFreeHeapMemory();  // what the full-length plan left in the heap
-    AlignedVector<float> partial(static_cast<size_t>(work.directMax) * 2);
-    DecayWork first = work, second = work;
-    second.helper = nullptr;
-    first.stateInOutput = second.stateInOutput = true;
-    first.partial = partial.data();
-    second.partial = partial.data() + work.directMax;
-    second.lane = lanes - 1;
-    first.spare = &second;
-    // The second half on the helper, the first here; the first half's
-    // blocks on its left edge read x rather than their own output, so the
-    // helper can take over their first halves once it is done (the second
-    // half is the shorter one where fewer than T samples are wanted: 37 %
-    // of the first at N = 719810).
+    // The helpers beyond the first start only now: nothing before the
+    // halves has work for them.
+    if (work.helper && members > 1 + work.helper->Helpers()) {
+      try {
+        work.helper->AddHelpers(members - 1 - work.helper->Helpers());
+      } catch (const std::system_error&) {
+        // The threads there are do it all.
+      }
+    }
+    AlignedVector<float> partial(static_cast<size_t>(work.directMax) * static_cast<size_t>(members));
+    for (int i = 0; i < members; ++i)
+      crew.members[static_cast<size_t>(i)].partial = partial.data() + static_cast<size_t>(i * work.directMax);
+    // The second half on a member with a full lane, the first here; every
+    // block then offers its first half to whichever member is free. The
+    // second half is the shorter one where fewer than T samples are wanted
+    // (37 % of the first at N = 719810), so its thread plans the other
+    // lanes first: done before the first block is offered, which comes after
+    // the transforms of a block of length T/2.
     RunBoth(
-        work.helper, [&] { FrozenBlock(y + e, e, 1, 0, second, y + e, limit - e); },
-        [&] { FrozenBlock(x, e, 1, 0, first, y, std::min(limit, e)); });
+        work.helper,
+        [&](int member) {
+          for (int lane = fullLanes; lane < members; ++lane) crew.For(lane);
+          FrozenBlock(y + e, e, 1, 0, crew.For(member), y + e, limit - e);
+        },
+        [&] { FrozenBlock(x, e, 1, 0, crew.members[0], y, std::min(limit, e)); }, 0, (1u << fullLanes) - 1);
     out.resize(static_cast<size_t>(given));
     return;
   }
@@ -382,7 +433,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, Aligne
 
 // y receives `wanted` samples: 2·len(x) (all of them) or len(x) (the head).
 void Decay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y, bool head, int directMaxLength,
-           bool threads, bool avx2) {
+           int threads, bool avx2) {
   const size_t n = x.size();
   if (n == 0) {
     y.clear();
@@ -405,31 +456,31 @@ void Decay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>
     return;
   }
 
-  const std::unique_ptr<ForkHelper> helper = MakeHelper(threads, length);
-  work.helper = helper.get();
+  const std::unique_ptr<ForkTeam> team = MakeTeam(threads, length);
+  work.helper = team.get();
   y.clear();
-  DecayByLevels(x.data(), int(n), length, work, y, !head);
+  DecayByLevels(x.data(), int(n), length, work, threads, y, !head);
   if (!head) y.resize(2 * n);
 }
 
 }  // namespace
 
 void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                         int directMaxLength, bool threads, bool avx2) {
+                         int directMaxLength, int threads, bool avx2) {
   Decay(x, a, b, y, false, directMaxLength, threads, avx2);
 }
 
 void ApplyDecayHeadWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                             int directMaxLength, bool threads, bool avx2) {
+                             int directMaxLength, int threads, bool avx2) {
   Decay(x, a, b, y, true, directMaxLength, threads, avx2);
 }
 
 void ApplyDecayHead(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y) {
-  ApplyDecayHeadWithPaths(x, a, b, y, kDirectMaxLength, true, true);
+  ApplyDecayHeadWithPaths(x, a, b, y, kDirectMaxLength, DefaultThreads(), true);
 }
 
 void ApplyDecay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y) {
-  ApplyDecayWithPaths(x, a, b, y, kDirectMaxLength, true, true);
+  ApplyDecayWithPaths(x, a, b, y, kDirectMaxLength, DefaultThreads(), true);
 }
 
 }  // namespace olvenna

@@ -18,12 +18,13 @@ void ApplyDecay(const AlignedVector<float>& x, float a, float b, AlignedVector<f
 void ApplyDecayHead(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y);
 
 // ApplyDecay and ApplyDecayHead with their internal choices pinned, for
-// tests: blocks up to `directMaxLength` run pass by pass, `threads` lets a
-// second thread take independent work, `avx2` picks the 8-wide kernels where
-// the CPU has them.
+// tests: blocks up to `directMaxLength` run pass by pass, up to `threads`
+// threads take independent work (1: the calling thread alone; otherwise as
+// many as asked, whatever the machine has), `avx2` picks the 8-wide kernels
+// where the CPU has them.
 void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                         int directMaxLength, bool threads, bool avx2);
+                         int directMaxLength, int threads, bool avx2);
 void ApplyDecayHeadWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                             int directMaxLength, bool threads, bool avx2);
+                             int directMaxLength, int threads, bool avx2);
 
 }  // namespace olvenna

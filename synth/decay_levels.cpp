@@ -24,9 +24,11 @@ size_t LaneStride(int length) {
 
 }  // namespace
 
-void DecayLevels::Allocate(int length, int directMax, bool topFirst) {
+void DecayLevels::Allocate(int length, int directMax, bool topFirst, int lanes) {
   mLength = length;
   mTopFirst = topFirst;
+  mPlans.resize(static_cast<size_t>(topFirst ? std::max(lanes, 1) : 1));
+  mLaneBuffers.resize(mPlans.size() > kFullLanes ? mPlans.size() - kFullLanes : 0);
   for (int m = length; m > directMax; m /= 2) {
     for (auto& lane : mPlans) lane.push_back(nullptr);
     mPowerAt.push_back(nullptr);
@@ -58,17 +60,25 @@ Complex* DecayLevels::TopBins() {
   // Level 0's buffers, then both lanes', in the same memory.
   const size_t length = static_cast<size_t>(mLength);
   const size_t top = length + RoundUp(2 * (length / 2 + 1), kAlignFloats);
-  if (mShared.empty()) mShared.resize(std::max(top, kLanes * LaneStride(mLength)));
+  if (mShared.empty()) mShared.resize(std::max(top, kFullLanes * LaneStride(mLength)));
   return reinterpret_cast<Complex*>(mShared.data() + length);
 }
 
 void DecayLevels::BuildLanePlans(int lane) {
   const auto l = static_cast<size_t>(lane);
-  const size_t stride = LaneStride(mLength);
-  if (mShared.size() < kLanes * stride) mShared.resize(kLanes * stride);
-  float* time = mShared.data() + l * stride;
-  auto* bins = reinterpret_cast<Complex*>(time + mLength / 2);
-  for (int level = 1; level < Count(); ++level) {
+  const int first = FirstLevel(lane);
+  float* time = nullptr;
+  if (lane < kFullLanes) {
+    const size_t stride = LaneStride(mLength);
+    if (mShared.size() < kFullLanes * stride) mShared.resize(kFullLanes * stride);
+    time = mShared.data() + l * stride;
+  } else {
+    ScratchVector<float>& own = mLaneBuffers[l - kFullLanes];
+    own.resize(LaneStride(mLength >> (first - 1)));
+    time = own.data();
+  }
+  auto* bins = reinterpret_cast<Complex*>(time + (mLength >> first));
+  for (int level = first; level < Count(); ++level) {
     auto& plan = mPlans[l][static_cast<size_t>(level)];
     plan = std::make_unique<FFTPlan>();
     plan->Init(mLength >> level, time, bins);

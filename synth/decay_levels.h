@@ -38,7 +38,8 @@ class DecayLevels {
   // fresh ones, a page fault every 4 KB. The other levels' plans may be made
   // (not run) while level 0 still transforms in those buffers, and their
   // powers computed meanwhile: level 0's power lies in the caller's memory.
-  void Allocate(int length, int directMax, bool topFirst = false);
+  // `lanes` (topFirst only): how many threads' sets of plans there may be.
+  void Allocate(int length, int directMax, bool topFirst = false, int lanes = kFullLanes);
 
   int Count() const { return static_cast<int>(mPowerAt.size()); }
   // Without topFirst: the plan of one level, in lane 0, with buffers of its
@@ -49,12 +50,18 @@ class DecayLevels {
   // transforms forward.
   void BuildTopForward();
   void AddTopInverse();
-  // topFirst only, once level 0 is released: the plans of levels
-  // [1, Count()) in `lane` (below kLanes), all on one pair of buffers sized
-  // for the longest of them, a set of plans for one thread. A second lane's
-  // plans of lengths that the first lane already holds cost the transform
+  // topFirst only: the plans of levels [FirstLevel(lane), Count()) in
+  // `lane`, all on one pair of buffers sized for the longest of them, a set
+  // of plans for one thread. The full lanes take over level 0's buffers
+  // (their plans may be made while level 0 still transforms, and run once
+  // it is released); the others have buffers of their own, allocated here.
+  // A lane's plans of lengths that lane 0 already holds cost the transform
   // library next to nothing (it shares their tables).
   void BuildLanePlans(int lane);
+  // The first level a lane has plans for: the full lanes serve the two
+  // halves (level 1); the others only the blocks below them, a quarter of
+  // the length and half the memory of a full lane.
+  static int FirstLevel(int lane) { return lane < kFullLanes ? 1 : 2; }
   // Frees a level's plan (in lane 0) and power once nothing needs them any
   // more.
   void Release(int level);
@@ -76,7 +83,8 @@ class DecayLevels {
   void BuildPowers(float a, float b, bool avx2, int first, int count, Complex* at = nullptr);
   void BuildPowers(float a, float b, bool avx2) { BuildPowers(a, b, avx2, 0, Count()); }
 
-  static constexpr int kLanes = 2;
+  static constexpr int kFullLanes = 2;
+  int Lanes() const { return static_cast<int>(mPlans.size()); }
   FFTPlan& Plan(int level, int lane = 0) {
     return *mPlans[static_cast<size_t>(lane)][static_cast<size_t>(level)];
   }
@@ -90,14 +98,16 @@ class DecayLevels {
   int mLength = 0;
   bool mTopFirst = false;
   // Per lane, per level; built by BuildPlan or BuildLanePlans.
-  std::vector<std::unique_ptr<FFTPlan>> mPlans[kLanes];
+  std::vector<std::vector<std::unique_ptr<FFTPlan>>> mPlans;
   // Per level, where its power lies: in mPowers or, with topFirst, in
   // mPowerShared.
   std::vector<Complex*> mPowerAt;
   std::vector<std::unique_ptr<Spectrum>> mPowers;
-  // topFirst: level 0's buffers, then both lanes' (the destructor frees the
-  // plans first); the powers of levels [1, Count()).
+  // topFirst: level 0's buffers, then the full lanes' (the destructor frees
+  // the plans first); the powers of levels [1, Count()).
   ScratchVector<float> mShared;  // every transform writes its input first
+  // The buffers of the lanes beyond the full ones, one each.
+  std::vector<ScratchVector<float>> mLaneBuffers;
   Spectrum mPowerShared;
   // The circle the powers start from, from the first call of BuildPowers to
   // the one that builds the last levels (2 MB at 2^20, and 131 073 sines

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -144,5 +145,14 @@ void ReleaseKeptPages() noexcept {
 }
 
 void ReturnFreeHeapMemory() { malloc_trim(0); }
+
+// 64 KB: below what the heap maps apart (128 KB at least), and larger than
+// the holes an arena keeps below its top, so it comes from the top. Written
+// once, so that no optimiser drops the allocation.
+HeapTopGuard::HeapTopGuard() : mBlock(std::malloc(std::size_t(64) << 10)) {
+  if (mBlock) *static_cast<volatile char*>(mBlock) = 0;
+}
+
+HeapTopGuard::~HeapTopGuard() { std::free(mBlock); }
 
 }  // namespace olvenna

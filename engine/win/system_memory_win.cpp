@@ -19,4 +19,7 @@ void ReleaseKeptPages() noexcept {}
 
 void ReturnFreeHeapMemory() {}
 
+HeapTopGuard::HeapTopGuard() = default;
+HeapTopGuard::~HeapTopGuard() = default;
+
 }  // namespace olvenna

@@ -244,21 +244,20 @@ TEST(DecayFilter, LongInputMatchesDefinitionOnSampledOutputs) {
 
 struct DecayPath {
   int directMax;
-  bool threads;
+  int threads;
   bool avx2;
 };
 
 std::string Describe(const DecayPath& p) {
-  return "direct<=" + std::to_string(p.directMax) + (p.threads ? " threads" : "") + (p.avx2 ? " avx2" : " sse");
+  return "direct<=" + std::to_string(p.directMax) + (p.threads > 1 ? " threads=" + std::to_string(p.threads) : std::string()) + (p.avx2 ? " avx2" : " sse");
 }
 
 TEST(DecayFilter, EveryPathMatchesDefinition) {
   // Direct blocks from the plain passes (below 8) through the fused 4- and
   // 8-wide sweeps up to a whole 1024-sample input, and recursions that reach
   // down to blocks of 1, 8 and 128 samples.
-  const std::vector<DecayPath> paths = {{1, false, true},   {8, false, false}, {8, false, true},
-                                        {128, false, false}, {128, false, true}, {1024, false, false},
-                                        {1024, false, true}};
+  const std::vector<DecayPath> paths = {{1, 1, true},    {8, 1, false},    {8, 1, true},    {128, 1, false},
+                                        {128, 1, true},  {1024, 1, false}, {1024, 1, true}};
   const std::vector<Taps> taps = {TapTable()[3], TapTable()[4], FromRates("low -12 high -120 dB/s", -12.0f, -120.0f)};
   for (size_t n : {1u, 7u, 8u, 9u, 100u, 129u, 256u, 1000u}) {
     const std::vector<float> x = test::Noise(n, 41u + uint32_t(n));
@@ -288,9 +287,9 @@ TEST(DecayFilter, HelperThreadChangesNoBit) {
     for (bool avx2 : {false, true}) {
       SCOPED_TRACE("n=" + std::to_string(n) + (avx2 ? " avx2" : " sse"));
       AlignedVector<float> alone, helped, again;
-      ApplyDecayWithPaths(x, taps.a, taps.b, alone, 128, false, avx2);
-      ApplyDecayWithPaths(x, taps.a, taps.b, helped, 128, true, avx2);
-      ApplyDecayWithPaths(x, taps.a, taps.b, again, 128, true, avx2);
+      ApplyDecayWithPaths(x, taps.a, taps.b, alone, 128, 1, avx2);
+      ApplyDecayWithPaths(x, taps.a, taps.b, helped, 128, 2, avx2);
+      ApplyDecayWithPaths(x, taps.a, taps.b, again, 128, 2, avx2);
       ASSERT_EQ(alone.size(), 2 * n);
       EXPECT_TRUE(alone == helped);
       EXPECT_TRUE(helped == again);
@@ -301,23 +300,26 @@ TEST(DecayFilter, HelperThreadChangesNoBit) {
 // The head (what the generator keeps) is the first n samples of the whole
 // result, bit for bit, on every path: short inputs run pass by pass, longer
 // ones with and without the helper thread, and ones long enough that the
-// full-length transforms run alone first (2^20 points) and the halves run
-// on a thread each, keeping their states in the output: with one sample
-// wanted from the second half, and with both halves on one thread.
+// full-length transforms run alone first (2^20 points) and the halves' blocks
+// are shared out among up to four threads, keeping their states in the
+// output: with one sample wanted from the second half, and with everything
+// on one thread.
 TEST(DecayFilter, HeadIsTheStartOfTheWholeResultBitForBit) {
   const Taps taps = FromRates("low -12 high -120 dB/s", -12.0f, -120.0f);
   struct Run {
     size_t n;
     int directMax;
-    bool threads, avx2;
+    int threads;
+    bool avx2;
   };
-  const std::vector<Run> runs = {{1, 128, false, true},      {100, 128, false, true},    {129, 128, false, false},
-                                 {1000, 8, false, true},     {4097, 128, true, true},    {16384, 128, true, true},
-                                 {50000, 128, false, false}, {50000, 128, true, true},   {70001, 1024, true, true},
-                                 {600000, 128, true, true},  {524289, 128, true, true},  {600000, 128, false, false}};
+  const std::vector<Run> runs = {{1, 128, 1, true},       {100, 128, 1, true},    {129, 128, 1, false},
+                                 {1000, 8, 1, true},      {4097, 128, 2, true},   {16384, 128, 2, true},
+                                 {50000, 128, 1, false},  {50000, 128, 2, true},  {70001, 1024, 2, true},
+                                 {600000, 128, 2, true},  {600000, 128, 3, true}, {600000, 128, 4, false},
+                                 {524289, 128, 2, true},  {524289, 128, 4, true}, {600000, 128, 1, false}};
   for (const Run& r : runs) {
-    SCOPED_TRACE("n=" + std::to_string(r.n) + " direct<=" + std::to_string(r.directMax) +
-                 (r.threads ? " threads" : "") + (r.avx2 ? " avx2" : " sse"));
+    SCOPED_TRACE("n=" + std::to_string(r.n) + " direct<=" + std::to_string(r.directMax) + " threads=" +
+                 std::to_string(r.threads) + (r.avx2 ? " avx2" : " sse"));
     const AlignedVector<float> x = ToAligned(test::Noise(r.n, 29u + uint32_t(r.n)));
     AlignedVector<float> whole, head;
     ApplyDecayWithPaths(x, taps.a, taps.b, whole, r.directMax, r.threads, r.avx2);
