@@ -337,9 +337,11 @@ TEST(Handover, ChangeIsComputedWhileTheHostDoesNotProcess) {
     RunCalls(plug, Zeros(4096), {kBlock});  // played, then stopped
     const int shown = display.Updates();
     c.apply(plug);
-    ASSERT_TRUE(RecordingDisplay::WaitFor([&] { return display.Updates() > shown && !display.IsComputing(); }));
+    // The display says "Ready" at the end of the job, a moment before the
+    // result is handed over for its swap: both are waited for.
+    ASSERT_TRUE(RecordingDisplay::WaitFor(
+        [&] { return display.Updates() > shown && !display.IsComputing() && plug.BackReady(); }));
     EXPECT_EQ(plug.IrComputationsStarted(), 1);
-    EXPECT_TRUE(plug.BackReady());
     ExpectFirstCallPlaysItsValues(plug, kRate, kBlock);
     EXPECT_EQ(plug.IrComputationsStarted(), 1) << "computed once";
     EXPECT_EQ(display.Updates(), shown + 1);
