@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -14,19 +16,40 @@
 namespace olvenna::decay {
 namespace {
 
+// Holds each member's first leaf until every member has reached one: the
+// member that offers the tree's tasks waits in its first leaf, its offers
+// stay up, and each helper takes one of them and waits in that one's first
+// leaf, so every member runs some of the tree whatever the timing.
+class FirstLeaves {
+ public:
+  explicit FirstLeaves(int members) : mSeen(size_t(members), false), mMissing(members) {}
+  void Arrive(int member) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mSeen[size_t(member)]) return;
+    mSeen[size_t(member)] = true;
+    if (--mMissing == 0) mAll.notify_all();
+    mAll.wait(lock, [&] { return mMissing == 0; });
+  }
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mAll;
+  std::vector<bool> mSeen;
+  int mMissing;
+};
+
 // A binary tree of tasks as the decay's halves make them: each node offers
 // its left child and runs its right one, from whichever member it runs on.
-// Leaves record the member that ran them and take long enough that the
-// helpers get some of them.
-void Node(ForkTeam& team, int member, int depth, int index, std::vector<std::atomic<int>>& ranBy) {
+// Leaves record the member that ran them.
+void Node(ForkTeam& team, int member, int depth, int index, FirstLeaves& first, std::vector<std::atomic<int>>& ranBy) {
   if (depth == 0) {
+    first.Arrive(member);
     ranBy[size_t(index)].store(member);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
     return;
   }
   RunBoth(
-      &team, [&](int runner) { Node(team, runner, depth - 1, 2 * index, ranBy); },
-      [&] { Node(team, member, depth - 1, 2 * index + 1, ranBy); }, member);
+      &team, [&](int runner) { Node(team, runner, depth - 1, 2 * index, first, ranBy); },
+      [&] { Node(team, member, depth - 1, 2 * index + 1, first, ranBy); }, member);
 }
 
 TEST(ForkTeam, NestedTasksAllRunOnceSharedAmongTheMembers) {
@@ -36,15 +59,15 @@ TEST(ForkTeam, NestedTasksAllRunOnceSharedAmongTheMembers) {
     ASSERT_EQ(team.Helpers(), helpers);
     std::vector<std::atomic<int>> ranBy(64);
     for (auto& r : ranBy) r.store(-1);
-    Node(team, 0, 6, 0, ranBy);
+    FirstLeaves first(helpers + 1);
+    Node(team, 0, 6, 0, first, ranBy);
     std::vector<int> perMember(size_t(helpers) + 1, 0);
     for (const auto& r : ranBy) {
       ASSERT_GE(r.load(), 0);
       ASSERT_LE(r.load(), helpers);
       ++perMember[size_t(r.load())];
     }
-    // 64 leaves of 200 µs: every helper finds some of them.
-    for (int m = 1; m <= helpers; ++m) EXPECT_GT(perMember[size_t(m)], 0) << "member " << m;
+    for (int m = 0; m <= helpers; ++m) EXPECT_GT(perMember[size_t(m)], 0) << "member " << m;
   }
 }
 
