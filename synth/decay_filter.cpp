@@ -86,7 +86,7 @@ struct DecayWork {
   bool avx2;
   FusedTaps taps;
   DecayLevels* levels;
-  ForkTeam* helper;  // null: everything on the calling thread
+  ForkTeam* team;  // null: everything on the calling thread
   // The blocks of length m keep their state (m/2 floats) from their own
   // offset on and hand the part from offset + m/2 to the blocks below.
   float* state;
@@ -173,13 +173,13 @@ void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWor
   if (work.stateInOutput) {
     float* state = out + e;
     MiddleOfConvolution(u, m, work.levels->Plan(level, work.lane), work.levels->Power(level), state);
-    if (work.helper && m >= kForkMinLength) {
+    if (work.team && m >= kForkMinLength) {
       // The first half reads only u[0..e) and writes only out[0..e) (the
       // same memory when in place), the second only out[e..m): another
       // member may take the first, with its own lane, while this thread
       // goes on with the second.
       RunBoth(
-          work.helper,
+          work.team,
           [&](int member) { FrozenBlock(u, e, level + 1, next, work.crew->For(member), out, e); },
           [&] { FrozenBlock(state, e, level + 1, next, work, out + e, limit - e); }, work.lane);
     } else {
@@ -190,7 +190,7 @@ void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWor
   }
   float* state = work.state + offset;
   RunBoth(
-      m >= kForkMinLength ? work.helper : nullptr,
+      m >= kForkMinLength ? work.team : nullptr,
       [&] { MiddleOfConvolution(u, m, work.levels->Plan(level, work.lane), work.levels->Power(level), state); },
       [&] { FrozenBlock(u, e, level + 1, next, work, out, e); });
   FrozenBlock(state, e, level + 1, next, work, out + e, limit - e);
@@ -270,7 +270,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
   const bool topAlone = !upper && length >= kTopAloneMinLength;
   // Where the full length runs alone first, its halves split into
   // independent blocks all the way down, which up to `threads` threads share.
-  const int members = !work.helper ? 1 : topAlone ? std::clamp(threads, 2, kMaxThreads) : 2;
+  const int members = !work.team ? 1 : topAlone ? std::clamp(threads, 2, kMaxThreads) : 2;
   DecayLevels levels;
   levels.Allocate(length, work.directMax, topAlone, members);
   work.levels = &levels;
@@ -295,12 +295,14 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
     // whichever thread and lane run it, so the result is the same to the
     // bit.
     const int fullLanes = std::min(members, DecayLevels::kFullLanes);
+    AlignedVector<float> partial(static_cast<size_t>(work.directMax) * static_cast<size_t>(members));
     Crew crew;
     for (int i = 0; i < members; ++i) {
       DecayWork& member = crew.members[static_cast<size_t>(i)];
       member = work;
       member.stateInOutput = true;
       member.lane = i;
+      member.partial = partial.data() + static_cast<size_t>(i * work.directMax);
       member.crew = &crew;
     }
     Signal planned, forwardDone, topReady;
@@ -334,8 +336,8 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
       // power, with which they share a table.
       if (topDone) levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
     };
-    if (work.helper) {
-      RunBoth(work.helper, setUp, transform);
+    if (work.team) {
+      RunBoth(work.team, setUp, transform);
     } else {
       // One thread: each step once what it waits for is done.
       out.resize(static_cast<size_t>(length) + 2);
@@ -352,16 +354,13 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
     ReturnFreeHeapMemory();  // what the full-length plan left in the heap
     // The helpers beyond the first start only now: nothing before the
     // halves has work for them.
-    if (work.helper && members > 1 + work.helper->Helpers()) {
+    if (work.team && members > 1 + work.team->Helpers()) {
       try {
-        work.helper->AddHelpers(members - 1 - work.helper->Helpers());
+        work.team->AddHelpers(members - 1 - work.team->Helpers());
       } catch (const std::system_error&) {
         // The threads there are do it all.
       }
     }
-    AlignedVector<float> partial(static_cast<size_t>(work.directMax) * static_cast<size_t>(members));
-    for (int i = 0; i < members; ++i)
-      crew.members[static_cast<size_t>(i)].partial = partial.data() + static_cast<size_t>(i * work.directMax);
     // The second half on a member with a full lane, the first here; every
     // block then offers its first half to whichever member is free. The
     // second half is the shorter one where fewer than T samples are wanted
@@ -369,7 +368,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
     // lanes first: done before the first block is offered, which comes after
     // the transforms of a block of length T/2.
     RunBoth(
-        work.helper,
+        work.team,
         [&](int member) {
           for (int lane = fullLanes; lane < members; ++lane) crew.For(lane);
           FrozenBlock(y + e, e, 1, 0, crew.For(member), y + e, limit - e);
@@ -407,7 +406,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
   // meanwhile the plans of the other levels and the first half.
   Signal stateReady;
   RunBoth(
-      work.helper,
+      work.team,
       [&] {
         try {
           levels.BuildPlan(0);
@@ -457,7 +456,7 @@ void Decay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>
   }
 
   const std::unique_ptr<ForkTeam> team = MakeTeam(threads, length);
-  work.helper = team.get();
+  work.team = team.get();
   y.clear();
   DecayByLevels(x.data(), int(n), length, work, threads, y, !head);
   if (!head) y.resize(2 * n);

@@ -84,7 +84,6 @@ class DecayLevels {
   void BuildPowers(float a, float b, bool avx2) { BuildPowers(a, b, avx2, 0, Count()); }
 
   static constexpr int kFullLanes = 2;
-  int Lanes() const { return static_cast<int>(mPlans.size()); }
   FFTPlan& Plan(int level, int lane = 0) {
     return *mPlans[static_cast<size_t>(lane)][static_cast<size_t>(level)];
   }

@@ -14,12 +14,7 @@ ForkTeam::ForkTeam(int helpers) {
   try {
     AddHelpers(std::max(helpers, 1));
   } catch (...) {
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      mStop = true;
-    }
-    mWake.notify_all();
-    for (std::thread& t : mThreads) t.join();
+    StopHelpers();
     throw;
   }
 }
@@ -32,7 +27,9 @@ void ForkTeam::AddHelpers(int count) {
   }
 }
 
-ForkTeam::~ForkTeam() {
+ForkTeam::~ForkTeam() { StopHelpers(); }
+
+void ForkTeam::StopHelpers() {
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mStop = true;

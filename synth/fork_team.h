@@ -62,6 +62,8 @@ class ForkTeam {
 
  private:
   void Loop(int member);
+  // Ends the helpers' loops and joins them.
+  void StopHelpers();
   // With the lock held: the oldest task on offer that `member` may run,
   // taken off the list and marked taken; null when there is none.
   Task* TakeFor(int member);
