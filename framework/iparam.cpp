@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace olvenna {
@@ -141,12 +142,16 @@ std::string IParam::TextForValue(double value) const {
   const int whole = TruncToInt(value);
   const std::string_view text = DisplayText(whole);
   if (!text.empty()) return std::string(text);
+  // A whole-number parameter shows the step the plug-in applies: its typed
+  // mirrors truncate toward zero.
+  if (IsInteger()) return std::to_string(whole);
+  // A double is applied as it is, so it is shown rounded to the precision
+  // shown: a single-precision host hands back 82.99999 for 83, and 15.67 dB
+  // is nearer "16" than "15".
   char buf[64];
-  if (mPrecision > 0) {
-    std::snprintf(buf, sizeof buf, "%.*f", mPrecision, value);
-  } else {
-    std::snprintf(buf, sizeof buf, "%d", whole);
-  }
+  std::snprintf(buf, sizeof buf, "%.*f", mPrecision, value);
+  // What rounds to zero is shown without a sign ("-0" names no value).
+  if (buf[0] == '-' && std::strspn(buf + 1, "0.") == std::strlen(buf + 1)) return buf + 1;
   return buf;
 }
 

@@ -86,11 +86,11 @@ class IParam {
 
   // [any-thread, allocates] The text a host shows for a normalised value,
   // without the label: the display text of the integer part of the real
-  // value if there is one, else the value with the display precision, or
-  // truncated toward zero when the precision is 0. The real value of an int
-  // or bool is the one FromNormalised sets (the nearest step), so the text
-  // names what the plug-in applies; a double's is not rounded to its step.
-  // u is limited like in FromNormalised.
+  // value if there is one, else the value the plug-in applies as text. The
+  // real value of an int or bool is the one FromNormalised sets (the nearest
+  // step); a double's is not rounded to its step but shown rounded to its
+  // display precision (a single-precision host's 82.99999 reads "83"). u is
+  // limited like in FromNormalised.
   std::string ValueText(double normalised) const;
   // The same for the current value.
   std::string CurrentValueText() const { return TextForValue(Value()); }

@@ -128,7 +128,9 @@ TEST(IParam, RealToNormalisedInvertsTheMapping) {
 TEST(IParam, ValueTextForTheHost) {
   Params p;
   const struct { const IParam* param; double u; const char* text; } cases[] = {
-      {&p.highDecay, 0.9999, "719"},  // precision 0 truncates 719.928
+      {&p.highDecay, 0.9999, "720"},  // 719.928 shown rounded, as applied
+      {&p.highDecay, double(float(83.0 / 720.0)), "83"},  // single precision: 82.99999
+      {&p.pan, double(float(45.67 / 60.0)), "16"},        // 15.67 dB is nearer 16 than 15
       {&p.mix, 0.5, "0.50"},
       {&p.room, 1.0, "on"},
       {&p.room, 0.0, "off"},
@@ -136,8 +138,10 @@ TEST(IParam, ValueTextForTheHost) {
       {&p.stretch, 0.2, "1.00"},
       {&p.refl, 0.0, "-6.00"},
       {&p.refl, 1.0, "-0.10"},
-      {&p.pan, 0.49, "0"},            // -0.6 truncates toward zero
-      {&p.pan, 0.51, "0"},            // 0.6: not rounded to the step of 1 either
+      {&p.pan, 0.49, "-1"},           // -0.6 rounds to -1
+      {&p.pan, 0.51, "1"},
+      {&p.pan, 0.495, "0"},           // -0.3: no sign on what rounds to zero
+      {&p.refl, 1.0 - 0.099 / 5.9, "-0.20"},  // -0.199 rounds at two decimals
       {&p.pan, 0.0, "-30"},
       {&p.haas, 0.494, "-1"},         // the value set: -0.6 lands on -1
       {&p.fftPow, double(float(5.0 / 12.0)), "5"},  // single precision: 4.99999988 lands on 5
@@ -153,7 +157,11 @@ TEST(IParam, ValueTextForTheHost) {
     EXPECT_EQ(c.param->ValueText(c.u), c.text) << c.param->GetName() << " u=" << c.u;
   }
   p.highDecay.Set(719.928);
-  EXPECT_EQ(p.highDecay.CurrentValueText(), "719");
+  EXPECT_EQ(p.highDecay.CurrentValueText(), "720");
+  // A whole-number parameter restored between steps shows what its mirror
+  // applies: the value truncated toward zero.
+  p.haas.Set(-2.7);
+  EXPECT_EQ(p.haas.CurrentValueText(), "-2");
 }
 
 TEST(IParam, SettingLimitsToTheRangeAndRefusesNonFiniteValues) {

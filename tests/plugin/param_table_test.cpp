@@ -230,7 +230,9 @@ TEST_F(RegisteredParams, ClampToRange) {
 
 TEST_F(RegisteredParams, ValueTextForTheHost) {
   const struct { int index; double u; const char* text; } cases[] = {
-      {kHighDecay, 0.9999, "719"},   // truncated, not rounded to 720
+      {kHighDecay, 0.9999, "720"},   // 719.93, applied as it is: shown rounded
+      {kHighDecay, double(float(83.0 / 720.0)), "83"},  // single precision: 82.99999
+      {kGain, double(float(75.67 / 120.0)), "16"},      // 15.67 dB
       {kMix, 0.5, "0.50"},
       {kDimension0, 1.0, "on"},
       {kDimension0, 0.0, "off"},
@@ -241,8 +243,9 @@ TEST_F(RegisteredParams, ValueTextForTheHost) {
       {kRefl2, 0.0, "-6.00"},
       {kRefl2, 1.0, "-0.10"},
       {kGain, 0.0, "-60"},
-      {kPan, 0.49, "0"},             // -0.6 truncates toward zero
-      {kPan, 0.51, "0"},
+      {kPan, 0.49, "-1"},            // -0.6
+      {kPan, 0.495, "0"},            // -0.3: no sign
+      {kPan, 0.51, "1"},
       {kStereoHaas, 0.0, "-50"},
       {kMaxFftPow, 0.5, "6"},
       {kRenderMode, 1.0, "1"},       // an int, not a switch: no texts

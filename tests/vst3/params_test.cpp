@@ -102,7 +102,7 @@ TEST(Vst3Params, ConversionsAndTexts) {
     const char* text;
   };
   const Text texts[] = {
-      {kHighDecay, 0.9999, "719"}, {kMix, 0.5, "0.50"},  {kDimension0, 1.0, "on"}, {kDimension0, 0.0, "off"},
+      {kHighDecay, 0.9999, "720"}, {kMix, 0.5, "0.50"},  {kDimension0, 1.0, "on"}, {kDimension0, 0.0, "off"},
       {kBypassId, 1.0, "on"},      {kPresetId, 3.0 / 27.0, "Hall"},
   };
   for (const Text& t : texts) {
