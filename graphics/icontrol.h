@@ -57,7 +57,6 @@ class IControl {
   virtual void SetValueFromPlug(double normalised);
   // The value to restore on a double-click; < 0 means none.
   void SetDefaultValue(double normalised) { mDefaultValue = normalised; }
-  double GetDefaultValue() const { return mDefaultValue; }
   double GetValue() const { return mValue; }
   // Limits the value to 0..1 and marks the control dirty; with `send` and a
   // parameter, the value also goes to the plug-in and the host.
@@ -72,7 +71,6 @@ class IControl {
   void Hide(bool hide) { mHide = hide; MarkDirty(); }
   void GrayOut(bool gray) { mGrayed = gray; MarkDirty(); }
   bool IsHidden() const { return mHide; }
-  bool IsGrayed() const { return mGrayed; }
   // Hidden or greyed controls get no mouse.
   bool TakesMouse() const { return !mHide && !mGrayed; }
 

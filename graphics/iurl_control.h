@@ -19,7 +19,6 @@ class IURLControl : public IControl {
   IURLControl(const IRECT& rect, std::string page, std::string fallback, std::string message);
   void OnMouseDown(int x, int y, const IMouseMod& mod) override;
   const std::string& Page() const { return mPage; }
-  const std::string& Fallback() const { return mFallback; }
   const std::string& Message() const { return mMessage; }
 
  private:
