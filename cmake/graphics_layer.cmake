@@ -1,7 +1,7 @@
 # The drawing layer and the editor on every platform: the platform's file
-# names its drawing and window folders and libraries and the files the
-# module carries inside it.
-#   olvenna_graphics_layer(FOLDERS cairo x11 LIBS ... EMBED file|file...)
+# names its drawing, window and system folders and libraries and the files
+# the module carries inside it.
+#   olvenna_graphics_layer(FOLDERS cairo x11 linux LIBS ... EMBED file|file...)
 # Embedded files become byte arrays (cmake/embed_files.cmake, found by name
 # through graphics/embedded_files.h), so the bundle works when copied alone.
 

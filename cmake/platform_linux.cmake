@@ -13,11 +13,12 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 # The editor. Cairo draws and decodes the PNG images, FreeType (through
 # Cairo) renders text (graphics/cairo/); the window is an X11 child of the
-# host's window (graphics/x11/). The images and the font are embedded.
+# host's window (graphics/x11/); web links and the images, embedded with
+# the font, are the system's part (graphics/linux/).
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft freetype2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 file(GLOB OLVENNA_IMAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/img/*.png)
-olvenna_graphics_layer(FOLDERS cairo x11 LIBS PkgConfig::CAIRO PkgConfig::X11
+olvenna_graphics_layer(FOLDERS cairo x11 linux LIBS PkgConfig::CAIRO PkgConfig::X11
                        EMBED ${OLVENNA_FONT_FILE} ${OLVENNA_IMAGES})
 # The program that redraws those images (`make artwork`), not built by default.
 add_subdirectory(resources/img)

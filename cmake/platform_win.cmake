@@ -18,11 +18,12 @@ target_sources(olvenna_engine PRIVATE ${engine_platform_srcs})
 
 # The editor. GDI+ draws, decodes the PNG images and renders text
 # (graphics/gdiplus/); the window is a Win32 child of the host's window
-# (graphics/win32/). The font is embedded and loaded from memory; the images
-# are the module's resources of type "PNG" by ID, compiled in with windres
-# from the table in editor/editor_images.h.
+# (graphics/win32/); web links, the module's handle and its resources are
+# the system's part (graphics/win/). The font is embedded and loaded from
+# memory; the images are the module's resources of type "PNG" by ID,
+# compiled in with windres from the table in editor/editor_images.h.
 enable_language(RC)
-olvenna_graphics_layer(FOLDERS gdiplus win32 LIBS gdiplus shlwapi gdi32 user32 ole32 shell32
+olvenna_graphics_layer(FOLDERS gdiplus win32 win LIBS gdiplus shlwapi gdi32 user32 ole32 shell32
                        EMBED ${OLVENNA_FONT_FILE})
 file(STRINGS ${CMAKE_SOURCE_DIR}/editor/editor_images.h image_rows REGEX "^ *\\{[0-9]+, \"resources/img/[^\"]+\"")
 set(image_resources "// Generated from editor/editor_images.h; do not edit.\n")

@@ -72,4 +72,10 @@ class DrawSurface {
 bool DecodePng(const unsigned char* data, std::size_t size, BitmapPixels& out);
 bool EncodePng(const PixelView& pixels, std::vector<unsigned char>& out);
 
+// [main-thread] The module is about to be unloaded: what the drawing
+// library keeps for the whole module goes, unless a surface still lives
+// (GDI+: its session and the typeface, started again by the next surface).
+// Called by ShutDownGraphics (graphics_module.h).
+void ShutDownDrawing();
+
 }  // namespace olvenna

@@ -34,11 +34,12 @@ int IBitmap::FrameTop(int i) const {
   return static_cast<int>(std::trunc(double(mH) * double(i - 1) / double(mN) + 0.5));
 }
 
-PixelView IBitmap::View() const {
-  if (!mPixels) return PixelView{};
-  auto* data = reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(mPixels->words.data()));
-  return PixelView{data, mPixels->width, mPixels->height, mPixels->width * 4};
+PixelView ViewOf(const BitmapPixels& pixels) {
+  auto* data = reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(pixels.words.data()));
+  return PixelView{data, pixels.width, pixels.height, pixels.width * 4};
 }
+
+PixelView IBitmap::View() const { return mPixels ? ViewOf(*mPixels) : PixelView{}; }
 
 IColor IBitmap::GetPixel(int x, int y) const {
   if (!mPixels || x < 0 || y < 0 || x >= mW || y >= mH) return IColor(0, 0, 0, 0);

@@ -29,6 +29,9 @@ struct BitmapPixels {
   std::vector<std::uint32_t> words;  // width × height, rows without padding
 };
 
+// The pixels for a back end to read (never to write).
+PixelView ViewOf(const BitmapPixels& pixels);
+
 class IBitmap {
  public:
   IBitmap() = default;

@@ -51,7 +51,7 @@ void IGraphics::MakeSurface() {
 }
 
 void IGraphics::SetScale(double scale) {
-  scale = std::clamp(std::isfinite(scale) ? scale : 1.0, 1.0, 3.0);
+  scale = std::clamp(std::isfinite(scale) ? scale : 1.0, kMinScale, kMaxScale);
   if (scale == mScale) return;
   mScale = scale;
   MakeSurface();

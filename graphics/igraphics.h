@@ -54,6 +54,10 @@ enum IKey : int { kKeyOther = 0, kKeyEscape, kKeyReturn, kKeyUp, kKeyDown };
 class IGraphics {
  public:
   static constexpr int kDefaultFps = 25;
+  // The content scales a host may ask for: surface (and window) pixels per
+  // editor pixel.
+  static constexpr double kMinScale = 1.0;
+  static constexpr double kMaxScale = 3.0;
 
   // `delegate` (not owned) must outlive this object. fps ≤ 0 means 25.
   IGraphics(IParamDelegate& delegate, int width, int height, int fps = 0);
@@ -86,9 +90,9 @@ class IGraphics {
   void DrawAll();
 
   // ---- the surface --------------------------------------------------------------
-  // Surface pixels per editor pixel, 1 to 3 (limited to that range). A new
-  // scale makes a new surface (Pixels() changes) and marks everything dirty;
-  // call DrawAll (or Tick) before showing it.
+  // Surface pixels per editor pixel, limited to kMinScale .. kMaxScale (not
+  // finite: 1). A new scale makes a new surface (Pixels() changes) and
+  // marks everything dirty; call DrawAll (or Tick) before showing it.
   void SetScale(double scale);
   double Scale() const { return mScale; }
   // The surface's size: the editor's size times the scale, rounded.
@@ -158,6 +162,9 @@ class IGraphics {
   void CreatePopupMenu(const IPopupMenu& menu, const IRECT& anchor, const IText& style,
                        std::function<void(int)> onDone);
   bool IsPopupOpen() const { return mPopup != nullptr; }
+  // The open menu is shown in a window of its own (which holds the pointer
+  // while it is open), not over the controls.
+  bool IsPopupInWindow() const { return mPopupWindow != nullptr; }
   // Where the open menu and its entry i are drawn over the controls (empty
   // without a menu, or while the menu is shown in a window of its own; the
   // window's own coordinates are then those of its menu).

@@ -10,6 +10,7 @@
 #include "editor/editor_layout.h"
 #include "editor/ir_display.h"
 #include "editor/olvenna_editor.h"
+#include "graphics/igraphics.h"
 #include "plugin/olvenna.h"
 #include "tools/audio_file.h"
 #include "tools/commands.h"
@@ -107,7 +108,7 @@ Command AddSnapshot(CLI::App& app) {
           ""));
   c->add_option("--scale", o->scale, "The host's content scale, 1 to 3 (default 1)")
       ->type_name("S")
-      ->check(Number(1, 3, ""));
+      ->check(Number(IGraphics::kMinScale, IGraphics::kMaxScale, ""));
   c->add_option("--out", o->out, "Output PNG; '-' for standard output")->required()->type_name("FILE.png");
   return {c, [o] { return Run(*o); }};
 }

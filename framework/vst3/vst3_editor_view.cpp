@@ -14,9 +14,6 @@ using namespace Steinberg;
 
 namespace {
 
-constexpr double kMinScale = 1.0;
-constexpr double kMaxScale = 3.0;
-
 // The VST3 virtual key codes of the keys the editor handles.
 constexpr int16 kVKeyReturn = 4;
 constexpr int16 kVKeyEscape = 6;
@@ -158,7 +155,8 @@ tresult PLUGIN_API Vst3EditorView::onSize(ViewRect* newSize) {
   if (!newSize) return kInvalidArgument;
   mSize = *newSize;
   if (mWindow && newSize->getWidth() > 0) {
-    mWindow->SetScale(std::clamp(double(newSize->getWidth()) / mGraphics.Width(), kMinScale, kMaxScale));
+    mWindow->SetScale(
+        std::clamp(double(newSize->getWidth()) / mGraphics.Width(), IGraphics::kMinScale, IGraphics::kMaxScale));
   }
   return kResultTrue;
 }
@@ -175,7 +173,7 @@ tresult PLUGIN_API Vst3EditorView::checkSizeConstraint(ViewRect* rect) {
 
 tresult PLUGIN_API Vst3EditorView::setContentScaleFactor(ScaleFactor factor) {
   if (!(factor > 0.0f)) return kInvalidArgument;  // also NaN
-  const double scale = std::clamp(double(factor), kMinScale, kMaxScale);
+  const double scale = std::clamp(double(factor), IGraphics::kMinScale, IGraphics::kMaxScale);
   if (scale == mScale) return kResultOk;
   mScale = scale;
   ViewRect wanted = SizeAt(scale);

@@ -2,7 +2,7 @@
 // What keeps an open editor window going: the one platform part of the VST3
 // view (framework/vst3/<platform>/). On Linux the host's run loop does
 // (Steinberg::Linux::IRunLoop, asked of the IPlugFrame the host gives in
-// setFrame): the window's event descriptor as an event source and a timer
+// setFrame): the window's X connection as an event source and a timer
 // at the editor's frame rate. A Windows window gets its messages from the
 // host's message loop and ticks itself with a window timer, so there is
 // nothing to start.

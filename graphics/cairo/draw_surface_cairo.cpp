@@ -213,4 +213,8 @@ bool EncodePng(const PixelView& pixels, std::vector<unsigned char>& out) {
   return ok;
 }
 
+// Cairo keeps nothing for the module but the typeface, which stays for the
+// process's life (embedded_font.cpp).
+void ShutDownDrawing() {}
+
 }  // namespace olvenna

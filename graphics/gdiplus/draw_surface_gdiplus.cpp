@@ -11,13 +11,16 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <tuple>
-#include <vector>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics/draw_surface.h"
-#include "graphics/win32/win32_module.h"
+#include "graphics/pixel_compositing.h"
+#include "graphics/scaled_frame_cache.h"
+#include "graphics/text_tile_cache.h"
+#include "graphics/win/win_module.h"
 
 namespace olvenna {
 
@@ -50,76 +53,10 @@ bool MakeFont(const IText& style, StyleFont& out) {
   return out.font != nullptr;
 }
 
-// Source-over of premultiplied pixels, channel by channel (A too):
-// d = s + d·(255 − sA)/255, rounded.
-void BlendOver(const PixelView& src, int srcX, int srcY, const PixelView& dst, const IRECT& to) {
-  for (int y = to.T; y < to.B; ++y) {
-    const std::uint32_t* s = src.Row(srcY + y - to.T) + srcX;
-    std::uint32_t* d = dst.Row(y) + to.L;
-    for (int i = 0; i < to.W(); ++i) {
-      const std::uint32_t p = s[i];
-      const std::uint32_t keep = 255 - (p >> 24);
-      if (keep == 255) continue;
-      if (keep == 0) {
-        d[i] = p;
-        continue;
-      }
-      std::uint32_t out = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t t = ((d[i] >> shift) & 0xFF) * keep + 128;
-        out |= (((p >> shift) & 0xFF) + ((t + (t >> 8)) >> 8)) << shift;
-      }
-      d[i] = out;
-    }
-  }
-}
-
-// Rows [top, top + h) and columns [0, w) of `src` resampled bilinearly to
-// fill `out`, premultiplied channels (A too) weighted alike; samples beyond
-// an edge repeat the edge pixel, so the border never darkens. Done here
-// rather than by GDI+, which took 0.2 s for the background at scale 2 under
-// Wine (the first view of an editor at that scale waited for it).
-void ResampleBilinear(const PixelView& src, int top, int w, int h, BitmapPixels& out) {
-  struct Tap {
-    int i0, i1;
-    int w1;  // weight of i1 in 1/256
-  };
-  auto taps = [](int from, int to) {
-    std::vector<Tap> t(static_cast<std::size_t>(to));
-    for (int o = 0; o < to; ++o) {
-      const double at = (o + 0.5) * from / to - 0.5;
-      const double base = std::floor(at);
-      const int i0 = int(base);
-      t[std::size_t(o)] = Tap{std::clamp(i0, 0, from - 1), std::clamp(i0 + 1, 0, from - 1),
-                              int(std::lround((at - base) * 256))};
-    }
-    return t;
-  };
-  const std::vector<Tap> xs = taps(w, out.width), ys = taps(h, out.height);
-  for (int oy = 0; oy < out.height; ++oy) {
-    const Tap ty = ys[std::size_t(oy)];
-    const std::uint32_t* r0 = src.Row(top + ty.i0);
-    const std::uint32_t* r1 = src.Row(top + ty.i1);
-    std::uint32_t* d = out.words.data() + std::size_t(oy) * std::size_t(out.width);
-    for (int ox = 0; ox < out.width; ++ox) {
-      const Tap tx = xs[std::size_t(ox)];
-      const std::uint32_t p00 = r0[tx.i0], p01 = r0[tx.i1], p10 = r1[tx.i0], p11 = r1[tx.i1];
-      std::uint32_t word = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        auto c = [shift](std::uint32_t p) { return int((p >> shift) & 0xFF); };
-        const int upper = c(p00) * (256 - tx.w1) + c(p01) * tx.w1;
-        const int lower = c(p10) * (256 - tx.w1) + c(p11) * tx.w1;
-        const int v = (upper * (256 - ty.w1) + lower * ty.w1 + (1 << 15)) >> 16;
-        word |= std::uint32_t(std::min(v, 255)) << shift;
-      }
-      d[ox] = word;
-    }
-  }
-}
-
 }  // namespace
 
 struct DrawSurface::Impl {
+  explicit Impl(double surfaceScale) : scale(surfaceScale), scaled(surfaceScale) {}
   // GDI+ objects below are destroyed before the session is released.
   struct Session {
     bool held = AcquireGdiplus();
@@ -133,58 +70,22 @@ struct DrawSurface::Impl {
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
   std::unique_ptr<Gdiplus::Graphics> graphics;
   IRECT clip;  // surface pixels the drawing may touch
-  // Image frames filtered to this surface's scale, once each: filtering a
-  // large image on every redraw is slow, copying it is not.
-  struct ScaledKey {
-    const BitmapPixels* pixels;
-    int top, w, h;
-    bool operator<(const ScaledKey& o) const {
-      return std::tie(pixels, top, w, h) < std::tie(o.pixels, o.top, o.w, o.h);
-    }
-  };
-  std::map<ScaledKey, std::pair<std::shared_ptr<const BitmapPixels>, BitmapPixels>> scaled;
-  // Texts drawn by GDI+ once each into a tile of their own, then blended
-  // from there: a label took 70 µs under Wine, a third of a full redraw.
-  // Keyed by all that changes the pixels (texts start on whole surface
-  // pixels); dropped wholesale when a long drag has made many values.
-  struct TextKey {
-    std::string text;
-    int size;
-    std::uint32_t color;
-    bool operator<(const TextKey& o) const {
-      return std::tie(text, size, color) < std::tie(o.text, o.size, o.color);
-    }
-  };
-  struct TextTile {
-    BitmapPixels pixels;
-    int penX = 0, baselineY = 0;  // the pen's start in the tile
-  };
-  static constexpr std::size_t kMaxTextTiles = 512;
-  std::map<TextKey, TextTile> texts;
+  ScaledFrameCache scaled;
+  TextTileCache texts;
 
   PixelView View() {
     return PixelView{reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4};
   }
-  const BitmapPixels& Scaled(const IBitmap& bitmap, int top, int w, int h);
   const TextTile* Text(const IText& style, std::string_view utf8);
 };
 
-const DrawSurface::Impl::TextTile* DrawSurface::Impl::Text(const IText& style, std::string_view utf8) {
-  const Gdiplus::Color color = ToColor(style.mColor);
-  TextKey key{std::string(utf8), style.mSize, std::uint32_t(color.GetValue())};
-  auto found = texts.find(key);
-  if (found != texts.end()) return &found->second;
+// Drawn by GDI+ into a tile of its own the first time.
+const TextTile* DrawSurface::Impl::Text(const IText& style, std::string_view utf8) {
+  if (const TextTile* tile = texts.Find(style, utf8)) return tile;
   StyleFont font;
   TextMetrics metrics;
   if (!MakeFont(style, font) || !DrawSurface::MeasureText(style, utf8, metrics)) return nullptr;
-  // Room around the advance for anti-aliased edges and overhanging glyphs.
-  const int pad = 2 + int(std::ceil(scale));
-  TextTile tile;
-  tile.penX = pad;
-  tile.baselineY = pad + int(std::ceil(font.ascent * scale));
-  tile.pixels.width = int(std::ceil(metrics.advance * scale)) + 2 * pad;
-  tile.pixels.height = int(std::ceil(style.mSize * scale)) + 2 * pad;
-  tile.pixels.words.assign(std::size_t(tile.pixels.width) * std::size_t(tile.pixels.height), 0u);
+  TextTile tile = TextTile::ForText(metrics.advance, font.ascent, style.mSize, scale);
   {
     Gdiplus::Bitmap target(tile.pixels.width, tile.pixels.height, tile.pixels.width * 4, PixelFormat32bppPARGB,
                            reinterpret_cast<BYTE*>(tile.pixels.words.data()));
@@ -192,7 +93,7 @@ const DrawSurface::Impl::TextTile* DrawSurface::Impl::Text(const IText& style, s
     Configure(g);
     g.ScaleTransform(Gdiplus::REAL(scale), Gdiplus::REAL(scale));
     const std::wstring text = WideText(utf8);
-    Gdiplus::SolidBrush brush(color);
+    Gdiplus::SolidBrush brush(ToColor(style.mColor));
     // The typographic format puts the line's top (the cell's ascent above
     // the baseline) at the point, with no padding around the text.
     g.DrawString(text.c_str(), INT(text.size()), font.font,
@@ -201,31 +102,16 @@ const DrawSurface::Impl::TextTile* DrawSurface::Impl::Text(const IText& style, s
                  Gdiplus::StringFormat::GenericTypographic(), &brush);
     g.Flush(Gdiplus::FlushIntentionSync);
   }
-  if (texts.size() >= kMaxTextTiles) texts.clear();
-  return &texts.emplace(std::move(key), std::move(tile)).first->second;
-}
-
-const BitmapPixels& DrawSurface::Impl::Scaled(const IBitmap& bitmap, int top, int w, int h) {
-  const ScaledKey key{bitmap.Pixels().get(), top, w, h};
-  auto found = scaled.find(key);
-  if (found != scaled.end()) return found->second.second;
-  BitmapPixels out;
-  out.width = std::max(1, int(std::lround(w * scale)));
-  out.height = std::max(1, int(std::lround(h * scale)));
-  out.words.assign(std::size_t(out.width) * std::size_t(out.height), 0u);
-  ResampleBilinear(bitmap.View(), top, w, h, out);
-  // The entry keeps the source alive, so its address stays its own.
-  return scaled.emplace(key, std::make_pair(bitmap.Pixels(), std::move(out))).first->second.second;
+  return &texts.Keep(style, utf8, std::move(tile));
 }
 
 void DrawSurface::ImplDeleter::operator()(Impl* impl) const { delete impl; }
 
-DrawSurface::DrawSurface(int pixelWidth, int pixelHeight, double scale) : mImpl(new Impl) {
+DrawSurface::DrawSurface(int pixelWidth, int pixelHeight, double scale) : mImpl(new Impl(scale)) {
   Impl& d = *mImpl;
   if (!d.session.held) throw std::bad_alloc();
   d.width = pixelWidth;
   d.height = pixelHeight;
-  d.scale = scale;
   d.pixels.assign(std::size_t(pixelWidth) * std::size_t(pixelHeight), 0u);
   d.bitmap = std::make_unique<Gdiplus::Bitmap>(pixelWidth, pixelHeight, pixelWidth * 4, PixelFormat32bppPARGB,
                                                reinterpret_cast<BYTE*>(d.pixels.data()));
@@ -258,11 +144,7 @@ void DrawSurface::FillRect(const IColor& color, const IRECT& rect) {
   const double l = rect.L * d.scale, t = rect.T * d.scale, r = rect.R * d.scale, b = rect.B * d.scale;
   if (color.A >= 255 && l == std::floor(l) && t == std::floor(t) && r == std::floor(r) && b == std::floor(b)) {
     d.graphics->Flush(Gdiplus::FlushIntentionSync);
-    const IRECT to = IRECT(int(l), int(t), int(r), int(b)).Intersect(d.clip);
-    const Gdiplus::Color c = ToColor(color);
-    const std::uint32_t word = c.GetValue();  // opaque: premultiplied is the same
-    const PixelView view = d.View();
-    for (int y = to.T; y < to.B; ++y) std::fill(view.Row(y) + to.L, view.Row(y) + to.R, word);
+    FillPixels(d.View(), IRECT(int(l), int(t), int(r), int(b)).Intersect(d.clip), PackColor(color));
     return;
   }
   Gdiplus::SolidBrush brush(ToColor(color));
@@ -276,9 +158,9 @@ void DrawSurface::FillCircle(float cx, float cy, float radius, const IColor& col
 }
 
 // Image frames are placed pixel for pixel: at scale 1 as they are, above it
-// filtered once by GDI+ to the scale (Impl::Scaled). The copy blends them
-// over what lies below, as GDI+ would, at a fraction of its cost under Wine
-// (a full-size background took 50 ms there).
+// resampled once to the scale (ScaledFrameCache), and blended over what
+// lies below in software (pixel_compositing.h), as GDI+ would, at a
+// fraction of its cost under Wine.
 void DrawSurface::DrawImage(const IBitmap& bitmap, int top, int w, int h, int x, int y, bool smooth) {
   Impl& d = *mImpl;
   d.graphics->Flush(Gdiplus::FlushIntentionSync);
@@ -287,26 +169,18 @@ void DrawSurface::DrawImage(const IBitmap& bitmap, int top, int w, int h, int x,
     if (!to.Empty()) BlendOver(bitmap.View(), to.L - x, top + to.T - y, d.View(), to);
     return;
   }
-  const BitmapPixels& frame = d.Scaled(bitmap, top, w, h);
-  const int px = int(std::lround(x * d.scale)), py = int(std::lround(y * d.scale));
-  const IRECT to = IRECT(px, py, px + frame.width, py + frame.height).Intersect(d.clip);
-  const PixelView view{reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(frame.words.data())), frame.width,
-                       frame.height, frame.width * 4};
-  if (!to.Empty()) BlendOver(view, to.L - px, to.T - py, d.View(), to);
+  const BitmapPixels& frame = d.scaled.Get(bitmap, top, w, h);
+  BlendOverAt(ViewOf(frame), int(std::lround(x * d.scale)), int(std::lround(y * d.scale)), d.View(), d.clip);
 }
 
 void DrawSurface::ShowText(const IText& style, std::string_view utf8, double x, double baseline) {
   Impl& d = *mImpl;
   const double px = x * d.scale, py = baseline * d.scale;
   if (px == std::round(px) && py == std::round(py)) {
-    const Impl::TextTile* tile = d.Text(style, utf8);
+    const TextTile* tile = d.Text(style, utf8);
     if (!tile) return;
     d.graphics->Flush(Gdiplus::FlushIntentionSync);
-    const int left = int(px) - tile->penX, top = int(py) - tile->baselineY;
-    const IRECT to = IRECT(left, top, left + tile->pixels.width, top + tile->pixels.height).Intersect(d.clip);
-    const PixelView view{reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(tile->pixels.words.data())),
-                         tile->pixels.width, tile->pixels.height, tile->pixels.width * 4};
-    if (!to.Empty()) BlendOver(view, to.L - left, to.T - top, d.View(), to);
+    tile->BlendAt(int(px), int(py), d.View(), d.clip);
     return;
   }
   StyleFont font;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "graphics/draw_surface.h"
 #include "graphics/embedded_files.h"
 
 namespace olvenna {
@@ -73,7 +74,7 @@ void ReleaseGdiplus() {
   --s.users;
 }
 
-void ShutDownGdiplus() {
+void ShutDownDrawing() {
   Session& s = TheSession();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.started || s.users > 0) return;

@@ -1,9 +1,9 @@
 #pragma once
 // GDI+ for the module: started on first use (never inside DllMain, where
 // the loader lock forbids it) and shut down when the module is unloaded
-// (ShutDownGdiplus from ExitDll), after the last GDI+ object it made: the
-// drawing surfaces hold the session while they live. Tags of
-// framework/thread_contract.h beside each call.
+// (ShutDownDrawing, draw_surface.h, from ShutDownGraphics), after the last
+// GDI+ object it made: the drawing surfaces hold the session while they
+// live. Tags of framework/thread_contract.h beside each call.
 //
 // The Windows headers come first, without NOMINMAX: GDI+'s headers use the
 // min and max macros, which are taken away again right after.
@@ -21,13 +21,11 @@ namespace olvenna {
 // [any-thread, allocates, locks] Starts GDI+ once per module; false when it cannot start.
 bool EnsureGdiplus();
 // [any-thread, allocates, locks] A surface holds GDI+ objects from Acquire (true: started) to
-// Release; no shut-down happens in between.
+// Release; no shut-down happens in between. ShutDownDrawing frees the
+// typeface and shuts GDI+ down, unless a surface still holds it (then GDI+
+// stays for the process's life); harmless when GDI+ never started.
 bool AcquireGdiplus();
 void ReleaseGdiplus();
-// [main-thread] Frees the typeface and shuts GDI+ down, unless a surface
-// still holds it (then GDI+ stays for the process's life). Harmless when
-// GDI+ never started.
-void ShutDownGdiplus();
 
 // [any-thread, allocates, locks] The editor's typeface (DejaVu Sans from the module's embedded
 // files) in a private collection; null without it.

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "graphics/gdiplus/gdiplus_session.h"
 #include "graphics/igraphics.h"
 #include "graphics/popup_menu_view.h"
-#include "graphics/win32/win32_module.h"
+#include "graphics/win/win_module.h"
 
 namespace olvenna {
 
@@ -77,11 +76,10 @@ class Win32PopupMenu final : public IPopupWindow {
 };
 
 std::unique_ptr<Win32Window> Win32Window::Create(IGraphics& graphics, HWND parent, double scale) {
-  if (!parent || !IsWindow(parent) || !EnsureGdiplus()) return nullptr;
+  if (!parent || !IsWindow(parent)) return nullptr;
   const wchar_t* className = RegisterWindowClass(&Win32Window::WindowProc);
   if (!className) return nullptr;
-  std::unique_ptr<Win32Window> window(new Win32Window(graphics));
-  graphics.SetScale(scale);
+  std::unique_ptr<Win32Window> window(new Win32Window(graphics, scale));
   // The window's pointer reaches WindowProc with WM_NCCREATE.
   CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, graphics.PixelWidth(),
                   graphics.PixelHeight(), parent, nullptr, ThisModule(), window.get());
@@ -91,7 +89,7 @@ std::unique_ptr<Win32Window> Win32Window::Create(IGraphics& graphics, HWND paren
   return window;
 }
 
-Win32Window::Win32Window(IGraphics& graphics) : mGraphics(graphics) {}
+Win32Window::Win32Window(IGraphics& graphics, double scale) : mGraphics(graphics), mPolicy(graphics, scale) {}
 
 Win32Window::~Win32Window() {
   *mAlive = false;
@@ -150,10 +148,8 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int Win32Window::ToEditor(int v) const { return int(std::floor(v / mGraphics.Scale())); }
-
 void Win32Window::OnButton(UINT message, WPARAM wParam, LPARAM lParam) {
-  const int x = ToEditor(GET_X_LPARAM(lParam)), y = ToEditor(GET_Y_LPARAM(lParam));
+  const int x = mPolicy.ToEditor(GET_X_LPARAM(lParam)), y = mPolicy.ToEditor(GET_Y_LPARAM(lParam));
   mLastX = x, mLastY = y;
   IMouseMod mod = ModifiersOf(wParam);
   const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK;
@@ -170,19 +166,10 @@ void Win32Window::OnButton(UINT message, WPARAM wParam, LPARAM lParam) {
       mDragging = true;
       SetCapture(mWindow);  // the drag goes on outside the window
     }
-    // The press after a menu is never the second half of a double-click.
-    if (message == WM_LBUTTONDBLCLK && !mAfterMenu) {
-      mGraphics.OnMouseDblClick(x, y, mod);
-    } else {
-      mGraphics.OnMouseDown(x, y, mod);
-    }
-    mAfterMenu = false;
-    // The press opened a menu, which takes the pointer: its gesture ends here.
-    if (mPopup) {
+    // A press that opened a menu has ended with it: the menu takes the pointer.
+    if (mPolicy.Press(x, y, mod, message == WM_LBUTTONDBLCLK)) {
       mDragging = false;
       if (GetCapture() == mWindow) ReleaseCapture();
-      mGraphics.OnMouseUp(x, y, mod);
-      mAfterMenu = true;
     }
   }
   Show(mGraphics.Tick());
@@ -193,7 +180,7 @@ void Win32Window::OnMove(WPARAM wParam, LPARAM lParam) {
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, mWindow, 0};
     mTrackingLeave = TrackMouseEvent(&track) != 0;
   }
-  const int x = ToEditor(GET_X_LPARAM(lParam)), y = ToEditor(GET_Y_LPARAM(lParam));
+  const int x = mPolicy.ToEditor(GET_X_LPARAM(lParam)), y = mPolicy.ToEditor(GET_Y_LPARAM(lParam));
   if (x == mLastX && y == mLastY) return;
   mLastX = x, mLastY = y;
   const IMouseMod mod = ModifiersOf(wParam);
@@ -208,20 +195,12 @@ void Win32Window::OnMove(WPARAM wParam, LPARAM lParam) {
 void Win32Window::OnWheel(WPARAM wParam, LPARAM lParam) {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(mWindow, &p);
-  mGraphics.OnMouseWheel(ToEditor(p.x), ToEditor(p.y), ModifiersOf(GET_KEYSTATE_WPARAM(wParam)),
+  mGraphics.OnMouseWheel(mPolicy.ToEditor(p.x), mPolicy.ToEditor(p.y), ModifiersOf(GET_KEYSTATE_WPARAM(wParam)),
                          GET_WHEEL_DELTA_WPARAM(wParam));
   Show(mGraphics.Tick());
 }
 
-void Win32Window::OnTimer() {
-  // Some hosts show their window only after the editor opened: the first
-  // frame repaints everything.
-  if (mTicks++ == 0) {
-    DrawAll();
-    return;
-  }
-  Show(mGraphics.Tick());
-}
+void Win32Window::OnTimer() { Show(mPolicy.Frame()); }
 
 void Win32Window::DrawAll() {
   mGraphics.DrawAll();
@@ -233,9 +212,7 @@ int Win32Window::PixelWidth() const { return mGraphics.PixelWidth(); }
 int Win32Window::PixelHeight() const { return mGraphics.PixelHeight(); }
 
 void Win32Window::SetScale(double scale) {
-  const double before = mGraphics.Scale();
-  mGraphics.SetScale(scale);
-  if (mGraphics.Scale() == before) return;
+  if (!mPolicy.SetScale(scale)) return;
   SetWindowPos(mWindow, nullptr, 0, 0, PixelWidth(), PixelHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   DrawAll();
 }
@@ -317,12 +294,9 @@ void Win32Window::TrackMenu() {
 
 void ShutDownWindowSystem() {
   WindowClass& c = TheClass();
-  {
-    std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.registered) UnregisterClassW(c.name, ThisModule());
-    c.registered = false;
-  }
-  ShutDownGdiplus();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.registered) UnregisterClassW(c.name, ThisModule());
+  c.registered = false;
 }
 
 bool IsPlatformWindowType(std::string_view type) { return type == "HWND"; }

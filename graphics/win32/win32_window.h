@@ -20,6 +20,7 @@
 #include "graphics/igraphics_types.h"
 #include "graphics/ipopup_window.h"
 #include "graphics/iwindow.h"
+#include "graphics/window_policy.h"
 
 namespace olvenna {
 
@@ -34,8 +35,6 @@ class Win32Window final : public IWindow, public IPopupWindowFactory {
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
-  int EventFd() const override { return -1; }
-  void ProcessEvents() override {}
   void OnTimer() override;
   void DrawAll() override;
   void SetScale(double scale) override;
@@ -53,7 +52,7 @@ class Win32Window final : public IWindow, public IPopupWindowFactory {
  private:
   friend class Win32PopupMenu;
 
-  explicit Win32Window(IGraphics& graphics);
+  Win32Window(IGraphics& graphics, double scale);
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // Copies an editor-pixel area of the surface to the window.
@@ -63,22 +62,16 @@ class Win32Window final : public IWindow, public IPopupWindowFactory {
   void OnMove(WPARAM wParam, LPARAM lParam);
   void OnWheel(WPARAM wParam, LPARAM lParam);
   void TrackMenu();
-  int ToEditor(int v) const;
 
   IGraphics& mGraphics;
+  WindowPolicy mPolicy;
   HWND mWindow = nullptr;
   Win32PopupMenu* mPopup = nullptr;  // the open menu (the graphics object owns it)
   IRECT mMenuAnchor;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // false once destroyed
   bool mTrackingLeave = false;
-  bool mDragging = false;   // the left button went down here and holds the capture
-  bool mAfterMenu = false;  // the last press opened a menu
-  int mTicks = 0;
+  bool mDragging = false;  // the left button went down here and holds the capture
   int mLastX = -1, mLastY = -1;  // editor pixels
 };
-
-// [main-thread] Unregisters the window class and shuts GDI+ down, when the
-// module is about to be unloaded (ExitDll) and no window is left.
-void ShutDownWindowSystem();
 
 }  // namespace olvenna

@@ -8,6 +8,7 @@
 
 #include "graphics/no_param_delegate.h"
 #include "graphics/popup_menu_view.h"
+#include "graphics/window_policy.h"
 #include "graphics/x11/x11_image.h"
 #include "graphics/x11/x11_window.h"
 
@@ -109,7 +110,7 @@ X11PopupWindow::~X11PopupWindow() {
   mEditor.PopupClosed(this);
 }
 
-int X11PopupWindow::ToMenu(int v) const { return int(std::floor(v / mPicture->graphics.Scale())); }
+int X11PopupWindow::ToMenu(int v) const { return WindowToEditor(v, mPicture->graphics.Scale()); }
 
 void X11PopupWindow::Redraw() {
   if (!mImage) return;

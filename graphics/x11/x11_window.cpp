@@ -63,6 +63,11 @@ std::unique_ptr<IWindow> CreatePlatformWindow(IGraphics& graphics, void* parent,
   return X11Window::Create(graphics, reinterpret_cast<unsigned long>(parent), scale);
 }
 
+IX11EventSource* X11EventSourceOf(IWindow& window) { return dynamic_cast<X11Window*>(&window); }
+
+// Each window's connection closes with it: nothing is kept for the module.
+void ShutDownWindowSystem() {}
+
 std::unique_ptr<X11Window> X11Window::Create(IGraphics& graphics, unsigned long parent, double scale) {
   if (parent == 0) return nullptr;
   Display* display = XOpenDisplay(nullptr);
@@ -73,9 +78,7 @@ std::unique_ptr<X11Window> X11Window::Create(IGraphics& graphics, unsigned long 
 }
 
 X11Window::X11Window(IGraphics& graphics, Display* display, double scale)
-    : mGraphics(graphics), mDisplay(display) {
-  mGraphics.SetScale(scale);
-}
+    : mGraphics(graphics), mPolicy(graphics, scale), mDisplay(display) {}
 
 bool X11Window::Open(unsigned long parent) {
   XVisualInfo info{};
@@ -146,9 +149,7 @@ int X11Window::EventFd() const { return ConnectionNumber(mDisplay); }
 double X11Window::Scale() const { return mGraphics.Scale(); }
 
 void X11Window::SetScale(double scale) {
-  const double before = mGraphics.Scale();
-  mGraphics.SetScale(scale);
-  if (mGraphics.Scale() == before) return;
+  if (!mPolicy.SetScale(scale)) return;
   MakeImage();
   if (!mGone) XResizeWindow(mDisplay, mWindow, unsigned(PixelWidth()), unsigned(PixelHeight()));
   DrawAll();
@@ -164,16 +165,10 @@ void X11Window::OnTimer() {
   // Xlib may already hold events it read while drawing; the descriptor
   // would not wake the host's loop for them.
   ProcessEvents();
-  // Some hosts map their window only after the editor opened, and some miss
-  // the first tick: the first frame repaints everything.
-  if (mTicks++ == 0) {
-    DrawAll();
-    return;
-  }
-  const IRECT damage = mGraphics.Tick();
+  const IRECT area = mPolicy.Frame();
   UpdateKeyInterest();
-  if (damage.Empty()) return;
-  Show(damage);
+  if (area.Empty()) return;
+  Show(area);
   XFlush(mDisplay);
 }
 

@@ -21,6 +21,8 @@
 #include "graphics/igraphics_types.h"
 #include "graphics/ipopup_window.h"
 #include "graphics/iwindow.h"
+#include "graphics/window_policy.h"
+#include "graphics/x11/x11_event_source.h"
 
 typedef struct _XDisplay Display;
 typedef struct _XImage XImage;
@@ -31,7 +33,7 @@ namespace olvenna {
 
 class X11PopupWindow;
 
-class X11Window final : public IWindow, public IPopupWindowFactory {
+class X11Window final : public IWindow, public IX11EventSource, public IPopupWindowFactory {
  public:
   // Opens a connection to $DISPLAY and a window inside `parent`; null when
   // the server cannot be reached or offers no 24-bit TrueColor visual.
@@ -40,14 +42,16 @@ class X11Window final : public IWindow, public IPopupWindowFactory {
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
 
-  int EventFd() const override;
-  void ProcessEvents() override;
   void OnTimer() override;
   void DrawAll() override;
   void SetScale(double scale) override;
   double Scale() const override;
   int PixelWidth() const override;
   int PixelHeight() const override;
+
+  // IX11EventSource: the host's loop watches this window's connection.
+  int EventFd() const override;
+  void ProcessEvents() override;
 
   // IPopupWindowFactory: one menu at a time.
   std::unique_ptr<IPopupWindow> OpenPopupWindow(IGraphics& owner, const PopupMenuView& menu,
@@ -81,10 +85,9 @@ class X11Window final : public IWindow, public IPopupWindowFactory {
   // Keys are taken only while a popup menu is open; otherwise they go on to
   // the host's window (its shortcuts keep working over the editor).
   void UpdateKeyInterest();
-  int ToEditorX(int x) const;
-  int ToEditorY(int y) const;
 
   IGraphics& mGraphics;
+  WindowPolicy mPolicy;
   Display* mDisplay;
   unsigned long mWindow = 0;
   unsigned long mColormap = 0;
@@ -97,7 +100,6 @@ class X11Window final : public IWindow, public IPopupWindowFactory {
   bool mInputSeen = false;     // redraw at the end of the event batch
   bool mTakingKeys = false;    // KeyPress selected on the window
   IRECT mExposed;              // window pixels waiting to be repainted
-  int mTicks = 0;
   // The last left press, for double-clicks (X reports single presses only).
   unsigned long mLastPressTime = 0;
   int mLastPressX = -1000, mLastPressY = -1000;

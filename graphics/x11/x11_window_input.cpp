@@ -46,9 +46,6 @@ int KeyOf(KeySym sym) {
 
 }  // namespace
 
-int X11Window::ToEditorX(int x) const { return int(std::floor(x / mGraphics.Scale())); }
-int X11Window::ToEditorY(int y) const { return int(std::floor(y / mGraphics.Scale())); }
-
 void X11Window::ProcessEvents() {
   while (XPending(mDisplay) > 0) {
     XEvent event;
@@ -57,7 +54,7 @@ void X11Window::ProcessEvents() {
   }
   if (!mExposed.Empty()) {
     const double scale = mGraphics.Scale();
-    Show(IRECT(ToEditorX(mExposed.L), ToEditorY(mExposed.T), int(std::ceil(mExposed.R / scale)),
+    Show(IRECT(mPolicy.ToEditor(mExposed.L), mPolicy.ToEditor(mExposed.T), int(std::ceil(mExposed.R / scale)),
                int(std::ceil(mExposed.B / scale))));
     mExposed = IRECT();
   }
@@ -94,7 +91,7 @@ void X11Window::HandleEvent(const XEvent& e) {
 
 void X11Window::OnButtonPress(const XEvent& event) {
   const XButtonEvent& e = event.xbutton;
-  const int x = ToEditorX(e.x), y = ToEditorY(e.y);
+  const int x = mPolicy.ToEditor(e.x), y = mPolicy.ToEditor(e.y);
   mLastX = x, mLastY = y;
   mInputSeen = true;
   if (e.button == Button4 || e.button == Button5) {
@@ -109,24 +106,16 @@ void X11Window::OnButtonPress(const XEvent& event) {
     mLastPressTime = e.time, mLastPressX = e.x, mLastPressY = e.y;
     mLastPressWasDouble = dbl;
   }
-  if (dbl) {
-    mGraphics.OnMouseDblClick(x, y, mod);
-  } else {
-    mGraphics.OnMouseDown(x, y, mod);
-  }
-  // The press opened a menu, which now holds the pointer: the release will
-  // go to the menu, so the press's gesture ends here. The next press on the
-  // editor comes after the menu, never as the second half of a double-click.
-  if (mPopup) {
-    mGraphics.OnMouseUp(x, y, mod);
-    mLastPressTime = 0, mLastPressX = mLastPressY = -1000;
-  }
+  // A press that opened a menu has ended with it; the next press on the
+  // editor comes after the menu, never as the second half of a double-click
+  // (nor its first half).
+  if (mPolicy.Press(x, y, mod, dbl)) mLastPressTime = 0, mLastPressX = mLastPressY = -1000;
 }
 
 void X11Window::OnButtonRelease(const XEvent& event) {
   const XButtonEvent& e = event.xbutton;
   if (e.button != Button1 && e.button != Button3) return;
-  const int x = ToEditorX(e.x), y = ToEditorY(e.y);
+  const int x = mPolicy.ToEditor(e.x), y = mPolicy.ToEditor(e.y);
   mLastX = x, mLastY = y;
   mInputSeen = true;
   // The state still lists the button being released.
@@ -146,7 +135,7 @@ void X11Window::OnMotion(const XEvent& event) {
   // from the last position seen, so nothing is lost.
   if (MotionFollows(mWindow)) return;
   const XMotionEvent& e = event.xmotion;
-  const int x = ToEditorX(e.x), y = ToEditorY(e.y);
+  const int x = mPolicy.ToEditor(e.x), y = mPolicy.ToEditor(e.y);
   if (x == mLastX && y == mLastY) return;
   mLastX = x, mLastY = y;
   mInputSeen = true;
@@ -163,7 +152,7 @@ void X11Window::OnCrossing(const XEvent& event) {
   if (e.mode != NotifyNormal) return;  // grabs and ungrabs, not the pointer moving
   mInputSeen = true;
   if (e.type == EnterNotify) {
-    mLastX = ToEditorX(e.x), mLastY = ToEditorY(e.y);
+    mLastX = mPolicy.ToEditor(e.x), mLastY = mPolicy.ToEditor(e.y);
     if (!(e.state & (Button1Mask | Button3Mask))) mGraphics.OnMouseMove(mLastX, mLastY, ModifiersOf(e.state));
   } else if (!(e.state & (Button1Mask | Button3Mask))) {
     mGraphics.OnMouseOut();  // a drag keeps its knob highlighted until the release

@@ -14,7 +14,7 @@
 
 #include "graphics/igraphics.h"
 #include "graphics/iurl_control.h"
-#include "graphics/x11/spawn_link_opener.h"
+#include "graphics/linux/spawn_link_opener.h"
 #include "tests/graphics/fake_params.h"
 
 namespace olvenna {

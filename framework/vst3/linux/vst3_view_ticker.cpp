@@ -1,6 +1,6 @@
 // Linux: the host's run loop keeps the window going. There is no main loop
 // a plug-in could use on Linux; the host's IRunLoop watches the window's X
-// connection and calls a timer at the frame rate. The handlers are objects
+// connection (the window's X11 facet) and calls a timer at the frame rate. The handlers are objects
 // of their own, reference-counted as the host expects, and forget the
 // window when the ticker stops, so a host that calls one late reaches
 // nothing.
@@ -9,6 +9,7 @@
 
 #include "framework/vst3/vst3_view_ticker.h"
 #include "graphics/iwindow.h"
+#include "graphics/x11/x11_event_source.h"
 
 namespace olvenna {
 
@@ -18,8 +19,8 @@ namespace {
 
 class RunLoopHandler final : public Linux::IEventHandler, public Linux::ITimerHandler {
  public:
-  explicit RunLoopHandler(IWindow& window) : mWindow(&window) {}
-  void Forget() { mWindow = nullptr; }
+  RunLoopHandler(IWindow& window, IX11EventSource& events) : mWindow(&window), mEvents(&events) {}
+  void Forget() { mWindow = nullptr, mEvents = nullptr; }
 
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
     if (!obj) return kInvalidArgument;
@@ -41,7 +42,7 @@ class RunLoopHandler final : public Linux::IEventHandler, public Linux::ITimerHa
   }
 
   void PLUGIN_API onFDIsSet(Linux::FileDescriptor /*fd*/) override {
-    if (mWindow) mWindow->ProcessEvents();
+    if (mEvents) mEvents->ProcessEvents();
   }
   void PLUGIN_API onTimer() override {
     if (mWindow) mWindow->OnTimer();
@@ -50,6 +51,7 @@ class RunLoopHandler final : public Linux::IEventHandler, public Linux::ITimerHa
  private:
   std::atomic<uint32> mRefs{1};
   IWindow* mWindow;
+  IX11EventSource* mEvents;
 };
 
 class RunLoopTicker final : public Vst3ViewTicker {
@@ -73,12 +75,13 @@ class RunLoopTicker final : public Vst3ViewTicker {
 }  // namespace
 
 std::unique_ptr<Vst3ViewTicker> StartVst3ViewTicker(IPlugFrame* frame, IWindow& window, int fps) {
+  IX11EventSource* events = X11EventSourceOf(window);
   Linux::IRunLoop* runLoop = nullptr;
-  if (!frame || frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) != kResultOk ||
-      !runLoop)
+  if (!events || !frame ||
+      frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) != kResultOk || !runLoop)
     return nullptr;
-  auto* handler = new RunLoopHandler(window);
-  if (runLoop->registerEventHandler(handler, window.EventFd()) != kResultOk) {
+  auto* handler = new RunLoopHandler(window, *events);
+  if (runLoop->registerEventHandler(handler, events->EventFd()) != kResultOk) {
     handler->release();
     runLoop->release();
     return nullptr;

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "framework/vst3/vst3_factory.h"
-#include "graphics/win32/win32_window.h"
+#include "graphics/graphics_module.h"
 #include "pluginterfaces/base/fplatform.h"
 
 extern "C" {
@@ -20,7 +20,7 @@ SMTG_EXPORT_SYMBOL bool InitDll() { return true; }
 // The editor's window class and GDI+ go with the module; no editor is open
 // by now (hosts release every object first).
 SMTG_EXPORT_SYMBOL bool ExitDll() {
-  olvenna::ShutDownWindowSystem();
+  olvenna::ShutDownGraphics();
   return true;
 }
 

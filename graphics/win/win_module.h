@@ -1,7 +1,9 @@
 #pragma once
 // The module the editor's code lives in (the plug-in's DLL, or a test
-// program): its handle, for its resources and its window class. Tags of
-// framework/thread_contract.h.
+// program) and what every Windows part of the graphics layer shares: the
+// module's handle, for its resources and its window class, and the UTF-16
+// text the Windows API takes. Neither a window nor a drawing back end: both
+// use it, and neither uses the other. Tags of framework/thread_contract.h.
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "graphics/x11/spawn_link_opener.h"
+#include "graphics/linux/spawn_link_opener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

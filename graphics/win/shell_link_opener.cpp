@@ -1,7 +1,7 @@
 // Web links on Windows: the shell's "open" verb with the address as the one
 // thing to open; no command line is built from it.
 
-#include "graphics/win32/win32_module.h"
+#include "graphics/win/win_module.h"
 // (separate block: shellapi.h needs windows.h first)
 #include <shellapi.h>
 
