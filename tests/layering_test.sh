@@ -1,6 +1,11 @@
 #!/bin/sh
 # The layers' arrows point one way: a file may include only the folders its
 # layer may use, and only platform folders name a platform's libraries.
+# Platform folders stay apart too: shared code includes none of them (it
+# reaches them through its seams), and a platform folder includes only its
+# own system's (x11/ may use linux/, never win32/) and no other library's
+# (x11/ not cairo/, win32/ not gdiplus/, fftw/ not eigen/): a window and a
+# drawing back end meet only through the shared layer.
 #   layering_test.sh SOURCE_DIR
 # Each rule: a folder (its files, subfolders included, unless a more
 # specific rule names them), then the project folders it may include.
@@ -20,6 +25,19 @@ vst3               engine synth framework graphics plugin editor vst3 pluginterf
 platform_headers='windows\.h|windowsx\.h|gdiplus\.h|shellapi\.h|shlwapi\.h|X11/|cairo|ft2build|fftw3\.h|unsupported/Eigen|dlfcn\.h|unistd\.h|spawn\.h|sys/'
 platform_folders='/(linux|win|x11|cairo|win32|gdiplus|fftw|eigen)/'
 
+# Platform folders by system: each system's own folder (linux, win) and the
+# libraries' folders. The FFT libraries' folders belong to no one system.
+system_of() {
+  case "$1" in
+    linux|x11|cairo) echo linux ;;
+    win|win32|gdiplus) echo win ;;
+  esac
+}
+# The innermost platform folder of a path, empty outside them.
+platform_of() {
+  echo "${1%/*}" | tr '/' '\n' | grep -xE 'linux|win|x11|cairo|win32|gdiplus|fftw|eigen' | tail -n 1
+}
+
 status=0
 rule_for() {
   best="" allowed=""
@@ -37,7 +55,23 @@ for file in $(find engine synth framework graphics plugin editor vst3 -name '*.c
       *) echo "$file includes $included/, which its layer may not use"; status=1 ;;
     esac
   done
-  if ! echo "$file" | grep -qE "$platform_folders"; then
+  mine=$(platform_of "$file")
+  for included in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | grep -E "$platform_folders"); do
+    theirs=$(platform_of "$included")
+    [ "$theirs" = "$mine" ] && continue
+    if [ -z "$mine" ]; then
+      why="shared code reaches platform folders only through their seams"
+    elif [ -n "$(system_of "$mine")" ] && [ -n "$(system_of "$theirs")" ] &&
+         [ "$(system_of "$mine")" != "$(system_of "$theirs")" ]; then
+      why="$theirs/ is another system's than $mine/"
+    elif [ "$mine" != linux ] && [ "$mine" != win ] && [ "$theirs" != linux ] && [ "$theirs" != win ]; then
+      why="$mine/ and $theirs/ are libraries of their own, meeting only through the shared layer"
+    else
+      continue
+    fi
+    echo "$file includes $included: $why"; status=1
+  done
+  if [ -z "$mine" ]; then
     bad=$(grep -nE "^#include <($platform_headers)" "$file" | head -n 1)
     [ -n "$bad" ] && { echo "$file:$bad: a platform's header outside a platform folder"; status=1; }
   fi
