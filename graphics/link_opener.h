@@ -1,8 +1,8 @@
 #pragma once
 // Opening a web address in the user's browser: the one platform service the
 // editor needs besides a window. The graphics object owns one opener, made
-// by CreatePlatformLinkOpener; each platform supplies its own (POSIX
-// desktops: spawn_link_opener.h).
+// by CreatePlatformLinkOpener; each system supplies its own (POSIX
+// desktops: linux/spawn_link_opener.h; Windows: the shell's, in win/).
 //
 // Threads: tags of framework/thread_contract.h.
 
