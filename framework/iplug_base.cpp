@@ -1,7 +1,6 @@
 #include "framework/iplug_base.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -58,9 +57,7 @@ IPlugBase::IPlugBase(const IPlugConfig& config)
       mManufacturerId(config.mManufacturerId),
       mChannelIOs(CheckedChannelIO(config.mChannelIO)),
       mParams(CheckedCount(config.mParamCount, "negative parameter count")),
-      mPublished((mParams.size() + 63) / 64),
-      mTakenMarks(mPublished.size()),
-      mTakenValues(mParams.size()),
+      mValues(mParams),
       mPresets(CheckedCount(config.mPresetCount, "negative preset count")),
       mLatency(std::max(config.mLatency, 0)) {
   for (const ChannelIO& io : mChannelIOs) {
@@ -92,25 +89,14 @@ const IParam* IPlugBase::GetParam(int index) const {
   return &mParams[static_cast<std::size_t>(index)];
 }
 
-void IPlugBase::MarkPublished(int index) {
-  // Release: whoever takes the mark sees the value stored before it.
-  mPublished[std::size_t(index) / 64].fetch_or(std::uint64_t{1} << (index % 64), std::memory_order_release);
-}
-
 bool IPlugBase::SetParameterFromNormalised(int index, double normalised) {
-  IParam* param = GetParam(index);
-  if (!param || std::isnan(normalised)) return false;
-  param->SetNormalised(normalised);
-  MarkPublished(index);
+  if (!mValues.SetNormalised(index, normalised)) return false;
   OnParamRefreshed(index);
   return true;
 }
 
 bool IPlugBase::SetParameterValue(int index, double value) {
-  IParam* param = GetParam(index);
-  if (!param || !std::isfinite(value)) return false;
-  param->Set(value);
-  MarkPublished(index);
+  if (!mValues.SetValue(index, value)) return false;
   OnParamRefreshed(index);
   return true;
 }
@@ -161,25 +147,25 @@ std::string_view IPlugBase::GetPresetName(int index) const {
 
 bool IPlugBase::RestorePreset(int index) {
   if (!IsPresetMade(index)) return false;
-  std::lock_guard<std::mutex> publishing(mPublishMutex);
-  RecallPresetPublished(index);
+  PublishedValues::SetPublisher publisher(mValues);
+  RecallPreset(publisher, index);
   OnParamsRefreshed();
   return true;
 }
 
 IPlugBase::Recall IPlugBase::TryRestorePreset(int index) {
   if (!IsPresetMade(index)) return Recall::kRefused;
-  std::unique_lock<std::mutex> publishing(mPublishMutex, std::try_to_lock);
-  if (!publishing) return Recall::kBusy;
-  RecallPresetPublished(index);
-  publishing.unlock();
+  PublishedValues::SetPublisher publisher(mValues, std::try_to_lock);
+  if (!publisher) return Recall::kBusy;
+  RecallPreset(publisher, index);
+  publisher.Unlock();
   OnParamsRefreshed();
   return Recall::kDone;
 }
 
-void IPlugBase::RecallPresetPublished(int index) {
+void IPlugBase::RecallPreset(PublishedValues::SetPublisher& publisher, int index) {
   const Preset& preset = mPresets[static_cast<std::size_t>(index)];
-  PublishStoredValues(preset.mChunk.data(), preset.mChunk.size());
+  PublishStoredValues(publisher, preset.mChunk.data(), preset.mChunk.size());
   mCurrentPreset.store(index, std::memory_order_relaxed);
 }
 
@@ -191,26 +177,17 @@ void IPlugBase::RecallPresetPublished(int index) {
 void IPlugBase::SerializeParams(std::vector<std::uint8_t>& out) const {
   out.reserve(out.size() + mParams.size() * 8);
   const std::size_t start = out.size();
-  for (;;) {
-    const unsigned before = mValuesGeneration.load(std::memory_order_acquire);
-    if (before & 1u) {
-      std::this_thread::yield();
-      continue;
-    }
+  mValues.Read([&] {
     out.resize(start);
     for (const IParam& p : mParams) AppendLeDouble(out, p.Value());
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (mValuesGeneration.load(std::memory_order_relaxed) == before) return;
-  }
+  });
 }
 
 bool IPlugBase::TryReadValues(std::span<double> values) const {
   if (values.size() < mParams.size()) return false;
-  const unsigned before = mValuesGeneration.load(std::memory_order_acquire);
-  if (before & 1u) return false;
-  for (std::size_t i = 0; i < mParams.size(); ++i) values[i] = mParams[i].Value();
-  std::atomic_thread_fence(std::memory_order_acquire);
-  return mValuesGeneration.load(std::memory_order_relaxed) == before;
+  return mValues.TryRead([&] {
+    for (std::size_t i = 0; i < mParams.size(); ++i) values[i] = mParams[i].Value();
+  });
 }
 
 bool IPlugBase::SerializeState(std::vector<std::uint8_t>& out) const {
@@ -220,22 +197,15 @@ bool IPlugBase::SerializeState(std::vector<std::uint8_t>& out) const {
   return true;
 }
 
-void IPlugBase::PublishStoredValues(const std::uint8_t* data, std::size_t size) {
+void IPlugBase::PublishStoredValues(PublishedValues::SetPublisher& publisher, const std::uint8_t* data,
+                                    std::size_t size) {
   // A value cut short is left out entirely: half of its bytes over the
   // current ones would be a different, arbitrary number.
   const std::size_t complete = std::min(size / 8, mParams.size());
-  // Odd while the values change together (one publisher at a time: the
-  // caller holds mPublishMutex).
-  const unsigned generation = mValuesGeneration.load(std::memory_order_relaxed);
-  mValuesGeneration.store(generation + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  for (std::size_t i = 0; i < complete; ++i) {
+  publisher.Publish([&] {
     // Set refuses NaN and infinity: no parameter has a meaning for them.
-    mParams[i].Set(ReadLeDouble(data + 8 * i));
-  }
-  // Every parameter is marked, as a restore calls the hook for each.
-  for (int i = 0; i < NParams(); ++i) MarkPublished(i);
-  mValuesGeneration.store(generation + 2, std::memory_order_release);
+    for (std::size_t i = 0; i < complete; ++i) mParams[i].Set(ReadLeDouble(data + 8 * i));
+  });
 }
 
 bool IPlugBase::UnserializeState(const std::uint8_t* data, std::size_t size) {
@@ -243,8 +213,8 @@ bool IPlugBase::UnserializeState(const std::uint8_t* data, std::size_t size) {
   const std::size_t flagAt = mParams.size() * 8;
   const bool complete = size >= flagAt + 4;
   {
-    std::lock_guard<std::mutex> publishing(mPublishMutex);
-    PublishStoredValues(data, size);
+    PublishedValues::SetPublisher publisher(mValues);
+    PublishStoredValues(publisher, data, size);
     if (complete) SetBypass(ReadLeInt32(data + flagAt) != 0);
   }
   // Also after a short state: the values it did contain are applied and
@@ -253,36 +223,8 @@ bool IPlugBase::UnserializeState(const std::uint8_t* data, std::size_t size) {
   return complete;
 }
 
-// The callback's side of the publication. The marks are taken first, then
-// the values are read; if a whole-set publication overlapped (the sequence
-// count moved), nothing is applied and the marks go back for the next call,
-// so a state or preset is never applied in part.
 bool IPlugBase::TryApplyPublished() {
-  const unsigned before = mValuesGeneration.load(std::memory_order_acquire);
-  if (before & 1u) return false;
-  bool any = false;
-  for (std::size_t w = 0; w < mPublished.size(); ++w) {
-    mTakenMarks[w] = mPublished[w].exchange(0, std::memory_order_acq_rel);
-    any = any || mTakenMarks[w] != 0;
-  }
-  if (!any) return true;
-  for (std::size_t w = 0; w < mTakenMarks.size(); ++w)
-    for (std::uint64_t m = mTakenMarks[w]; m != 0; m &= m - 1) {
-      const std::size_t i = w * 64 + std::size_t(std::countr_zero(m));
-      mTakenValues[i] = mParams[i].Value();
-    }
-  std::atomic_thread_fence(std::memory_order_acquire);
-  if (mValuesGeneration.load(std::memory_order_relaxed) != before) {
-    for (std::size_t w = 0; w < mTakenMarks.size(); ++w)
-      if (mTakenMarks[w]) mPublished[w].fetch_or(mTakenMarks[w], std::memory_order_relaxed);
-    return false;
-  }
-  for (std::size_t w = 0; w < mTakenMarks.size(); ++w)
-    for (std::uint64_t m = mTakenMarks[w]; m != 0; m &= m - 1) {
-      const int i = int(w * 64) + std::countr_zero(m);
-      HandleParamChange(i, mTakenValues[std::size_t(i)]);
-    }
-  return true;
+  return mValues.TryApply([this](int index, double value) { HandleParamChange(index, value); });
 }
 
 void IPlugBase::ApplyPublished() {
@@ -309,7 +251,12 @@ void IPlugBase::SetBlockSize(int blockSize) {
 
 bool IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
   if (!IsSupportedSetup(sampleRate, blockSize)) return false;
-  IPlugLock lock(*this);
+  const IPlugLock lock(*this);
+  return PrepareToProcess(lock, sampleRate, blockSize);
+}
+
+bool IPlugBase::PrepareToProcess(const IPlugLock& /*held*/, double sampleRate, int blockSize) {
+  if (!IsSupportedSetup(sampleRate, blockSize)) return false;
   // A state restored before the set-up is what the set-up prepares for.
   ApplyPublished();
   const double oldRate = GetSampleRate();
@@ -334,7 +281,11 @@ bool IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
 }
 
 void IPlugBase::Activate(bool active) {
-  IPlugLock lock(*this);
+  const IPlugLock lock(*this);
+  Activate(lock, active);
+}
+
+void IPlugBase::Activate(const IPlugLock& /*held*/, bool active) {
   ApplyPublished();
   // A new run starts from silence, like the plug-in after its reset.
   if (active) mBypassDelay.Clear();

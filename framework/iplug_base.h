@@ -7,21 +7,21 @@
 //
 // Threads (tags: framework/thread_contract.h). The audio callback never
 // waits for another thread:
-// - Values travel as published values. A parameter set from any thread is
-//   stored in its atomic and marked in a dirty set; a state or a preset is
-//   published whole (its values change together, under a sequence count).
-//   The callback applies what was published at its start, by calling
+// - Values travel as published values (PublishedValues): a parameter set
+//   from any thread is stored and marked; a state or a preset is published
+//   whole. The callback applies what was published at its start, by calling
 //   HandleParamChange for each marked parameter in index order with a set
 //   of values that holds no half of a state or preset. A state published
-//   while the callback reads is applied at the next callback.
+//   while the callback reads is applied at the next callback. Main-thread
+//   publishers (state restore, preset recall) take turns; a program change
+//   on the audio thread only tries (TryRestorePreset).
 // - Only the processing set-up and activation exclude the callback: they
-//   hold the plug-in mutex, which the callback only tries (once per call);
-//   hosts never overlap them with processing, and should one do so, that
-//   block is silence rather than a wait. They apply what was published
-//   first, so a restored state is heard from the first block.
-// - Main-thread publishers (state restore, preset recall) take a publish
-//   mutex among themselves; a program change on the audio thread only tries
-//   it (TryRestorePreset).
+//   hold the plug-in mutex, which the callback only tries (once per call,
+//   ProcessScope); hosts never overlap them with processing, and should one
+//   do so, that block is silence rather than a wait. They apply what was
+//   published first, so a restored state is heard from the first block. A
+//   binding that does work of its own around them takes the mutex once
+//   (IPlugLock) and hands the lock to the calls that need it held.
 
 #include <array>
 #include <atomic>
@@ -38,9 +38,12 @@
 #include "framework/channel_io.h"
 #include "framework/iparam.h"
 #include "framework/iplug_edit.h"
+#include "framework/published_values.h"
 #include "framework/thread_contract.h"
 
 namespace olvenna {
+
+class IPlugLock;
 
 // What a host binding wants to hear from the plug-in as it happens. Called
 // on the thread of the call that caused it, possibly with the plug-in mutex
@@ -225,17 +228,22 @@ class IPlugBase {
 
   // [main-thread & !processing, blocks, allocates, locks] The host's
   // processing set-up: refuses (false, nothing changed) a set-up outside
-  // IsSupportedSetup; otherwise takes the plug-in mutex, applies what was
-  // published, stores the sample rate and the largest block size and calls
-  // HandleReset() (which may compute an impulse response: up to seconds).
-  // If the reset throws (out of memory), the previous values are restored
-  // and the exception propagates; the plug-in then still runs its previous
-  // configuration. The bypass flag is the user's and stays as it is.
+  // IsSupportedSetup; otherwise, with the plug-in mutex held, applies what
+  // was published, stores the sample rate and the largest block size and
+  // calls HandleReset() (which may compute an impulse response: up to
+  // seconds). If the reset throws (out of memory), the previous values are
+  // restored and the exception propagates; the plug-in then still runs its
+  // previous configuration. The bypass flag is the user's and stays as it
+  // is. The first form takes the mutex itself; the second runs under the
+  // caller's lock of this plug-in.
   bool PrepareToProcess(double sampleRate, int blockSize);
+  bool PrepareToProcess(const IPlugLock& held, double sampleRate, int blockSize);
   // [main-thread & !processing, blocks, allocates, locks] The host starts
-  // (true) or stops (false) processing: takes the plug-in mutex, applies
-  // what was published and calls HandleActivate() (which may compute).
+  // (true) or stops (false) processing: with the plug-in mutex held (taken
+  // here, or the caller's lock of this plug-in), applies what was published
+  // and calls HandleActivate() (which may compute).
   void Activate(bool active);
+  void Activate(const IPlugLock& held, bool active);
   // [main-thread & !processing] Offline rendering (a bounce): the host waits
   // for every block, so the plug-in may do slow work in the callback to be
   // exact.
@@ -366,12 +374,10 @@ class IPlugBase {
   };
 
   // Publishes a stored set of values as a whole: every parameter whose 8
-  // bytes are complete takes its value, every parameter is marked. The
-  // caller holds mPublishMutex.
-  void PublishStoredValues(const std::uint8_t* data, std::size_t size);
-  void MarkPublished(int index);
-  // With mPublishMutex held.
-  void RecallPresetPublished(int index);
+  // bytes are complete takes its value, every parameter is marked.
+  void PublishStoredValues(PublishedValues::SetPublisher& publisher, const std::uint8_t* data,
+                           std::size_t size);
+  void RecallPreset(PublishedValues::SetPublisher& publisher, int index);
 
   std::string mEffectName;
   std::string mProductName;
@@ -383,17 +389,8 @@ class IPlugBase {
   int mNInChannels = 0;
   int mNOutChannels = 0;
 
-  std::vector<IParam> mParams;
-  // Odd while a state or preset is being published; see SerializeParams.
-  std::atomic<unsigned> mValuesGeneration{0};
-  // One bit per parameter: published and not yet applied by the callback.
-  std::vector<std::atomic<std::uint64_t>> mPublished;
-  // The callback's copy of the marks and values it applies (sized once).
-  std::vector<std::uint64_t> mTakenMarks;
-  std::vector<double> mTakenValues;
-  // Main-thread publishers of whole sets, among themselves; the audio
-  // thread only tries it.
-  std::mutex mPublishMutex;
+  std::vector<IParam> mParams;  // sized once: mValues holds on to it
+  PublishedValues mValues;
   std::vector<Preset> mPresets;
   std::atomic<int> mCurrentPreset{0};
 
@@ -410,7 +407,8 @@ class IPlugBase {
 };
 
 // [main-thread & !processing, locks] Holds the plug-in mutex for its
-// lifetime: what the processing set-up and activation do.
+// lifetime: what the processing set-up and activation do. A binding takes
+// one per host call and passes it to the calls it makes under it.
 class IPlugLock {
  public:
   explicit IPlugLock(const IPlugBase& plug) : mLock(plug.Mutex()) {}

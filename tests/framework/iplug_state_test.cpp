@@ -238,6 +238,40 @@ TEST(IPlugState, CallbackNeverAppliesHalfAState) {
   EXPECT_GT(whole, 0);
 }
 
+// The state a host reads while another thread restores is one state or the
+// other, never a mix of the two.
+TEST(IPlugState, ReadStateIsNeverHalfARestore) {
+  StatePlug plug;
+  const auto bytesA = StateBytes(plug.Defaults(), 0), bytesB = StateBytes(plug.OtherValues(), 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> restores{0};
+  std::thread main([&] {
+    for (int i = 0; !stop; ++i) {
+      const auto& bytes = i % 2 ? bytesB : bytesA;
+      plug.UnserializeState(bytes.data(), bytes.size());
+      ++restores;
+    }
+  });
+  while (restores == 0) std::this_thread::yield();
+  int mixed = 0, sawA = 0, sawB = 0;
+  std::vector<std::uint8_t> state;
+  for (int read = 0; mixed == 0 && (read < 20000 || ((sawA == 0 || sawB == 0) && read < 2000000)); ++read) {
+    state.clear();
+    plug.SerializeState(state);
+    if (state == bytesA)
+      ++sawA;
+    else if (state == bytesB)
+      ++sawB;
+    else
+      ++mixed;
+  }
+  stop = true;
+  main.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GT(sawA, 0);
+  EXPECT_GT(sawB, 0);
+}
+
 TEST(IPlugState, RestoreAllocatesNothing) {
   if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
   StatePlug plug;
