@@ -148,11 +148,11 @@ tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int3
 }
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
-  IPlugLock lock(*mPlug);
+  const IPlugLock lock(*mPlug);
   mActive = state != 0;
   try {
     // A state restored since the set-up is heard from the first block.
-    mPlug->Activate(mActive);
+    mPlug->Activate(lock, mActive);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;  // the response in use stays; the next change retries
   }

@@ -21,7 +21,8 @@
 //
 // Threads, as VST3 hosts call: process on the audio thread, everything else
 // on the main thread. setupProcessing, setActive and setBusArrangements hold
-// the plug-in mutex (hosts call them while not processing); process only
+// the plug-in mutex, taken once per call and handed to the framework's
+// set-up and activation (hosts call them while not processing); process only
 // tries it, once, and never waits for the main thread: the host's parameter
 // changes, a program change, setState and setParamNormalized all publish
 // values that the plug-in applies at the start of its callback. Tags of

@@ -48,12 +48,13 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
   tresult result = kResultOk;
   mInSetup.store(true, std::memory_order_relaxed);
   {
-    IPlugLock lock(*mPlug);
+    const IPlugLock lock(*mPlug);  // once, for the bridge and the plug-in's set-up
     try {
       Vst3ChannelBridge bridge;
       bridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), setup.maxSamplesPerBlock);
       mPlug->SetOfflineRendering(setup.processMode == kOffline);
-      if (!mPlug->PrepareToProcess(setup.sampleRate, setup.maxSamplesPerBlock)) throw std::invalid_argument("set-up");
+      if (!mPlug->PrepareToProcess(lock, setup.sampleRate, setup.maxSamplesPerBlock))
+        throw std::invalid_argument("set-up");
       mBridge = std::move(bridge);
       mPrepared = true;
     } catch (const std::bad_alloc&) {

@@ -18,9 +18,6 @@ class Vst3ChannelBridge {
  public:
   // [main-thread & !processing, allocates]
   void Prepare(int nIn, int nOut, int maxFrames);
-  // [main-thread & !processing] Until the next Prepare, nothing may be
-  // processed.
-  void Unprepare() { mMaxFrames = 0; }
   // [audio-thread & processing or main-thread & !processing]
   int MaxFrames() const { return mMaxFrames; }
 
