@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <thread>
 #include <utility>
 
@@ -21,9 +20,7 @@ IrHandover::~IrHandover() = default;
 // ---- main thread, before any computation ------------------------------------------
 
 void IrHandover::Prepare(int sampleRate, int blockSize) {
-  mSilence.assign(size_t(blockSize), 0.0f);
-  mRetiringOut.assign(2 * size_t(blockSize), 0.0f);
-  mFadeGain.assign(size_t(blockSize), 0.0f);
+  mRetiring = RetiringPair(blockSize);
   mBlockSize = blockSize;
   mSampleRate = sampleRate;
 }
@@ -80,9 +77,7 @@ void IrHandover::ComputeNow(const IrJobInputs& inputs) { ComputeHeld(inputs, Hol
 void IrHandover::ComputeHeld(const IrJobInputs& inputs, int prev) {
   try {
     // Everything that can fail first, into locals: a failure changes nothing.
-    AlignedVector<float> silence(size_t(inputs.blockSize), 0.0f);
-    AlignedVector<float> retiringOut(2 * size_t(inputs.blockSize), 0.0f);
-    AlignedVector<float> fadeGain(size_t(inputs.blockSize), 0.0f);
+    RetiringPair retiring(inputs.blockSize);
     EnginePair fresh;
     ++mSynchronous;
     mJob(inputs, fresh);
@@ -92,14 +87,9 @@ void IrHandover::ComputeHeld(const IrJobInputs& inputs, int prev) {
     mHasFront = true;
     mFrontLength.store(mFront.irLength, std::memory_order_relaxed);
     mBack.Clear();
-    mRetiring.Clear();
+    mRetiring = std::move(retiring);  // the pair that rang is dropped
     mFailed = false;
     mRetryLeft.store(0, std::memory_order_relaxed);
-    mRingOutLeft = 0;
-    mFadeLength = mFadePos = 0;
-    mSilence.swap(silence);
-    mRetiringOut.swap(retiringOut);
-    mFadeGain.swap(fadeGain);
     mBlockSize = inputs.blockSize;
     mSampleRate = inputs.sampleRate;
   } catch (...) {
@@ -113,8 +103,6 @@ void IrHandover::InstallHeld() {
   mRetiring.Clear();
   Swap();
   mRetiring.Clear();
-  mRingOutLeft = 0;
-  mFadeLength = mFadePos = 0;
 }
 
 void IrHandover::Settle(const IrJobInputs& inputs) {
@@ -150,8 +138,6 @@ void IrHandover::Reset() {
   for (auto& e : mFront.engines)
     if (e) e->Reset();
   mRetiring.Clear();
-  mRingOutLeft = 0;
-  mFadeLength = mFadePos = 0;
 }
 
 bool IrHandover::Stale(const IrJobInputs& inputs) {
@@ -176,8 +162,7 @@ void IrHandover::Poll(const IrJobInputs& want, int frames) {
 }
 
 void IrHandover::Install() {
-  const bool retiringDone = mRingOutLeft <= 0 || (mFadeLength > 0 && mFadePos >= mFadeLength);
-  if (!mRetiring.Empty() && retiringDone) RetireToGraveyard();
+  if (!mRetiring.Empty() && mRetiring.Done()) RetireToGraveyard();
   if (mSlot.load(std::memory_order_acquire) != kReady) return;
   if (mRetiring.Empty()) {
     int ready = kReady;
@@ -186,22 +171,15 @@ void IrHandover::Install() {
     if (!mSlot.compare_exchange_strong(ready, kInstalling, std::memory_order_acq_rel)) return;
     Swap();
     Release(kIdle);
-  } else if (mFadeLength == 0) {
+  } else if (!mRetiring.Fading()) {
     // The pair still rings: fade it out quickly, then swap.
-    mFadeLength = std::max(1, int32_t(std::lround(kShortFadeSeconds * mSampleRate)));
-    mFadePos = 0;
+    mRetiring.StartFade(int32_t(std::lround(kShortFadeSeconds * mSampleRate)));
   }
 }
 
 void IrHandover::Swap() {
-  // The outgoing pair keeps ringing on the input it has heard; a pair
-  // without engines (no room) has nothing to ring.
-  const bool rings = mFront.engines[0] || mFront.engines[1];
-  mRetiring.engines = std::move(mFront.engines);
-  mRetiring.irLength = rings ? mFront.irLength : 0;
-  mRetiring.ringLength = rings ? mFront.ringLength : 0;
-  mRingOutLeft = rings ? mFront.ringLength : 0;
-  mFadeLength = mFadePos = 0;
+  // The outgoing pair keeps ringing on the input it has heard.
+  mRetiring.Start(std::move(mFront));
   mFront.engines = std::move(mBack.engines);
   mFront.irLength = mBack.irLength;
   mFront.ringLength = mBack.ringLength;
@@ -215,12 +193,7 @@ void IrHandover::Swap() {
 
 void IrHandover::RetireToGraveyard() {
   if (mGraveyardFull.load(std::memory_order_acquire)) return;  // the worker collects within a poll
-  mGraveyard.engines = std::move(mRetiring.engines);
-  mGraveyard.irLength = mRetiring.irLength;
-  mRetiring.irLength = 0;
-  mRetiring.ringLength = 0;
-  mRingOutLeft = 0;
-  mFadeLength = mFadePos = 0;
+  mGraveyard = mRetiring.Take();  // the graveyard is empty: nothing is freed here
   mGraveyardFull.store(true, std::memory_order_release);
 }
 
@@ -238,32 +211,7 @@ void IrHandover::Convolve(const float* const in[2], float* const out[2]) {
         std::copy(in[ch], in[ch] + n, out[ch]);
     }
   }
-  const bool sounds = !mRetiring.Empty() && mRingOutLeft > 0 && !(mFadeLength > 0 && mFadePos >= mFadeLength);
-  if (!sounds) return;
-  float* gain = mFadeGain.data();
-  for (size_t i = 0; i < n; ++i) {
-    if (mFadeLength == 0) {
-      gain[i] = 1.0f;
-    } else {
-      const double x = std::min(1.0, double(mFadePos + int32_t(i)) / mFadeLength);
-      gain[i] = float(0.5 * (1.0 + std::cos(std::numbers::pi * x)));  // raised cosine: no click
-    }
-  }
-  float* rung[2] = {mRetiringOut.data(), mRetiringOut.data() + n};
-  Engine* oldLeft = mRetiring.engines[0].get();
-  Engine* oldRight = mRetiring.engines[1].get();
-  if (oldLeft && oldRight) {
-    Engine::ProcessPair(*oldLeft, *oldRight, mSilence.data(), mSilence.data(), rung[0], rung[1]);
-  } else {
-    for (int ch = 0; ch < 2; ++ch)
-      if (Engine* e = mRetiring.engines[size_t(ch)].get()) e->Process(mSilence.data(), rung[ch]);
-  }
-  for (int ch = 0; ch < 2; ++ch) {
-    if (!mRetiring.engines[size_t(ch)]) continue;
-    for (size_t i = 0; i < n; ++i) out[ch][i] += gain[i] * rung[ch][i];
-  }
-  mRingOutLeft -= mBlockSize;
-  if (mFadeLength > 0) mFadePos += mBlockSize;
+  mRetiring.AddTo(out);
 }
 
 // ---- offline rendering ---------------------------------------------------------

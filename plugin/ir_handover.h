@@ -4,9 +4,9 @@
 // Four places hold a pair of engines (left, right):
 // - front:     the pair the audio path convolves new input with;
 // - back:      the pair the worker fills; ready once the worker says so;
-// - retiring:  the pair that was in front before the last swap. It hears
-//              silence from the swap on and rings out the reverb of the
-//              input it already received, so a swap never cuts a tail;
+// - retiring:  the pair that was in front before the last swap, ringing
+//              out the reverb of the input it already received, so a swap
+//              never cuts a tail (RetiringPair);
 // - graveyard: a pair the audio path is done with, destroyed by the worker
 //              (destroying engines frees memory, which the audio thread must
 //              not do).
@@ -54,29 +54,13 @@
 #include <memory>
 #include <optional>
 
-#include "engine/aligned_vector.h"
 #include "framework/thread_contract.h"
+#include "plugin/engine_pair.h"
 #include "plugin/ir_worker.h"
+#include "plugin/retiring_pair.h"
 #include "synth/ir_job.h"
 
 namespace olvenna {
-
-// Two engines built from one response; both null when no room is enabled
-// (the audio path then passes the input through).
-struct EnginePair {
-  EngineList engines;
-  int32_t irLength = 0;    // samples of the response; 0 for an empty pair
-  int64_t ringLength = 0;  // samples after its last input until its output is exactly zero
-
-  // Tags: those of the pair's owner.
-  bool Empty() const { return irLength == 0; }
-  // [allocates] Frees the engines.
-  void Clear() {
-    for (auto& e : engines) e.reset();
-    irLength = 0;
-    ringLength = 0;
-  }
-};
 
 class IrHandover {
  public:
@@ -154,11 +138,7 @@ class IrHandover {
   void Convolve(const float* const in[2], float* const out[2]);
   // A block the caller skipped because input and every memory are silent:
   // the retiring pair (silent too) moves on as if it had run.
-  void AdvanceSilent() {
-    if (mRetiring.Empty()) return;
-    mRingOutLeft -= mBlockSize;
-    if (mFadeLength > 0) mFadePos += mBlockSize;
-  }
+  void AdvanceSilent() { mRetiring.AdvanceSilent(); }
   // [audio-thread & processing, blocks, allocates] Offline rendering, where
   // the host waits for every block and results must not depend on the
   // worker's timing: swaps in a finished result (or lets its fade run) and,
@@ -225,13 +205,7 @@ class IrHandover {
 
   // Owned by the audio thread (and by the slot's holder while held).
   EnginePair mFront;
-  EnginePair mRetiring;
-  int64_t mRingOutLeft = 0;  // samples the retiring pair still rings
-  int32_t mFadeLength = 0;   // samples of the short fade; 0 when none runs
-  int32_t mFadePos = 0;
-  AlignedVector<float> mSilence;      // blockSize zeros: the retiring pair's input
-  AlignedVector<float> mRetiringOut;  // one block of each channel of the retiring pair
-  AlignedVector<float> mFadeGain;     // one block of gains
+  RetiringPair mRetiring;
 
   // Owned through the slot.
   std::atomic<int> mSlot{kIdle};

@@ -134,6 +134,27 @@ TEST(Handover, SwapNeitherCutsTheTailNorClicks) {
   EXPECT_LE(LargestStep(swapped, changeAt - kBlock, changeAt + 4 * kBlock), ownStep);
 }
 
+// A set-up that keeps rate and block forgets every sound, also the tail of
+// the response swapped out a moment before, which would otherwise ring on:
+// silence in gives exact zeros out from the first block.
+TEST(Handover, SetUpForgetsTheTailStillRinging) {
+  constexpr int kRate = 48000, kBlock = 256;
+  Olvenna plug;
+  plug.PrepareToProcess(kRate, kBlock);
+  RunCalls(plug, SineBurst(size_t(kRate) / 4, size_t(kRate) / 4, kRate), {kBlock});
+  plug.SetParameterValue(kHighDecay, 200);
+  Poll(plug);  // launches
+  plug.WaitForIrWorker();
+  RunCalls(plug, Zeros(kBlock), {kBlock});  // swaps: the old response rings out
+  ASSERT_EQ(plug.IrSwaps(), 1);
+  plug.PrepareToProcess(kRate, kBlock);
+  const StereoSignal out = RunCalls(plug, Zeros(size_t(16 * kBlock)), {kBlock});
+  for (size_t i = 0; i < out.left.size(); ++i) {
+    ASSERT_EQ(out.left[i], 0.0) << i;
+    ASSERT_EQ(out.right[i], 0.0) << i;
+  }
+}
+
 // A project's state (or preset) restored before processing starts is heard
 // from the first block, whether the set-up keeps or changes the rate and
 // block size, and whether it comes before the set-up or before activation.
