@@ -42,7 +42,9 @@ Olvenna::AudioBuffers::AudioBuffers(int blockSize) {
   for (auto* v : {&in[0], &in[1], &conv[0], &conv[1], &wetL, &wetR}) v->assign(size_t(blockSize), 0.0f);
 }
 
-Olvenna::Olvenna() : IPlugBase(Config()) {
+Olvenna::Olvenna()
+    : IPlugBase(Config()),
+      mDisplayFeed([this](IrJobInputs& want) { return WantedNow(want); }, [this] { mHandover->WaitIdle(); }) {
   InitParams();
   MakeFactoryPresets();
   mSampleRate = HostRate(GetSampleRate());
@@ -55,7 +57,7 @@ Olvenna::Olvenna() : IPlugBase(Config()) {
   InitOutputStates();
   mHandover = std::make_unique<IrHandover>(
       [this](const IrJobInputs& inputs, EnginePair& pair) { ComputeIR(inputs, pair); },
-      [this](IrJobInputs& want) { return WantedNow(want); }, [this] { KeepDisplay(); });
+      [this](IrJobInputs& want) { return WantedNow(want); }, [this] { mDisplayFeed.Keep(); });
   // Nothing is computed yet: a response is of use only once the host has
   // announced its set-up, and computing one here (0.3-0.4 s for the default
   // preset) would only be thrown away when a project's rate differs or its
@@ -121,41 +123,8 @@ bool Olvenna::WantedNow(IrJobInputs& want) const {
   return true;
 }
 
-// What a job tells the display, and keeps of what it made: the response is
-// kept for a display attached later, and "Ready" is shown at the end only
-// when the job made what the parameters ask for now (a change during the
-// job leaves "Computing" up for the computation that follows).
-class Olvenna::JobDisplay final : public IrDisplaySink {
- public:
-  JobDisplay(Olvenna& plug, const IrJobInputs& inputs)
-      : mPlug(plug), mDisplay(plug.mDisplay.load()), mInputs(inputs) {}
-
-  bool IsComputing() const override { return mComputing; }
-  void SetComputing(bool computing) override {
-    mComputing = computing;
-    if (!mDisplay || mDisplay->IsComputing() == computing) return;
-    IrJobInputs want;
-    if (computing || (mPlug.WantedNow(want) && SameResponse(want, mInputs))) mDisplay->SetComputing(computing);
-  }
-  void UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& ir) override {
-    auto shown = std::make_shared<ShownResponse>(ShownResponse{mInputs, sampleRate, ir});
-    std::lock_guard<std::mutex> lock(mPlug.mShownMutex);
-    mPlug.mShown = std::move(shown);
-    ++mPlug.mShownSerial;
-    if (!mDisplay) return;
-    mDisplay->UpdateImpulseResponse(sampleRate, ir);
-    mPlug.mDisplaySerial = mPlug.mShownSerial;
-  }
-
- private:
-  Olvenna& mPlug;
-  IrDisplaySink* mDisplay;  // as the job began; SetDisplay waits for the job
-  IrJobInputs mInputs;
-  bool mComputing = false;
-};
-
 void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
-  JobDisplay display(*this, inputs);
+  IrDisplayFeed::JobSink display(mDisplayFeed, inputs);
   EngineList engines;
   try {
     RunIrJob(mIrGenerator, inputs, engines, &display, nullptr, nullptr, mLastSpectra.lock());
@@ -172,24 +141,6 @@ void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
   // A transform's rounding reaches up to one more of its blocks past the
   // response.
   pair.ringLength = pair.engines[0] ? pair.engines[0]->RingOutLength() : 1;
-}
-
-// A response kept while no job could show it (one made on another thread
-// while the display was being attached) is shown here; the status says
-// "Ready" only beside the response the parameters ask for.
-void Olvenna::KeepDisplay() {
-  IrDisplaySink* display = mDisplay.load();
-  if (!display) return;
-  IrJobInputs want;
-  const bool read = WantedNow(want);
-  std::lock_guard<std::mutex> lock(mShownMutex);
-  if (mShown && mDisplaySerial != mShownSerial) {
-    display->UpdateImpulseResponse(mShown->sampleRate, mShown->ir);
-    mDisplaySerial = mShownSerial;
-  }
-  if (!read) return;  // a state is being published: next time
-  const bool ready = mShown && SameResponse(mShown->inputs, want);
-  if (display->IsComputing() == ready) display->SetComputing(!ready);
 }
 
 void Olvenna::PollIrWorker(int nFrames) {
@@ -257,21 +208,7 @@ std::unique_ptr<DelayPanLine> Olvenna::MakeDelayPanStage(int sampleRate, int blo
                                         std::min(mPanDb, 0.0f));
 }
 
-// The order matters: the new display is stored first (sequentially
-// consistent, like the worker's flags), so that once the worker is seen
-// idle, every later job or chore reads it; only then is the display shown
-// the newest response, so that a job that began with the old display cannot
-// count as having shown it. Shown here rather than by the worker: the editor
-// is drawn right after it is built.
-void Olvenna::SetDisplay(IrDisplaySink* display) {
-  mDisplay.store(display);
-  mHandover->WaitIdle();
-  std::lock_guard<std::mutex> lock(mShownMutex);
-  mDisplaySerial = 0;
-  if (!display || !mShown) return;
-  display->UpdateImpulseResponse(mShown->sampleRate, mShown->ir);
-  mDisplaySerial = mShownSerial;
-}
+void Olvenna::SetDisplay(IrDisplaySink* display) { mDisplayFeed.Attach(display); }
 
 void Olvenna::WaitForIrWorker() { mHandover->WaitIdle(); }
 

@@ -11,20 +11,17 @@
 // start; one persistent worker thread computes impulse responses, launches
 // them itself when the host stops calling, and keeps the display's status.
 // The hand-over between them is IrHandover's; neither the worker nor the
-// audio thread ever waits for the main thread.
-//
-// The display shows the newest response computed and "Ready" only while
-// that response is the one the parameters ask for; "Computing" otherwise,
-// until the computation for them ends.
+// audio thread ever waits for the main thread. What the display is shown is
+// IrDisplayFeed's.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "engine/aligned_vector.h"
 #include "framework/iplug_base.h"
+#include "plugin/ir_display_feed.h"
 #include "plugin/ir_handover.h"
 #include "plugin/param_table.h"
 #include "engine/delay_pan_line.h"
@@ -116,14 +113,6 @@ class Olvenna : public IPlugBase {
     AlignedVector<float> wetL, wetR;           // after the delay line; then the final block
     explicit AudioBuffers(int blockSize);
   };
-  // The newest response computed, kept for a display attached later.
-  struct ShownResponse {
-    IrJobInputs inputs;
-    int sampleRate = 0;
-    AlignedVector<float> ir;
-  };
-  class JobDisplay;
-
   void InitParams();
   void MakeFactoryPresets();
   void ReadAllMirrors();
@@ -136,9 +125,6 @@ class Olvenna : public IPlugBase {
 
   // The job, on the worker or synchronously: fills `pair` for `inputs`.
   void ComputeIR(const IrJobInputs& inputs, EnginePair& pair);
-  // [worker-thread] Shows a newly attached display the newest response, and
-  // keeps its status.
-  void KeepDisplay();
   // Launches, swaps in, or (offline) computes on the spot.
   void PollIrWorker(int nFrames);
   std::unique_ptr<DelayPanLine> MakeDelayPanStage(int sampleRate, int blockSize) const;
@@ -196,12 +182,7 @@ class Olvenna : public IPlugBase {
   int64_t mSilentFrames = 0;  // consecutive zero input frames
   bool mSkipping = false;     // silent: blocks are counted, not computed
 
-  // The display (sequentially consistent, see SetDisplay), and what it shows.
-  std::atomic<IrDisplaySink*> mDisplay{nullptr};
-  std::mutex mShownMutex;  // never taken by the audio thread
-  std::shared_ptr<const ShownResponse> mShown;
-  uint64_t mShownSerial = 0;    // counts the responses kept in mShown
-  uint64_t mDisplaySerial = 0;  // the one the display shows (0: none of ours)
+  IrDisplayFeed mDisplayFeed;
 
   std::unique_ptr<IrHandover> mHandover;  // its worker is stopped first
 };
