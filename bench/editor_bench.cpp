@@ -12,6 +12,7 @@
 #include "editor/editor_layout.h"
 #include "editor/ir_display.h"
 #include "editor/olvenna_editor.h"
+#include "engine/default_setup.h"
 #include "plugin/olvenna.h"
 
 namespace olvenna::bench {
@@ -41,11 +42,12 @@ Figures Measure(int repetitions) {
   // The full editor redraws with the display showing the default response
   // (a new block size makes the plug-in compute it again, now displayed).
   auto display = std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect,
-                                                               layout::kSpecRect, layout::DisplayText(), 44100,
-                                                               AlignedVector<float>{1.0f});
+                                                               layout::kSpecRect, layout::DisplayText(),
+                                                               kDefaultSampleRate, AlignedVector<float>{1.0f});
   plug.SetDisplay(display.get());
   editor->AttachDisplay(std::move(display));
-  plug.PrepareToProcess(44100.0, plug.InternalBlockSize() == 512 ? 256 : 512);
+  plug.PrepareToProcess(kDefaultSampleRate,
+                        plug.InternalBlockSize() == kDefaultBlockSize ? kDefaultBlockSize / 2 : kDefaultBlockSize);
 
   std::vector<double> builds, redraws, knob, idle;
   for (int i = 0; i < repetitions * 5; ++i) {

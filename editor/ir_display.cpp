@@ -3,6 +3,7 @@
 #include <new>
 
 #include "editor/ir_display_geometry.h"
+#include "engine/default_setup.h"
 #include "editor/ir_display_spectrogram.h"
 #include "editor/ir_display_waveform.h"
 #include "graphics/igraphics.h"
@@ -56,7 +57,7 @@ void IOlvennaWaveformSpectrogram::SetComputing(bool computing) {
 
 void IOlvennaWaveformSpectrogram::UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& impulseResponse) {
   std::lock_guard<std::mutex> lock(mMutex);
-  mAnalysis.Analyze(sampleRate > 0 ? sampleRate : kIrDisplayDefaultRate, impulseResponse, kLevelFloor);
+  mAnalysis.Analyze(sampleRate > 0 ? sampleRate : kDefaultSampleRate, impulseResponse, kLevelFloor);
   // The new picture is made whole before it replaces the old one, so a
   // failed allocation leaves the previous picture intact.
   IrDisplayOverlay overlay(MakeIrDisplayGeometry(mWaveRect, mSpecRect, mAnalysis), mSpecRect);

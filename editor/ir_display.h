@@ -20,7 +20,7 @@
 //
 //   auto display = std::make_unique<IOlvennaWaveformSpectrogram>(
 //       layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect, layout::DisplayText(),
-//       int(plug.GetSampleRate()), AlignedVector<float>{1.0f});  // 0 Hz (none yet) shows 44100
+//       int(plug.GetSampleRate()), AlignedVector<float>{1.0f});  // 0 Hz (none yet): the default rate
 //   plug.SetDisplay(display.get());           // computations update it from now on
 //   editor.AttachDisplay(std::move(display)); // the last control of the list
 //   ...
@@ -51,7 +51,8 @@ class IOlvennaWaveformSpectrogram : public IControl, public IrDisplaySink {
   // [main-thread, allocates] `rect` the whole control, `waveRect` and
   // `specRect` its two areas; `style` gives font and size to every text
   // (each text gets its own colour). Shows `impulseResponse` at
-  // `sampleRate` (44100 when not positive) at once, state "Ready".
+  // `sampleRate` (kDefaultSampleRate when not positive) at once, state
+  // "Ready".
   IOlvennaWaveformSpectrogram(const IRECT& rect, const IRECT& waveRect, const IRECT& specRect, const IText& style,
                               int sampleRate, const AlignedVector<float>& impulseResponse);
   ~IOlvennaWaveformSpectrogram() override;
@@ -62,7 +63,7 @@ class IOlvennaWaveformSpectrogram : public IControl, public IrDisplaySink {
   void SetComputing(bool computing) override;
   // [allocates] Analyses `impulseResponse` and prepares its picture; shown
   // at the next redraw (SetComputing(false) asks for one). A sample rate
-  // that is not positive counts as 44100.
+  // that is not positive counts as kDefaultSampleRate.
   void UpdateImpulseResponse(int sampleRate, const AlignedVector<float>& impulseResponse) override;
 
   // ---- IControl: [main-thread] --------------------------------------------------

@@ -71,9 +71,6 @@ struct IrDisplayGeometry {
   float ColourScale(float levelDb) const;
 };
 
-// The sample rate the display assumes when given none.
-inline constexpr int32_t kIrDisplayDefaultRate = 44100;
-
 IrDisplayGeometry MakeIrDisplayGeometry(const IRECT& waveRect, const IRECT& specRect,
                                         const SpectrogramAnalysis& analysis);
 

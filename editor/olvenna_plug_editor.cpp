@@ -7,10 +7,10 @@
 namespace olvenna {
 
 OlvennaPlugEditor::OlvennaPlugEditor(Olvenna& plug) : mPlug(plug), mEditor(plug) {
-  const double rate = plug.GetSampleRate() > 0 ? plug.GetSampleRate() : 44100.0;
+  // Before the host's set-up the rate is 0: the display takes the default.
   auto display = std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect,
-                                                               layout::kSpecRect, layout::DisplayText(), int(rate),
-                                                               AlignedVector<float>{1.0f});
+                                                               layout::kSpecRect, layout::DisplayText(),
+                                                               int(plug.GetSampleRate()), AlignedVector<float>{1.0f});
   plug.SetDisplay(display.get());
   mEditor.AttachDisplay(std::move(display));
 }

@@ -54,6 +54,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/default_setup.h"
 #include "framework/thread_contract.h"
 #include "plugin/engine_pair.h"
 #include "plugin/ir_worker.h"
@@ -217,7 +218,7 @@ class IrHandover {
   bool mFailed = false;       // the last computation, for mFailedInputs, failed
   IrJobInputs mFailedInputs;
   int32_t mBlockSize = 0;     // the set-up of front (written while held)
-  int mSampleRate = 44100;
+  int mSampleRate = kDefaultSampleRate;
   int mSynchronous = 0;       // computations run by ComputeNow and Settle
 
   // The worker's destruction duty, handed over by the audio thread.

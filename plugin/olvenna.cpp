@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/default_setup.h"
 #include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "plugin/plugin_identity.h"
@@ -27,8 +28,8 @@ IPlugConfig Config() {
   return c;
 }
 
-int HostRate(double rate) { return int(rate) == 0 ? 44100 : int(rate); }
-int HostBlock(int block) { return block == 0 ? 512 : block; }
+int HostRate(double rate) { return int(rate) == 0 ? kDefaultSampleRate : int(rate); }
+int HostBlock(int block) { return block == 0 ? kDefaultBlockSize : block; }
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "engine/aligned_vector.h"
+#include "engine/default_setup.h"
 #include "framework/iplug_base.h"
 #include "plugin/ir_display_feed.h"
 #include "plugin/ir_handover.h"
@@ -79,7 +80,7 @@ class Olvenna : public IPlugBase {
   // offset, and the block the output lags behind.
   std::int64_t GetTailSamples() const override;
   // [any-thread] The output lags the input by one internal block.
-  int LatencyForBlockSize(int blockSize) const override { return blockSize == 0 ? 512 : blockSize; }
+  int LatencyForBlockSize(int blockSize) const override { return blockSize == 0 ? kDefaultBlockSize : blockSize; }
 
  protected:
   // [main-thread & !processing, blocks, allocates] Computes the response

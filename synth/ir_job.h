@@ -12,6 +12,7 @@
 
 #include "engine/aligned_vector.h"
 #include "engine/convolution.h"
+#include "engine/default_setup.h"
 #include "synth/fir_ortho.h"
 #include "synth/ir_display_sink.h"
 #include "synth/voom.h"
@@ -28,8 +29,8 @@ using GeneratorSlot = std::unique_ptr<FIROrtho<float>>;
 struct IrJobInputs {
   bool renderFast = true;  // keep the generator and its caches between jobs
   bool normRms = true;     // energy normalisation
-  int sampleRate = 44100;
-  int blockSize = 512;
+  int sampleRate = kDefaultSampleRate;
+  int blockSize = kDefaultBlockSize;
   std::array<OLVENNA_VOOM, kRoomCount> rooms{};
   float stretch = 1.0f;
   float linearity = 0.0f;

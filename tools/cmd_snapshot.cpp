@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "editor/editor_layout.h"
 #include "editor/ir_display.h"
 #include "editor/olvenna_editor.h"
+#include "engine/default_setup.h"
 #include "graphics/igraphics.h"
 #include "plugin/olvenna.h"
 #include "tools/audio_file.h"
@@ -41,9 +43,8 @@ bool ParseHover(const std::string& v, long& x, long& y) {
 class AttachedDisplay {
  public:
   AttachedDisplay(Olvenna& plug, OlvennaEditor& editor) : mPlug(plug) {
-    const double rate = plug.GetSampleRate() > 0 ? plug.GetSampleRate() : 44100.0;
     auto display = std::make_unique<IOlvennaWaveformSpectrogram>(
-        layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect, layout::DisplayText(), int(rate),
+        layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect, layout::DisplayText(), int(plug.GetSampleRate()),
         AlignedVector<float>{1.0f});
     plug.SetDisplay(display.get());
     editor.AttachDisplay(std::move(display));
@@ -68,8 +69,8 @@ int Run(const SnapshotOptions& o) {
   // the plug-in made its response before the display was attached, so a new
   // processing set-up (another block size, which does not change the
   // response) makes it compute the response again, now shown.
-  const int block = plug.InternalBlockSize() == 512 ? 256 : 512;
-  plug.PrepareToProcess(o.rate > 0 ? double(o.rate) : 44100.0, block);
+  const int block = plug.InternalBlockSize() == kDefaultBlockSize ? kDefaultBlockSize / 2 : kDefaultBlockSize;
+  plug.PrepareToProcess(o.rate > 0 ? double(o.rate) : double(kDefaultSampleRate), block);
   plug.CompletePendingIr();
 
   IGraphics& g = editor.Graphics();
@@ -95,7 +96,8 @@ Command AddSnapshot(CLI::App& app) {
             "display as the plug-in shows it.");
   o->params.AddTo(*c);
   c->add_option("--state", o->stateFile, "State to restore first, as 'olvenna state' writes it")->type_name("FILE");
-  c->add_option("--rate", o->rate, "Sample rate the host announces, 8000 to 768000 Hz (default: none, 44100 shown)")
+  c->add_option("--rate", o->rate, "Sample rate the host announces, 8000 to 768000 Hz (default: none, " +
+                                   std::to_string(kDefaultSampleRate) + " shown)")
       ->type_name("HZ")
       ->check(WholeNumber(8000, 768000, "Hz"));
   c->add_option("--hover", o->hover, "The mouse over this point of the window, in editor pixels")

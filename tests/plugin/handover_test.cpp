@@ -15,6 +15,7 @@
 #include <numbers>
 #include <thread>
 
+#include "engine/default_setup.h"
 #include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "plugin/olvenna.h"
@@ -164,9 +165,9 @@ TEST(Handover, RestoredStateSoundsFromTheFirstBlock) {
     int rate, block;
     bool restoreAfterSetup;  // then activation settles it
   };
-  const Case cases[] = {{"same set-up as construction", 44100, 512, false},
+  const Case cases[] = {{"same set-up as construction", kDefaultSampleRate, kDefaultBlockSize, false},
                         {"new set-up", 48000, 256, false},
-                        {"restored between set-up and activation", 44100, 512, true}};
+                        {"restored between set-up and activation", kDefaultSampleRate, kDefaultBlockSize, true}};
   Olvenna hall;
   hall.RestorePreset(FindFactoryPreset("Hall"));
   std::vector<uint8_t> state;

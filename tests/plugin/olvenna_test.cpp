@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/default_setup.h"
 #include "plugin/factory_presets.h"
 #include "plugin/ir_handover.h"
 #include "plugin/ir_inputs.h"
@@ -54,9 +55,9 @@ int ThreadCount() {
 // the framework's default rate and block until set-up.
 TEST(Olvenna, ConstructionComputesNothing) {
   Olvenna plug;
-  EXPECT_EQ(plug.InternalSampleRate(), 44100);
-  EXPECT_EQ(plug.InternalBlockSize(), 512);
-  EXPECT_EQ(plug.GetLatency(), 512);
+  EXPECT_EQ(plug.InternalSampleRate(), kDefaultSampleRate);
+  EXPECT_EQ(plug.InternalBlockSize(), kDefaultBlockSize);
+  EXPECT_EQ(plug.GetLatency(), kDefaultBlockSize);
   EXPECT_EQ(plug.ActiveIrLength(), 0);
   EXPECT_TRUE(plug.IrDirty());
   EXPECT_EQ(plug.IrComputationsStarted(), 0);

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "editor/olvenna_plug_editor.h"
+#include "engine/default_setup.h"
 #include "graphics/igraphics.h"
 #include "plugin/olvenna.h"
 
 namespace olvenna::test {
 
-inline constexpr double kRate = 44100.0;
-inline constexpr int kBlock = 512;
+inline constexpr double kRate = kDefaultSampleRate;
+inline constexpr int kBlock = kDefaultBlockSize;
 inline constexpr int kEditorW = 960, kEditorH = 600;
 
 struct OffscreenEditor {

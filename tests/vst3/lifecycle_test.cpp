@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/default_setup.h"
 #include "plugin/param_table.h"
 #include "vst3/hosted_plugin.h"
 
@@ -23,7 +24,7 @@ TEST(Vst3Lifecycle, InstancesComeAndGoEvenWhileComputing) {
     HostedPlugin plugin;
     ASSERT_NE(plugin.Component(), nullptr);
     if (i % 4 == 3) continue;  // never set up
-    ASSERT_EQ(plugin.Prepare(44100, 512), kResultOk);  // the constructor's set-up: no recomputation
+    ASSERT_EQ(plugin.Prepare(kDefaultSampleRate, kDefaultBlockSize), kResultOk);  // the constructor's: no recomputation
     std::vector<std::vector<double>> in(2, std::vector<double>(512, 0.1)), out = in;
     ParamChanges changes;
     changes.Add(kHighDecay, 0.05 + 0.01 * i);  // shapes the response
