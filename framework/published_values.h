@@ -59,6 +59,7 @@ class PublishedValues {
     // publisher holds the right.
     SetPublisher(PublishedValues& values, std::try_to_lock_t)
         : mValues(values), mLock(values.mPublishMutex, std::try_to_lock) {}
+    // The calls below: on the publisher's own thread, real-time safe.
     explicit operator bool() const { return mLock.owns_lock(); }
     // Publishes `write` as one set: it stores values in the parameters
     // (IParam::Set), and every parameter is marked. Only on a publisher
@@ -69,6 +70,7 @@ class PublishedValues {
       write();
       mValues.EndSet();
     }
+    // Gives the right up before the publisher goes.
     void Unlock() { mLock.unlock(); }
 
    private:

@@ -53,11 +53,12 @@ class IrDisplayFeed {
   // computation or chore that may still use it.
   void Attach(IrDisplaySink* display);
 
-  // One computation's view of the display.
+  // One computation's view of the display. Every call: on the thread that
+  // runs the job.
   class JobSink final : public IrDisplaySink {
    public:
     // [worker-thread or main-thread & !processing] For a job that computes
-    // `inputs`, on the thread that runs it.
+    // `inputs`.
     JobSink(IrDisplayFeed& feed, const IrJobInputs& inputs)
         : mFeed(feed), mDisplay(feed.mDisplay.load()), mInputs(inputs) {}
     bool IsComputing() const override { return mComputing; }

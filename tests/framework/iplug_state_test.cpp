@@ -80,6 +80,31 @@ std::vector<std::uint8_t> StateBytes(const std::vector<double>& values, std::int
   return bytes;
 }
 
+// A main thread that restores two states in turn as fast as it can, from
+// its first restore on until it goes.
+class RestoringInTurn {
+ public:
+  RestoringInTurn(StatePlug& plug, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+      : mThread([this, &plug, &a, &b] {
+          for (int i = 0; !mStop; ++i) {
+            const auto& bytes = i % 2 ? b : a;
+            plug.UnserializeState(bytes.data(), bytes.size());
+            ++mRestores;
+          }
+        }) {
+    while (mRestores == 0) std::this_thread::yield();
+  }
+  ~RestoringInTurn() {
+    mStop = true;
+    mThread.join();
+  }
+
+ private:
+  std::atomic<bool> mStop{false};
+  std::atomic<int> mRestores{0};
+  std::thread mThread;  // last: starts once the flags exist
+};
+
 TEST(IPlugState, SerialisedStateIsTheValuesThenTheBypassFlag) {
   StatePlug plug;
   std::vector<std::uint8_t> state;
@@ -206,16 +231,7 @@ TEST(IPlugState, CallbackNeverAppliesHalfAState) {
   const auto bytesA = StateBytes(a, 0), bytesB = StateBytes(b, 0);
   std::vector<double> applied = a;
   plug.mHookCalls.reserve(1 << 20);
-  std::atomic<bool> stop{false};
-  std::atomic<int> restores{0};
-  std::thread main([&] {
-    for (int i = 0; !stop; ++i) {
-      const auto& bytes = i % 2 ? bytesB : bytesA;
-      plug.UnserializeState(bytes.data(), bytes.size());
-      ++restores;
-    }
-  });
-  while (restores == 0) std::this_thread::yield();
+  RestoringInTurn main(plug, bytesA, bytesB);
   int mixed = 0, whole = 0, switches = 0;
   for (int call = 0; call < 20000 || switches < 100; ++call) {
     const bool wasA = applied == a;
@@ -232,8 +248,6 @@ TEST(IPlugState, CallbackNeverAppliesHalfAState) {
     switches += wasA != (applied == a) ? 1 : 0;
     if (mixed > 0) break;
   }
-  stop = true;
-  main.join();
   EXPECT_EQ(mixed, 0);
   EXPECT_GT(whole, 0);
 }
@@ -243,16 +257,7 @@ TEST(IPlugState, CallbackNeverAppliesHalfAState) {
 TEST(IPlugState, ReadStateIsNeverHalfARestore) {
   StatePlug plug;
   const auto bytesA = StateBytes(plug.Defaults(), 0), bytesB = StateBytes(plug.OtherValues(), 0);
-  std::atomic<bool> stop{false};
-  std::atomic<int> restores{0};
-  std::thread main([&] {
-    for (int i = 0; !stop; ++i) {
-      const auto& bytes = i % 2 ? bytesB : bytesA;
-      plug.UnserializeState(bytes.data(), bytes.size());
-      ++restores;
-    }
-  });
-  while (restores == 0) std::this_thread::yield();
+  RestoringInTurn main(plug, bytesA, bytesB);
   int mixed = 0, sawA = 0, sawB = 0;
   std::vector<std::uint8_t> state;
   for (int read = 0; mixed == 0 && (read < 20000 || ((sawA == 0 || sawB == 0) && read < 2000000)); ++read) {
@@ -265,8 +270,6 @@ TEST(IPlugState, ReadStateIsNeverHalfARestore) {
     else
       ++mixed;
   }
-  stop = true;
-  main.join();
   EXPECT_EQ(mixed, 0);
   EXPECT_GT(sawA, 0);
   EXPECT_GT(sawB, 0);
