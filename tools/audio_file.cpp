@@ -1,19 +1,69 @@
 #include "tools/audio_file.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "tools/commands.h"
 #include "tools/memory_file.h"
 #include "tools/quantize.h"
 
 namespace olvenna::cli {
 
-bool ReadAudio(const std::string& path, Audio& audio, std::string& error) {
+namespace {
+
+// Bytes of one frame in a file of libsndfile's `format`; 0 where frames have
+// no fixed size (compressed codecs).
+int BytesPerFrame(int format, int channels) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return channels;
+    case SF_FORMAT_PCM_16: return 2 * channels;
+    case SF_FORMAT_PCM_24: return 3 * channels;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4 * channels;
+    case SF_FORMAT_DOUBLE: return 8 * channels;
+    default: return 0;
+  }
+}
+
+// The frames the header of an open file announces; -1 when unknown.
+// libsndfile counts the frames of a WAV, AIFF or Wave64 file from what the
+// file holds; the size its header gives the audio shows only in the log of
+// the header it parsed ("data : 1152000 (should be 912)"). A size of 0 or
+// 0xFFFFFFFF is a stream's header written before its length was known.
+sf_count_t AnnouncedFrames(SNDFILE* f, const SF_INFO& info) {
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return info.frames;
+  const struct { int type; const char* chunk; long long header; } chunks[] = {
+      {SF_FORMAT_WAV, "data : ", 0}, {SF_FORMAT_W64, "data : ", 24}, {SF_FORMAT_AIFF, "SSND : ", 8}};
+  const int frameBytes = BytesPerFrame(info.format, info.channels);
+  for (const auto& c : chunks) {
+    if ((info.format & SF_FORMAT_TYPEMASK) != c.type || frameBytes == 0) continue;
+    std::vector<char> log(16384);
+    sf_command(f, SFC_GET_LOG_INFO, log.data(), int(log.size()));
+    const char* at = std::strstr(log.data(), c.chunk);
+    if (!at) return -1;
+    const long long bytes = std::strtoll(at + std::strlen(c.chunk), nullptr, 10) - c.header;
+    if (bytes <= 0 || bytes >= 0xFFFFFFF0LL - c.header) return -1;
+    return bytes / frameBytes;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool ReadAudio(const std::string& path, Audio& audio, std::string& error, int rawRate) {
   SF_INFO info{};
+  const bool raw = rawRate > 0 && FileEnding(path) == ".f32";
+  if (raw) {
+    info.samplerate = rawRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_RAW | SF_FORMAT_FLOAT | SF_ENDIAN_LITTLE;
+  }
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
     if (access(path.c_str(), R_OK) != 0)
@@ -24,16 +74,55 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error) {
   }
   audio.rate = info.samplerate;
   audio.channels = info.channels;
-  audio.frames = long(info.frames);
-  audio.samples.assign(size_t(info.frames) * size_t(info.channels), 0.0f);
-  const sf_count_t got = sf_readf_float(f, audio.samples.data(), info.frames);
+  // Read until the file ends rather than for the frames the header gives:
+  // a damaged header may announce any number (an Ogg file cut short gives
+  // 2^63 - 1).
+  const sf_count_t announced = raw ? -1 : AnnouncedFrames(f, info);
+  constexpr sf_count_t kChunk = 65536;
+  std::vector<float>& s = audio.samples;
+  s.clear();
+  sf_count_t got = 0;
+  for (;;) {
+    s.resize(size_t(got + kChunk) * size_t(info.channels));
+    const sf_count_t n = sf_readf_float(f, s.data() + size_t(got) * size_t(info.channels), kChunk);
+    got += std::max<sf_count_t>(n, 0);
+    if (n < kChunk) break;
+  }
+  s.resize(size_t(got) * size_t(info.channels));
+  s.shrink_to_fit();
+  audio.frames = long(got);
+  const std::string failure = sf_error(f) != 0 ? SndfileReason(sf_strerror(f)) : "";
   sf_close(f);
-  if (got != info.frames) {
-    error = "'" + path + "' is truncated or damaged: read " + std::to_string(got) + " of " +
-            std::to_string(info.frames) + " frames";
-    return false;
+  const std::string frames = std::to_string(got) + " frame" + (got == 1 ? "" : "s");
+  if (!failure.empty()) {
+    Warn("'" + path + "' is damaged: decoding stopped after " + frames +
+         (announced > got ? " of the " + std::to_string(announced) + " its header announces" : "") + " (" +
+         failure + "); going on with what was read");
+  } else if (announced > got) {
+    Warn("'" + path + "' is truncated: its header announces " + std::to_string(announced) +
+         " frames, the file holds " + std::to_string(got) + "; going on with what was read");
+  } else if (struct stat st {}; raw && stat(path.c_str(), &st) == 0 && st.st_size % 4 != 0) {
+    Warn("'" + path + "' is truncated: its " + std::to_string(st.st_size) +
+         " bytes end in the middle of a 4-byte sample; going on with the " + frames + " before it");
   }
   return true;
+}
+
+std::string GuardSamples(Audio& audio, bool replacing) {
+  const InputGuardCount c = GuardInput(audio.samples.data(), audio.samples.data(), int64_t(audio.samples.size()));
+  if (c.Replaced() == 0) return "";
+  auto samples = [](int64_t n) { return std::to_string(n) + " sample" + (n == 1 ? "" : "s"); };
+  std::string what = "holds ";
+  if (c.nonFinite > 0)
+    what += samples(c.nonFinite) + (c.nonFinite == 1 ? " that is not a number" : " that are not numbers") +
+            " or infinite" + (replacing ? " (taken as silence)" : "");
+  if (c.nonFinite > 0 && c.limited > 0) what += " and ";
+  if (c.limited > 0) what += samples(c.limited) + " louder than +120 dBFS, a magnitude of 1e6" + (replacing ? " (limited to it)" : "");
+  const long frame = long(c.first / audio.channels);
+  char where[128];
+  std::snprintf(where, sizeof where, "; the first at %.3f s (frame %ld) on channel %d", double(frame) / audio.rate,
+                frame, int(c.first % audio.channels) + 1);
+  return what + where;
 }
 
 OutputFormat FloatWav() { return OutputFormat{FindAudioFormat("wav"), "32f"}; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input_guard.h"
 #include "tools/audio_format.h"
 #include "tools/output_file.h"
 
@@ -21,9 +22,19 @@ struct Audio {
   float At(long frame, int channel) const { return samples[size_t(frame) * size_t(channels) + size_t(channel)]; }
 };
 
-// Returns false and sets `error` to a sentence for the user. Reads every
-// format libsndfile reads.
-bool ReadAudio(const std::string& path, Audio& audio, std::string& error);
+// Reads every format libsndfile reads; false with `error` set to a
+// sentence for the user when it cannot read the file at all. With `rawRate`
+// > 0, a name ending in .f32 holds raw little-endian mono floats at that
+// rate (what `ir` writes). A file that ends before the frames its header
+// announces, or whose decoding fails part way, is read as far as it goes,
+// with a warning on standard error that says so.
+bool ReadAudio(const std::string& path, Audio& audio, std::string& error, int rawRate = 0);
+// Applies the input rule (engine/input_guard.h) to every sample of `audio`
+// and says what it replaced, for a message about the file: "holds 2 samples
+// that are not numbers or infinite (taken as silence); the first at 0.021 s
+// (frame 1001) on channel 2", without the parentheses unless `replacing`
+// (for a refusal). "" when it replaced nothing.
+std::string GuardSamples(Audio& audio, bool replacing = true);
 // Writes `audio` in `format` (raw floats: the interleaved samples,
 // little-endian). Samples clipped by an integer format are reported on
 // standard error.

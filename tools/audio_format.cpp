@@ -41,8 +41,7 @@ bool TryEncode(const OutputFormat& format, int rate, int channels, std::string& 
   MemoryFile file;
   SNDFILE* f = file.OpenForWriting(info);
   if (!f) {
-    why = sf_strerror(nullptr);
-    if (why.rfind("Error : ", 0) == 0) why.erase(0, 8);
+    why = SndfileReason(sf_strerror(nullptr));
     return false;
   }
   const std::vector<float> silence(size_t(1024 * channels), 0.0f);
@@ -83,6 +82,13 @@ std::vector<std::string> FormatNames(bool raw) {
 }
 
 }  // namespace
+
+std::string SndfileReason(const char* message) {
+  std::string why = message;
+  if (why.rfind("Error : ", 0) == 0) why.erase(0, 8);
+  if (!why.empty() && why.back() == '.') why.pop_back();
+  return why;
+}
 
 const std::vector<AudioFormat>& AudioFormats() {
   static const std::vector<AudioFormat> formats = {
@@ -138,7 +144,6 @@ bool CheckEncodable(const OutputFormat& format, int rate, int channels, const st
   if (format.Raw()) return true;
   std::string why;
   if (TryEncode(format, rate, channels, why)) return true;
-  if (!why.empty() && why.back() == '.') why.pop_back();
   error = "cannot write '" + path + "' as " + std::string(format.format->title) + " at " + std::to_string(rate) +
           " Hz: " + why + "; choose another format, or resample";
   return false;

@@ -50,6 +50,10 @@ std::string FileEnding(const std::string& path);
 // a sentence naming `path`, the format and what to do.
 bool CheckEncodable(const OutputFormat& format, int rate, int channels, const std::string& path, std::string& error);
 
+// A message of libsndfile's (sf_strerror) as a clause of ours: without its
+// "Error : " and its full stop.
+std::string SndfileReason(const char* message);
+
 // --format and --bits, shared by the commands that write audio.
 class FormatOptions {
  public:

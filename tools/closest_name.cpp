@@ -29,21 +29,34 @@ std::string Lower(const std::string& text) {
   return s;
 }
 
-std::string ClosestName(const std::string& word, const std::vector<std::string>& candidates) {
+std::vector<std::string> ClosestNames(const std::string& word, const std::vector<std::string>& candidates) {
   const std::string w = Lower(word);
-  std::string best;
-  size_t bestDistance = std::max<size_t>(1, w.size() / 3) + 1;  // one slip in three letters, at least one
+  std::vector<std::string> best;
+  const size_t slips = std::max<size_t>(1, w.size() / 3);  // one slip in three letters, at least one
+  size_t bestDistance = slips;
   for (const std::string& c : candidates) {
     const std::string lc = Lower(c);
     // A name cut short ("--max-fft" for "--max-fft-pow") is as good as one slip.
     const bool cutShort = w.size() >= 3 && lc.compare(0, w.size(), w) == 0;
     const size_t distance = cutShort ? 1 : EditDistance(w, lc);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = c;
-    }
+    if (distance > bestDistance) continue;
+    if (distance < bestDistance) best.clear();
+    bestDistance = distance;
+    best.push_back(c);
   }
   return best;
+}
+
+std::string ClosestName(const std::string& word, const std::vector<std::string>& candidates) {
+  const std::vector<std::string> names = ClosestNames(word, candidates);
+  return names.empty() ? "" : names[0];
+}
+
+std::string DidYouMean(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + ("'" + names[i] + "'");
+  return text.empty() ? "" : " (did you mean " + text + "?)";
 }
 
 }  // namespace olvenna::cli

@@ -13,5 +13,10 @@ std::string Lower(const std::string& text);
 // be a slip of the keyboard: a few letters inserted, left out, changed or
 // swapped, or `word` cut short; "" when none is.
 std::string ClosestName(const std::string& word, const std::vector<std::string>& candidates);
+// Every candidate as close as the closest one, in the candidates' order;
+// none when no candidate is close enough.
+std::vector<std::string> ClosestNames(const std::string& word, const std::vector<std::string>& candidates);
+// " (did you mean 'a'?)", " (did you mean 'a' or 'b'?)"; "" for none.
+std::string DidYouMean(const std::vector<std::string>& names);
 
 }  // namespace olvenna::cli

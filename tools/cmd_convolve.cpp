@@ -63,11 +63,17 @@ bool CheckInput(const Audio& a, const std::string& path, std::string& error) {
 int Run(const ConvolveOptions& o) {
   std::string error;
   OutputFormat format;
+  if (!OutputSeparate(o.out, {o.ir, o.in}, error)) return Fail(error);
   if (!o.format.Resolve(o.out, "wav", format, error)) return Fail(error);
   if (!OutputWritable(o.out, error)) return Fail(error);
   Audio ir, in;
-  if (!ReadAudio(o.ir, ir, error) || !CheckInput(ir, o.ir, error)) return Fail(error);
   if (!ReadAudio(o.in, in, error) || !CheckInput(in, o.in, error)) return Fail(error);
+  // A raw response (.f32, as `ir` writes it) is at the input's rate.
+  if (!ReadAudio(o.ir, ir, error, in.rate) || !CheckInput(ir, o.ir, error)) return Fail(error);
+  // A bad sample in the response would be in every output sample after it.
+  if (const std::string replaced = GuardSamples(ir, false); !replaced.empty())
+    return Fail("'" + o.ir + "' " + replaced + "; a response must hold finite samples no louder than +120 dBFS");
+  if (const std::string replaced = GuardSamples(in); !replaced.empty()) Warn("'" + o.in + "' " + replaced);
   if (ir.rate != in.rate)
     return Fail("the IR is at " + std::to_string(ir.rate) + " Hz but the input at " + std::to_string(in.rate) +
                 " Hz; resample one of them first");
@@ -86,7 +92,9 @@ Command AddConvolve(CLI::App& app) {
   auto o = std::make_shared<ConvolveOptions>();
   CLI::App* c = app.add_subcommand(
       "convolve", "Convolve a file with an impulse response");
-  c->add_option("IR", o->ir, "Impulse response, mono or stereo, any format libsndfile reads")
+  c->add_option("IR", o->ir,
+                "Impulse response, mono or stereo, any format libsndfile reads, or raw mono floats (.f32, as 'ir' "
+                "writes them) at the input's rate")
       ->required()
       ->type_name("FILE");
   c->add_option("IN", o->in, "Input, mono or stereo, at the response's rate")->required()->type_name("FILE");

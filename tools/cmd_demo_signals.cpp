@@ -4,8 +4,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <system_error>
 
 #include "tools/audio_file.h"
 #include "tools/commands.h"
@@ -64,14 +66,28 @@ Audio DecayingNoiseIr() {
   return a;
 }
 
+// Makes `dir` and the folders above it that are missing, as mkdir -p does.
+bool MakeFolder(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  if (std::filesystem::exists(dir, ec)) {
+    error = "cannot write into '" + dir + "': it is a file, not a folder";
+    return false;
+  }
+  if (std::filesystem::create_directories(dir, ec) || std::filesystem::is_directory(dir)) return true;
+  error = "cannot make the folder '" + dir + "': " + ec.message();
+  return false;
+}
+
 }  // namespace
 
 Command AddDemoSignals(CLI::App& app) {
   auto dir = std::make_shared<std::string>();
   CLI::App* c = app.add_subcommand("demo-signals", "Write demo-dry.wav and demo-ir.wav into a folder");
-  c->add_option("OUTDIR", *dir, "Folder to write into")->required()->type_name("FOLDER");
+  c->add_option("OUTDIR", *dir, "Folder to write into, made if missing")->required()->type_name("FOLDER");
   return {c, [dir] {
             std::string error;
+            if (!MakeFolder(*dir, error)) return Fail(error);
             const std::string dry = *dir + "/demo-dry.wav", ir = *dir + "/demo-ir.wav";
             if (!WriteAudio(dry, DrySignal(), FloatWav(), error) || !WriteAudio(ir, DecayingNoiseIr(), FloatWav(), error))
               return Fail(error);

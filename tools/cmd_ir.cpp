@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "framework/iplug_base.h"
+#include "plugin/olvenna.h"
 #include "synth/ir_job.h"
 #include "tools/audio_file.h"
 #include "tools/commands.h"
 #include "tools/option_checks.h"
 #include "tools/param_options.h"
+#include "tools/plugin_setup.h"
 
 namespace olvenna::cli {
 namespace {
@@ -20,7 +22,8 @@ struct IrOptions {
   ParamOptions params;
   FormatOptions format;
   long rate = 48000, block = 512;
-  std::string stage = "final", out;
+  std::string stage = "final", out, stateFile;
+  bool verbose = false;
 };
 
 void PrintSummary(const char* stage, const AlignedVector<float>& ir, int rate) {
@@ -37,12 +40,19 @@ void PrintSummary(const char* stage, const AlignedVector<float>& ir, int rate) {
 int Run(const IrOptions& o) {
   std::string error;
   OutputFormat format;
+  if (!OutputSeparate(o.out, {o.stateFile}, error)) return Fail(error);
   if (!o.format.Resolve(o.out, "", format, error)) return Fail(error);
   if (!CheckEncodable(format, int(o.rate), 1, o.out, error)) return Fail(error);
   if (!OutputWritable(o.out, error)) return Fail(error);
 
+  // The values as the plug-in holds them after the state, the preset and
+  // the --set values: the response `render` would use.
   ParamValues values;
-  if (!o.params.Resolve(values, error)) return Fail(error);
+  {
+    Olvenna plug;
+    if (!ConfigurePlugin(plug, o.stateFile, o.params, error)) return Fail(error);
+    for (int i = 0; i < kParamCount; ++i) values[size_t(i)] = plug.GetParam(i)->Value();
+  }
   const IrJobInputs in = IrInputsFromParams(values, int(o.rate), int(o.block));
 
   GeneratorSlot generator;
@@ -56,12 +66,15 @@ int Run(const IrOptions& o) {
                                    : o.stage == "generator" ? capture.generator
                                                             : capture.final;
   if (ir.empty()) return Fail("stage '" + o.stage + "' does not exist when no room is enabled; use --stage final");
-  PrintSummary(o.stage.c_str(), ir, int(o.rate));
-  if (capture.radius > 0) Report("room radius R %d m, raw envelope N %d samples\n", capture.radius, capture.rawLength);
-  Report("time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
-         "engines %.1f\n",
-         times.generator.roomTableWall * 1e3, times.generator.envelopeWall * 1e3, times.generator.decayWall * 1e3,
-         times.generator.trimWall * 1e3, times.post * 1e3, times.engines * 1e3);
+  if (o.verbose) {
+    PrintSummary(o.stage.c_str(), ir, int(o.rate));
+    if (capture.radius > 0)
+      Report("room radius R %d m, raw envelope N %d samples\n", capture.radius, capture.rawLength);
+    Report("time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
+           "engines %.1f\n",
+           times.generator.roomTableWall * 1e3, times.generator.envelopeWall * 1e3,
+           times.generator.decayWall * 1e3, times.generator.trimWall * 1e3, times.post * 1e3, times.engines * 1e3);
+  }
 
   Audio a;
   a.rate = int(o.rate);
@@ -79,6 +92,7 @@ Command AddIr(CLI::App& app) {
   auto o = std::make_shared<IrOptions>();
   CLI::App* c = app.add_subcommand("ir", "Synthesise the impulse response; write a stage");
   o->params.AddTo(*c);
+  c->add_option("--state", o->stateFile, "State to restore first, as 'olvenna state' writes it")->type_name("FILE");
   c->add_option("--rate", o->rate, "Sample rate, 8000 to 768000 Hz (default 48000)")
       ->type_name("HZ")
       ->check(WholeNumber(long(IPlugBase::kMinSampleRate), long(IPlugBase::kMaxSampleRate), "Hz"));
@@ -96,6 +110,7 @@ Command AddIr(CLI::App& app) {
                 "'-' for standard output, with --format")
       ->required()
       ->type_name("FILE");
+  c->add_flag("--verbose", o->verbose, "Also print the stage's length, peak and energy, and the time each step took");
   return {c, [o] { return Run(*o); }};
 }
 

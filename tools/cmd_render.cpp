@@ -30,11 +30,13 @@ struct RenderOptions {
 int Run(const RenderOptions& o) {
   std::string error;
   OutputFormat format;
+  if (!OutputSeparate(o.out, {o.in, o.stateFile}, error)) return Fail(error);
   if (!o.format.Resolve(o.out, "wav", format, error)) return Fail(error);
   if (!OutputWritable(o.out, error)) return Fail(error);
 
   Audio in;
   if (!ReadAudio(o.in, in, error)) return Fail(error);
+  if (const std::string replaced = GuardSamples(in); !replaced.empty()) Warn("'" + o.in + "' " + replaced);
   if (in.channels > 2)
     return Fail("'" + o.in + "' has " + std::to_string(in.channels) + " channels; use a mono or stereo file");
   if (!IPlugBase::IsSupportedSetup(in.rate, int(o.block)))

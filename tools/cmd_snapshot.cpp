@@ -57,7 +57,7 @@ class AttachedDisplay {
 
 int Run(const SnapshotOptions& o) {
   std::string error;
-  if (!OutputWritable(o.out, error)) return Fail(error);
+  if (!OutputSeparate(o.out, {o.stateFile}, error) || !OutputWritable(o.out, error)) return Fail(error);
   long hoverX = 0, hoverY = 0;
   if (!o.hover.empty()) ParseHover(o.hover, hoverX, hoverY);
 

@@ -29,6 +29,8 @@ Command AddDemoSignals(CLI::App& app);
 
 // Prints "olvenna: <message>" on stderr and returns the failure exit code.
 int Fail(const std::string& message);
+// Prints "olvenna: warning: <message>" on stderr; the command goes on.
+void Warn(const std::string& message);
 
 // Progress and result lines ("wrote …"): on standard output, unless the
 // command's data goes there, then on standard error.

@@ -22,4 +22,6 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+void Warn(const std::string& message) { std::fprintf(stderr, "olvenna: warning: %s\n", message.c_str()); }
+
 }  // namespace olvenna::cli

@@ -131,6 +131,24 @@ bool OutputWritable(const std::string& path, std::string& error) {
   return false;
 }
 
+bool OutputSeparate(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
+  struct stat out {};
+  if (path == "-" ? fstat(STDOUT_FILENO, &out) != 0 : stat(path.c_str(), &out) != 0) return true;  // a new file
+  // Only files can be destroyed so: a device or a pipe as input and output
+  // (/dev/stdin and /dev/stdout on one terminal) are two streams.
+  if (!S_ISREG(out.st_mode)) return true;
+  for (const std::string& in : inputs) {
+    struct stat st {};
+    if (in.empty() || in == "-" || stat(in.c_str(), &st) != 0 || !SameFile(st, out)) continue;
+    const std::string shown = path == "-" ? "standard output" : "'" + path + "'";
+    error = "cannot write " + shown + ": it is the input '" + in + "'" +
+            (path == in ? "" : " (the same file under another name)") +
+            ", which writing would destroy; give another output name";
+    return false;
+  }
+  return true;
+}
+
 bool NamesStandardOutput(const std::string& path) {
   if (path == "-") return true;
   struct stat st {};

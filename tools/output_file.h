@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace olvenna::cli {
 
@@ -27,6 +28,12 @@ bool WriteBytes(const std::string& path, const void* data, std::size_t size, std
 // A check before long work: whether WriteBytes could write `path` now (its
 // folder exists and is writable, or the stream can be opened for writing).
 bool OutputWritable(const std::string& path, std::string& error);
+
+// A check before any work: that `path` does not resolve to one of
+// `inputs` (the same name, a hard link, a symbolic link, or our standard
+// output redirected onto it), which writing it would destroy. False with
+// `error` set when it does.
+bool OutputSeparate(const std::string& path, const std::vector<std::string>& inputs, std::string& error);
 
 // Whether `path` is "-" or names the stream this process has as its
 // standard output, so that messages must not go there.

@@ -1,5 +1,6 @@
 #pragma once
-// Parameters by name, as `olvenna params` lists them.
+// Parameters and factory presets by name, as `olvenna params` and `olvenna
+// presets` list them.
 
 #include <string>
 
@@ -10,5 +11,11 @@ namespace olvenna::cli {
 // wins over longer names it starts. False with `error` set to a sentence
 // naming the candidates when there is none or more than one.
 bool FindParam(const std::string& name, int& index, std::string& error);
+
+// The factory preset `text` stands for: its index, or its name by the rules
+// of FindParam ("hall" for "Hall", "cathedral-cos" for "Cathedral-cosmic").
+// False with `error` set to a sentence naming the closest names when none
+// or several fit, or when `text` is empty.
+bool FindPreset(const std::string& text, int& index, std::string& error);
 
 }  // namespace olvenna::cli

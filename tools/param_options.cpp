@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 #include "plugin/factory_presets.h"
@@ -10,15 +11,39 @@
 
 namespace olvenna::cli {
 
-int ParsePresetName(const std::string& text) {
-  long index = 0;
-  if (ParseInt(text, index)) return index >= 0 && index < kFactoryPresetCount ? int(index) : -1;
-  return FindFactoryPreset(text);
+namespace {
+
+// A value `spec` can take: within its range, and a whole number for an
+// integer or a switch (the plug-in would truncate 7.9 to 7).
+bool CheckValue(int index, const ParamSpec& spec, const std::string& text, double value, std::string& error) {
+  char range[96];
+  std::snprintf(range, sizeof range, "%g to %g", spec.mMin, spec.mMax);
+  if (spec.mKind != ParamKind::kDouble) {
+    if (value >= spec.mMin && value <= spec.mMax && value == std::floor(value)) return true;
+    char step[32];
+    std::snprintf(step, sizeof step, "%g", spec.mStep);
+    error = "parameter " + std::to_string(index) + " (" + spec.mName + ") takes a whole number from " + range +
+            " in steps of " + step + (spec.mKind == ParamKind::kBool ? " (0 off, 1 on)" : "") + ", got '" + text +
+            "'";
+    return false;
+  }
+  if (value >= spec.mMin && value <= spec.mMax) return true;
+  error = "value " + text + " is outside the range of parameter " + std::to_string(index) + " (" + spec.mName +
+          "): " + range;
+  return false;
 }
 
+}  // namespace
+
 void ParamOptions::AddTo(CLI::App& command) {
-  command.add_option("--preset", mPreset, "Factory preset by name or index ('olvenna presets' lists them)")
-      ->type_name("NAME|INDEX");
+  command
+      .add_option("--preset", mPresets,
+                  "Factory preset by its name (any case, or the start of one name) or its index ('olvenna presets' "
+                  "lists them)")
+      ->type_name("NAME|INDEX")
+      ->expected(1)  // no "..." in the help: it is not a list
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   // One value per --set, so that file names after it stay file names.
   command
       .add_option("--set", mSets,
@@ -32,12 +57,14 @@ void ParamOptions::AddTo(CLI::App& command) {
 bool ParamOptions::Parse(int& preset, std::vector<std::pair<int, double>>& sets, std::string& error) const {
   preset = -1;
   sets.clear();
-  if (!mPreset.empty()) {
-    preset = ParsePresetName(mPreset);
-    if (preset < 0) {
-      error = "unknown preset '" + mPreset + "'; 'olvenna presets' lists them";
+  for (const std::string& p : mPresets) {
+    int index = -1;
+    if (!FindPreset(p, index, error)) return false;
+    if (preset >= 0 && index != preset) {
+      error = "--preset is given twice, as '" + mPresets[0] + "' and '" + p + "'; give one preset";
       return false;
     }
+    preset = index;
   }
   for (const std::string& s : mSets) {
     const size_t eq = s.find('=');
@@ -65,13 +92,7 @@ bool ParamOptions::Parse(int& preset, std::vector<std::pair<int, double>>& sets,
       error = "'" + text + "' is not a number (parameter " + std::to_string(index) + ", " + spec.mName + ")";
       return false;
     }
-    if (value < spec.mMin || value > spec.mMax) {
-      char range[96];
-      std::snprintf(range, sizeof range, "%g to %g", spec.mMin, spec.mMax);
-      error = "value " + text + " is outside the range of parameter " + std::to_string(index) + " (" + spec.mName +
-              "): " + range;
-      return false;
-    }
+    if (!CheckValue(index, spec, text, value, error)) return false;
     sets.emplace_back(index, value);
   }
   return true;

@@ -2,7 +2,7 @@
 // The --preset NAME|INDEX and --set NAME=VALUE|INDEX=VALUE options shared by
 // the commands that take parameters. Values start at the defaults; the
 // preset is applied first, then every --set in order, whatever the order on
-// the line.
+// the line. A preset given more than once must be the same preset.
 
 #include <string>
 #include <vector>
@@ -25,11 +25,7 @@ class ParamOptions {
   bool Parse(int& preset, std::vector<std::pair<int, double>>& sets, std::string& error) const;
 
  private:
-  std::string mPreset;
-  std::vector<std::string> mSets;
+  std::vector<std::string> mPresets, mSets;
 };
-
-// Preset index for a name or a number, −1 when there is none.
-int ParsePresetName(const std::string& text);
 
 }  // namespace olvenna::cli

@@ -1,5 +1,5 @@
 # olvenna ir / presets / params (sourced by cli_test.sh)
-if "$OLVENNA" ir --preset Hall --set 1=0.25 --rate 8000 --out "$T/hall.wav" >"$T/ir.txt" && [ -s "$T/hall.wav" ] &&
+if "$OLVENNA" ir --preset Hall --set 1=0.25 --rate 8000 --verbose --out "$T/hall.wav" >"$T/ir.txt" && [ -s "$T/hall.wav" ] &&
   grep -q "^final:" "$T/ir.txt"; then ok; else bad "ir good input"; fi
 if "$OLVENNA" ir --preset 7 --stage raw --rate 8000 --out "$T/raw.f32" >/dev/null && [ -s "$T/raw.f32" ] &&
   [ $(($(stat -c %s "$T/raw.f32") % 4)) -eq 0 ]; then ok; else bad "ir raw stage as f32"; fi

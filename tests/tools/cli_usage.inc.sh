@@ -2,13 +2,18 @@
 
 # --help (and -h) for the program and for every command: exit 0, on standard
 # output, nothing on standard error.
-for cmd in "" render ir state snapshot convolve presets params demo-signals; do
+for cmd in "" render ir state snapshot convolve presets params demo-signals help; do
   for flag in --help -h; do
     if "$OLVENNA" $cmd $flag >"$T/help" 2>"$T/help.err" && [ ! -s "$T/help.err" ] &&
       grep -q "^Usage: olvenna${cmd:+ $cmd} " "$T/help"; then ok; else bad "olvenna $cmd $flag"; cat "$T/help.err"; fi
   done
 done
 "$OLVENNA" --help | grep -q "^  render " && ok || bad "--help lists the commands"
+# `olvenna help [COMMAND]` is `olvenna [COMMAND] --help`.
+for cmd in "" convolve; do
+  "$OLVENNA" help $cmd >"$T/help-cmd" 2>&1 && "$OLVENNA" $cmd --help >"$T/cmd-help" && cmp -s "$T/help-cmd" "$T/cmd-help" &&
+    ok || bad "olvenna help $cmd"
+done
 "$OLVENNA" render --help | grep -q -- "--set NAME=VALUE" && ok || bad "render --help lists --set"
 "$OLVENNA" snapshot --help | grep -q -- "--scale" && ok || bad "snapshot --help lists --scale"
 
