@@ -157,6 +157,15 @@ bool WriteAudio(const std::string& path, const Audio& audio, const OutputFormat&
     std::vector<int32_t> ints;
     clipped = Quantize(audio.samples, std::stoi(format.bits), ints);
     wrote = sf_writef_int(f, ints.data(), audio.frames);
+  } else if (format.format->codec == SF_FORMAT_MPEG_LAYER_III) {
+    // The MP3 encoder takes samples within full scale: beyond it its
+    // quantiser overflows and aborts the process (from about 5e5 on).
+    std::vector<float> limited(audio.samples.size());
+    for (size_t i = 0; i < limited.size(); ++i) {
+      limited[i] = std::clamp(audio.samples[i], -1.0f, 1.0f);
+      clipped += limited[i] != audio.samples[i];
+    }
+    wrote = sf_writef_float(f, limited.data(), audio.frames);
   } else {
     wrote = sf_writef_float(f, audio.samples.data(), audio.frames);
   }
@@ -166,10 +175,9 @@ bool WriteAudio(const std::string& path, const Audio& audio, const OutputFormat&
   }
   if (!WriteBytes(path, file.bytes.data(), file.bytes.size(), error)) return false;
   if (clipped > 0)
-    std::fprintf(stderr,
-                 "olvenna: warning: %ld samples of '%s' were beyond full scale and clipped to %s bits; lower the "
-                 "gain, or write 32-bit float (--bits 32f)\n",
-                 clipped, path.c_str(), format.bits.c_str());
+    Warn(std::to_string(clipped) + " samples of '" + path + "' were beyond full scale and clipped" +
+         (integer ? " to " + format.bits + " bits; lower the gain, or write 32-bit float (--bits 32f)"
+                  : " (MP3 holds no more); lower the gain, or write a WAV file (32-bit float)"));
   return true;
 }
 

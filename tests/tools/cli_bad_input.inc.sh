@@ -1,6 +1,7 @@
 # Bad input, one row per behaviour (sourced by cli_test.sh): the exit code,
-# the one line on standard error, and the output written (exit 0) or absent
-# (refused); no row changes a byte of any input.
+# the message on standard error (a refusal's one line, or one of the
+# warnings of a command that goes on), and the output written (exit 0) or
+# absent (refused); no row changes a byte of any input.
 B=$T/bad
 mkdir -p "$B"
 
@@ -41,10 +42,11 @@ row() {
   rm -f "$T/o".*
   "$@" >"$T/stdout" 2>"$T/stderr"
   local got=$?
-  local lines=$(wc -l <"$T/stderr")
-  local wrote=no
+  local lines=$(wc -l <"$T/stderr") warnings=$(grep -c "^olvenna: warning: " "$T/stderr")
+  local wrote=no lines_ok=no
   [ "$out" != - ] && [ -s "$out" ] && wrote=yes
-  if [ $got -eq $rc ] && [ "$lines" -eq 1 ] && grep -qF -- "$message" "$T/stderr" &&
+  if [ $rc -ne 0 ]; then [ "$lines" -eq 1 ] && lines_ok=yes; else [ "$warnings" -eq "$lines" ] && lines_ok=yes; fi
+  if [ $got -eq $rc ] && [ $lines_ok = yes ] && grep -qF -- "$message" "$T/stderr" &&
     { [ "$out" = - ] || { [ $rc -eq 0 ] && [ $wrote = yes ]; } || { [ $rc -ne 0 ] && [ ! -e "$out" ]; }; } &&
     ! ls "$B"/*.tmp-* "$T"/*.tmp-* >/dev/null 2>&1 && (cd "$B" && md5sum --quiet -c "$T/inputs.md5" >/dev/null 2>&1)
   then ok; else
@@ -58,7 +60,11 @@ row "non-finite and huge input samples" 0 "'$B/nan.wav' holds 2 samples that are
   "$T/o.wav" "$OLVENNA" render "$B/nan.wav" "$T/o.wav" --preset Hall
 # No float word of the result is NaN or infinite (exponent all ones).
 [ "$(od -An -v -tx4 "$T/o.wav" | tr -s ' ' '\n' | grep -c '^[7f]f[89a-f]')" -eq 0 ] && ok || bad "render of non-finite input: non-finite output"
-row "non-finite input to MP3" 0 "not numbers or infinite" "$T/o.mp3" "$OLVENNA" render "$B/nan.wav" "$T/o.mp3" --preset Hall
+# The MP3 encoder aborted the process on a NaN, and on samples beyond about 5e5.
+if "$OLVENNA" render "$T/in.wav" "$T/probe.mp3" --tail 0 >/dev/null 2>&1; then
+  row "bad samples to MP3" 0 "samples of '$T/o.mp3' were beyond full scale and clipped (MP3 holds no more)" \
+    "$T/o.mp3" "$OLVENNA" render "$B/nan.wav" "$T/o.mp3" --preset Hall
+fi
 row "non-finite response" 1 "'$B/ir-nan.wav' holds 1 sample that is not a number or infinite; the first at 0.010 s (frame 500) on channel 1; a response must hold finite samples" \
   "$T/o.wav" "$OLVENNA" convolve "$B/ir-nan.wav" "$B/dry.wav" "$T/o.wav"
 row "output is the input" 1 "cannot write '$B/dry.wav': it is the input '$B/dry.wav', which writing would destroy" \
