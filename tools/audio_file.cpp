@@ -68,6 +68,9 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error, int ra
   if (!f) {
     if (access(path.c_str(), R_OK) != 0)
       error = "cannot open '" + path + "': " + std::strerror(errno);
+    else if (FileEnding(path) == ".f32")
+      error = "'" + path + "' holds raw floats, which say nothing of their rate; 'olvenna convolve' takes them as "
+              "its response, or write the response as WAV ('olvenna ir --out FILE.wav')";
     else
       error = "'" + path + "' is not an audio file libsndfile can read (" + sf_strerror(nullptr) + ")";
     return false;
