@@ -4,17 +4,28 @@ LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
 CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build test test-tsan test-asan windows test-windows install run bench artwork fuzz soak clean
+.PHONY: all deps fftw-linux fftw-win build test test-tsan test-asan windows test-windows install run bench artwork fuzz soak clean
 
 all: build
 
 deps:
 	@./scripts/install-deps
 
-$(BUILD)/build.ninja: CMakeLists.txt
+# FFTW, linked statically into everything on both platforms: built once per
+# platform from Debian's source package into build-fftw/linux and
+# build-fftw/win, which every build tree of that platform shares
+# (scripts/build-fftw; cmake/fft_fftw.cmake finds it there), and built again
+# only when missing or made by another recipe.
+FFTW_BUILD := LOCK="$(LOCK)" JOBS=$(JOBS) ./scripts/build-fftw
+fftw-linux: deps
+	@$(FFTW_BUILD) linux build-fftw/linux
+fftw-win: deps
+	@$(FFTW_BUILD) win build-fftw/win
+
+$(BUILD)/build.ninja: CMakeLists.txt | fftw-linux
 	@$(CONFIG) >/dev/null
 
-build: deps $(BUILD)/build.ninja
+build: deps fftw-linux $(BUILD)/build.ninja
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -34,7 +45,7 @@ test: build
 # 768 kHz responses, all 28 factory presets, and a hundred instances made
 # one after the other.)
 TSAN_BUILD := build-tsan
-test-tsan: deps
+test-tsan: fftw-linux
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_synth test_vst3_host test_editor \
@@ -64,7 +75,7 @@ ASAN_ENV := ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_s
 FUZZ_TARGETS := state calls
 FUZZ_INPUTS = tests/fuzz/corpus/$(1) tests/fuzz/regressions/$(1)
 XVFB_RUN := tests/vst3_x11/with_xvfb.sh
-test-asan: deps
+test-asan: fftw-linux
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address,undefined \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host test_vst3_view \
@@ -90,7 +101,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_ENV := UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 FUZZ_FLAGS := -timeout=60 -rss_limit_mb=4096 -max_len=2048 -print_final_stats=1
-fuzz: deps
+fuzz: fftw-linux
 	@EXTRA_PKGS="clang libclang-rt-14-dev libfuzzer-14-dev" ./scripts/install-deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DOLVENNA_FUZZ=ON >/dev/null
@@ -120,7 +131,7 @@ WIN_CONFIG := cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake
 WIN_MODULE := $(WIN_BUILD)/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3
 WINE_RUN := tests/win/with_wine.sh
-windows: deps
+windows: fftw-win
 	@$(WIN_CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(WIN_BUILD) -j $(JOBS)
 
@@ -155,7 +166,7 @@ run: build
 # zita-convolver, the reference engine, is a benchmark-only dependency. The
 # Windows build's engine is measured under Wine and compared with the Linux
 # build's in the same report.
-bench: deps
+bench: fftw-linux
 	@EXTRA_PKGS=libzita-convolver-dev ./scripts/install-deps
 	@$(CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
@@ -172,10 +183,10 @@ bench: deps
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
 # built into the module as they are.
-artwork: deps
+artwork: fftw-linux
 	@$(CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS) --target olvenna_artwork
 	@$(BUILD)/resources/img/olvenna_artwork resources/img
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) build-fftw

@@ -1,10 +1,7 @@
 # Linux: FFTW for the transforms; the editor drawn with Cairo in an X11
 # window; the command line and the tools that need libsndfile.
 
-# (The Windows back end builds here too, for measuring it natively:
-# -DOLVENNA_FFT_BACKEND=eigen.)
-set(OLVENNA_FFT_BACKEND fftw CACHE STRING "FFT back end: fftw or eigen")
-include(${CMAKE_SOURCE_DIR}/cmake/fft_${OLVENNA_FFT_BACKEND}.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/fft_fftw.cmake)
 # The engine's platform parts (memory from the system).
 file(GLOB engine_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/linux/*.cpp)
 target_sources(olvenna_engine PRIVATE ${engine_platform_srcs})

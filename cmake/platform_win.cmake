@@ -1,6 +1,6 @@
 # Windows (cross-built with mingw-w64, cmake/toolchain-mingw-w64.cmake):
-# Eigen's FFT for the transforms (header-only; FFTW has no Windows build
-# among our dependencies); the editor drawn with GDI+ in a Win32 window.
+# FFTW for the transforms, as on Linux (built for Windows by
+# scripts/build-fftw); the editor drawn with GDI+ in a Win32 window.
 
 # mingw-w64's GCC spills AVX registers with aligned moves as if the stack
 # were 32-byte aligned, which the Windows x64 ABI does not promise (16):
@@ -11,7 +11,7 @@ add_compile_options(-Wa,-muse-unaligned-vector-move)
 # the module needs nothing beside Windows' own DLLs.
 add_link_options(-static)
 
-include(${CMAKE_SOURCE_DIR}/cmake/fft_eigen.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/fft_fftw.cmake)
 # The engine's platform parts (memory from the system).
 file(GLOB engine_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/win/*.cpp)
 target_sources(olvenna_engine PRIVATE ${engine_platform_srcs})

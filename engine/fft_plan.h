@@ -9,11 +9,10 @@
 // TimeBuffer(), call Forward(), and copy K bins out of FreqBuffer(); the
 // inverse the other way round.
 //
-// The transform library behind the plan is chosen per platform (FFTW on
-// Linux, Eigen's FFT on Windows: engine/fftw/, engine/eigen/); each decides
-// which lengths it runs well, so callers ask the plan for a length rather
-// than choosing one: RealtimeLength for transforms executed on the audio
-// thread, FastLength for the rest.
+// The transform library behind the plan (FFTW, engine/fftw/) decides which
+// lengths it runs well, so callers ask the plan for a length rather than
+// choosing one: RealtimeLength for transforms executed on the audio thread,
+// FastLength for the rest.
 //
 // Threads: tags of framework/thread_contract.h beside each call.
 

@@ -22,8 +22,8 @@ editor             engine synth framework graphics plugin editor
 vst3               engine synth framework graphics plugin editor vst3 pluginterfaces
 '
 # Headers of a platform's libraries, and the folders that may use them.
-platform_headers='windows\.h|windowsx\.h|gdiplus\.h|shellapi\.h|shlwapi\.h|X11/|cairo|ft2build|fftw3\.h|unsupported/Eigen|dlfcn\.h|unistd\.h|spawn\.h|sys/'
-platform_folders='/(linux|win|x11|cairo|win32|gdiplus|fftw|eigen)/'
+platform_headers='windows\.h|windowsx\.h|gdiplus\.h|shellapi\.h|shlwapi\.h|X11/|cairo|ft2build|fftw3\.h|dlfcn\.h|unistd\.h|spawn\.h|sys/'
+platform_folders='/(linux|win|x11|cairo|win32|gdiplus|fftw)/'
 
 # Platform folders by system: each system's own folder (linux, win) and the
 # libraries' folders. The FFT libraries' folders belong to no one system.

@@ -1,4 +1,4 @@
-// FFTPlan on FFTW (single precision), the Linux back end.
+// FFTPlan on FFTW (single precision), on every platform.
 
 #include <fftw3.h>
 
@@ -10,14 +10,13 @@
 namespace olvenna {
 namespace {
 
-// FFTW's planner and plan destruction share global state. Our own lock
-// serialises our plug-in instances; FFTW's thread-safe planner mode also
-// covers other code in the host process that plans through the same shared
-// library at the same moment.
+// FFTW's planner and plan destruction share global state. FFTW is linked
+// into each of our binaries with its symbols kept inside (cmake/fft_fftw.cmake),
+// so this file is the only caller of its planner, and this lock serialises
+// every plan made or destroyed in the module, whatever other code in the
+// host process plans with a shared FFTW of its own.
 std::mutex& PlannerMutex() {
   static std::mutex m;
-  static std::once_flag once;
-  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
   return m;
 }
 

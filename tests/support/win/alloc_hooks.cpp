@@ -1,7 +1,7 @@
 // Windows: the C runtime's malloc cannot be replaced from a program, so the
 // counter sees the C++ heap: operator new in all its forms (the containers,
-// Eigen's FFT, every AlignedVector). Aligned requests take the runtime's
-// aligned heap, which needs its own free.
+// every AlignedVector), not FFTW's own allocations. Aligned requests take
+// the runtime's aligned heap, which needs its own free.
 
 #include <malloc.h>
 
