@@ -164,18 +164,17 @@ run: build
 	@./scripts/run-demo $(BUILD)
 
 # zita-convolver, the reference engine, is a benchmark-only dependency. The
-# Windows build's engine is measured under Wine and compared with the Linux
-# build's in the same report.
+# Windows build's engine is measured under Wine, row by row in turn with the
+# Linux build's, and compared with it in the same report.
+WIN_ENGINE_COST := $(WIN_BUILD)/bench/olvenna_engine_cost.exe
 bench: fftw-linux
 	@EXTRA_PKGS=libzita-convolver-dev ./scripts/install-deps
 	@$(CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
-	@rm -f out/engine_cost_windows.txt
-	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
-	  $(MAKE) --no-print-directory windows && \
-	  $(LOCK) $(WINE_RUN) $(WIN_BUILD)/bench/olvenna_engine_cost.exe > out/engine_cost_windows.txt; fi
-	@$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md --windows-engine-cost out/engine_cost_windows.txt
+	@windows=""; if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  $(MAKE) --no-print-directory windows || exit 1; windows="$(WINE_RUN) $(WIN_ENGINE_COST) --serve"; fi; \
+	$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md --windows-engine-cost "$$windows"
 	@$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md
 	@if [ -f $(WIN_BUILD)/bench/olvenna_view_bench_win.exe ]; then \
 	  $(LOCK) $(XVFB_RUN) $(WINE_RUN) $(WIN_BUILD)/bench/olvenna_view_bench_win.exe > out/view_bench_windows.md || true; \

@@ -71,17 +71,35 @@ AlignedVector<float> DecayingNoise(int rate, double seconds, uint32_t seed) {
   return ir;
 }
 
+std::vector<EngineCostRow> EngineCostCases() {
+  std::vector<EngineCostRow> cases;
+  for (double irSeconds : {4.0, 20.0})
+    for (int block : {64, 512}) {
+      EngineCostRow c;
+      c.irSeconds = irSeconds;
+      c.block = block;
+      cases.push_back(c);
+    }
+  return cases;
+}
+
+EngineCostRow MeasureEngineCostOnce(double irSeconds, int block, double seconds) {
+  return MeasureOnce(DecayingNoise(kRate, irSeconds, 1), irSeconds, block, seconds);
+}
+
+EngineCostRow MedianEngineCostRow(std::vector<EngineCostRow> runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const EngineCostRow& a, const EngineCostRow& b) { return a.msPerSecond < b.msPerSecond; });
+  return runs.empty() ? EngineCostRow{} : runs[runs.size() / 2];
+}
+
 std::vector<EngineCostRow> MeasureEngineCost(int repetitions, double seconds) {
   std::vector<EngineCostRow> rows;
-  for (double irSeconds : {4.0, 20.0}) {
-    const AlignedVector<float> ir = DecayingNoise(kRate, irSeconds, 1);
-    for (int block : {64, 512}) {
-      std::vector<EngineCostRow> runs;
-      for (int r = 0; r < std::max(repetitions, 1); ++r) runs.push_back(MeasureOnce(ir, irSeconds, block, seconds));
-      std::sort(runs.begin(), runs.end(),
-                [](const EngineCostRow& a, const EngineCostRow& b) { return a.msPerSecond < b.msPerSecond; });
-      rows.push_back(runs[runs.size() / 2]);
-    }
+  for (const EngineCostRow& c : EngineCostCases()) {
+    const AlignedVector<float> ir = DecayingNoise(kRate, c.irSeconds, 1);
+    std::vector<EngineCostRow> runs;
+    for (int r = 0; r < std::max(repetitions, 1); ++r) runs.push_back(MeasureOnce(ir, c.irSeconds, c.block, seconds));
+    rows.push_back(MedianEngineCostRow(runs));
   }
   return rows;
 }

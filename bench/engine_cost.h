@@ -28,6 +28,13 @@ struct EngineCostRow {
 // a short run).
 std::vector<EngineCostRow> MeasureEngineCost(int repetitions, double seconds);
 
+// Those rows' responses and blocks (the cost fields zero), in that order.
+std::vector<EngineCostRow> EngineCostCases();
+// One repetition of one row, `seconds` of audio.
+EngineCostRow MeasureEngineCostOnce(double irSeconds, int block, double seconds);
+// The repetition of median cost.
+EngineCostRow MedianEngineCostRow(std::vector<EngineCostRow> runs);
+
 // One row a line: "ir_seconds block ms_per_second worst_call_us".
 std::string FormatEngineCostRows(const std::vector<EngineCostRow>& rows);
 std::vector<EngineCostRow> ParseEngineCostRows(const std::string& text);

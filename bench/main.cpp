@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   std::string outPath = "out/bench.md";
   ConvolutionOptions conv;
   int reps = 3;
-  std::string windowsRows;
+  std::string windowsEngineCost;  // the command that serves the Windows build's rows
   bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true, runHandover = true,
        runHostLock = true, runPlatforms = true, runMemory = true, runLoading = true, runResponse = true,
        runDisplay = false;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       return MemoryProbe(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
     if (a == "--out" && i + 1 < argc) outPath = argv[++i];
     else if (a == "--seconds" && i + 1 < argc) conv.seconds = std::atof(argv[++i]);
-    else if (a == "--windows-engine-cost" && i + 1 < argc) windowsRows = argv[++i];
+    else if (a == "--windows-engine-cost" && i + 1 < argc) windowsEngineCost = argv[++i];
     else if (a == "--reps" && i + 1 < argc) reps = conv.repetitions = std::atoi(argv[++i]);
     else if (a == "--only" && i + 1 < argc) {
       const std::string what = argv[++i];
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   int longest = -1;
   if (runConv) met = RunConvolutionBench(conv, report) && met;
   if (runCaps) met = RunCapSweepBench(conv, report) && met;
-  if (runPlatforms) met = RunPlatformBench(windowsRows, reps, report) && met;
+  if (runPlatforms) met = RunPlatformBench(windowsEngineCost, reps, report) && met;
   if (runSynth) {
     SynthBenchOptions options;
     options.repeats = reps;
