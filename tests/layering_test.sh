@@ -4,7 +4,7 @@
 # Platform folders stay apart too: shared code includes none of them (it
 # reaches them through its seams), and a platform folder includes only its
 # own system's (x11/ may use linux/, never win32/) and no other library's
-# (x11/ not cairo/, win32/ not gdiplus/, fftw/ not eigen/): a window and a
+# (x11/ not cairo/, win32/ not gdiplus/): a window and a
 # drawing back end meet only through the shared layer.
 #   layering_test.sh SOURCE_DIR
 # Each rule: a folder (its files, subfolders included, unless a more
@@ -26,7 +26,7 @@ platform_headers='windows\.h|windowsx\.h|gdiplus\.h|shellapi\.h|shlwapi\.h|X11/|
 platform_folders='/(linux|win|x11|cairo|win32|gdiplus|fftw)/'
 
 # Platform folders by system: each system's own folder (linux, win) and the
-# libraries' folders. The FFT libraries' folders belong to no one system.
+# libraries' folders. FFTW's folder belongs to no one system.
 system_of() {
   case "$1" in
     linux|x11|cairo) echo linux ;;
@@ -35,7 +35,7 @@ system_of() {
 }
 # The innermost platform folder of a path, empty outside them.
 platform_of() {
-  echo "${1%/*}" | tr '/' '\n' | grep -xE 'linux|win|x11|cairo|win32|gdiplus|fftw|eigen' | tail -n 1
+  echo "${1%/*}" | tr '/' '\n' | grep -xE 'linux|win|x11|cairo|win32|gdiplus|fftw' | tail -n 1
 }
 
 status=0
