@@ -48,11 +48,8 @@ void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, Aligne
 namespace {
 
 using decay::DecayLevels;
-using decay::ForkTeam;
 using decay::FusedTaps;
 using decay::kFusedPasses;
-using decay::RunBoth;
-using decay::Signal;
 
 // Blocks up to this length run pass by pass (fused, see decay_direct.h).
 // Measured on the target machine: a transform pair of 64 to 512 points costs

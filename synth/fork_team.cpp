@@ -4,7 +4,7 @@
 
 #include "engine/denormal_guard.h"
 
-namespace olvenna::decay {
+namespace olvenna {
 
 ForkTeam::ForkTeam(int helpers) {
   // Room for every task a recursion keeps on offer at once, so that offering
@@ -113,4 +113,4 @@ bool Signal::Wait() {
   return mOk;
 }
 
-}  // namespace olvenna::decay
+}  // namespace olvenna

@@ -1,9 +1,10 @@
 #pragma once
-// The helper threads of one computation (a decay, the set-up of a job's
-// engines) and the flag two of its threads meet at.
-// Threads: a ForkTeam is created and destroyed by one thread, member 0; its
-// helpers are members 1 to Helpers(). Any member may offer tasks and finish
-// them. A Signal is raised by one thread and waited for by another.
+// The helper threads of one computation (the decay's blocks, the set-up of a
+// job's engines beside its spectra) and the flag two of its threads meet at.
+// Threads (tags of framework/thread_contract.h): a ForkTeam is created and
+// destroyed by the thread whose call computes, member 0; its helpers,
+// members 1 to Helpers(), are the [helper-thread]s of that call. Any member
+// may offer tasks and finish them.
 
 #include <condition_variable>
 #include <exception>
@@ -12,18 +13,17 @@
 #include <type_traits>
 #include <vector>
 
-namespace olvenna::decay {
+namespace olvenna {
 
 // Helper threads for one call. A member offers a task and goes on with its
 // own work; whenever a helper is free it takes the oldest task on offer that
 // it may run (the largest, in a recursion that halves its work at each
-// level), and a task nobody took is run by the member that offered it once
-// its own work is done. A member that waits for a task another one took
-// runs other tasks on offer meanwhile. Tasks only write memory that nothing
-// else touches until they are finished, and compute the same arithmetic
-// wherever they run, so which thread runs a task never changes a result.
-// (Handing a task over only when a helper happened to be idle at that moment
-// left it idle for most of a long decay.)
+// level), so that no helper idles while work waits; a task nobody took is
+// run by the member that offered it once its own work is done. A member
+// that waits for a task another one took runs other tasks on offer
+// meanwhile. Tasks only write memory that nothing else touches until they
+// are finished, and compute the same arithmetic wherever they run, so which
+// thread runs a task never changes a result.
 class ForkTeam {
  public:
   struct Task {
@@ -38,26 +38,31 @@ class ForkTeam {
     std::exception_ptr error;
   };
 
-  // Starts `helpers` threads (at least one); throws std::system_error when
-  // the system has none to give (the threads started so far are stopped).
+  // [worker-thread, allocates, blocks] Starts `helpers` threads (at least
+  // one); throws std::system_error when the system has none to give (the
+  // threads started so far are stopped).
   explicit ForkTeam(int helpers = 1);
+  // [worker-thread, blocks] Stops and joins the helpers; no task on offer.
   ~ForkTeam();
   ForkTeam(const ForkTeam&) = delete;
   ForkTeam& operator=(const ForkTeam&) = delete;
 
+  // [worker-thread or helper-thread]
   int Helpers() const { return static_cast<int>(mThreads.size()); }
-  // Starts `count` more helpers, members Helpers() + 1 on; from member 0,
-  // while none of its tasks is on offer or running. Throws
-  // std::system_error when the system has no more threads to give (the
-  // team keeps those it has).
+  // [worker-thread, allocates] Starts `count` more helpers, members
+  // Helpers() + 1 on; from member 0, while none of its tasks is on offer or
+  // running. Throws std::system_error when the system has no more threads
+  // to give (the team keeps those it has).
   void AddHelpers(int count);
 
-  // Puts `task` on offer; from a member.
+  // [worker-thread or helper-thread, locks] Puts `task` on offer; from a
+  // member. Allocates nothing for up to kOfferedReserve tasks on offer.
   void Offer(Task& task);
 
-  // Returns once `task` has run: right here (as `member`, the caller) if no
-  // helper has taken it, else once that helper has finished it; rethrows
-  // what it threw there. From the member that offered it.
+  // [worker-thread or helper-thread, locks, blocks] Returns once `task` has
+  // run: right here (as `member`, the caller) if no helper has taken it,
+  // else once that helper has finished it; rethrows what it threw there.
+  // From the member that offered it.
   void Finish(Task& task, int member);
 
  private:
@@ -77,10 +82,14 @@ class ForkTeam {
   std::vector<std::thread> mThreads;  // last: they start once everything above exists
 };
 
-// Runs `f` and `g` and returns when both are done: `g` here, `f` on a helper
-// if one takes it meanwhile, else here after `g`. Without a team, `f` then
-// `g`. The calling thread is team member `member`; `f` may take the member
-// that runs it (an int) and is offered to the members in `members` only.
+// [worker-thread or helper-thread, locks, blocks] Runs `f` and `g` and
+// returns when both are done: `g` here, `f` on a helper if one takes it
+// meanwhile, else here after `g`. Without a team, `f` then `g`: so `f` must
+// never wait for `g`, and `g` may wait for `f` only where a helper is sure
+// to be free to take it. The calling thread is team
+// member `member`; `f` may take the member that runs it (an int) and is
+// offered to the members in `members` only. What either throws reaches the
+// caller (`g`'s failure first), once both have ended.
 template <typename F, typename G>
 void RunBoth(ForkTeam* team, F&& f, G&& g, int member = 0, unsigned members = ~0u) {
   using Fn = std::remove_reference_t<F>;
@@ -120,7 +129,9 @@ void RunBoth(ForkTeam* team, F&& f, G&& g, int member = 0, unsigned members = ~0
 // the work before it succeeded.
 class Signal {
  public:
+  // [worker-thread or helper-thread, locks]
   void Set(bool ok);
+  // [worker-thread or helper-thread, locks, blocks] Until Set; what it said.
   bool Wait();
 
  private:
@@ -130,4 +141,4 @@ class Signal {
   bool mOk = false;
 };
 
-}  // namespace olvenna::decay
+}  // namespace olvenna

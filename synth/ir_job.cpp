@@ -58,10 +58,10 @@ AlignedVector<float> GenerateRawIr(GeneratorSlot& slot, const IrJobInputs& in,
 
 // A second thread for setting up the engines, for responses of a second or
 // more; null when it is not worth starting or cannot be had.
-std::unique_ptr<decay::ForkTeam> ResponseHelper(size_t length, int sampleRate) {
+std::unique_ptr<ForkTeam> ResponseHelper(size_t length, int sampleRate) {
   if (length < size_t(sampleRate) || std::thread::hardware_concurrency() < 2) return nullptr;
   try {
-    return std::make_unique<decay::ForkTeam>();
+    return std::make_unique<ForkTeam>();
   } catch (const std::system_error&) {
     return nullptr;  // the calling thread does it all
   }
@@ -106,8 +106,8 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
     // The engines need only the stages' sizes: a helper sets them up (their
     // memory, a page fault every 4 KB) while the spectra are computed here;
     // 6-8 ms of a 14 s response's 15 at 48 kHz.
-    const std::unique_ptr<decay::ForkTeam> helper = ResponseHelper(ir.size(), in.sampleRate);
-    decay::RunBoth(
+    const std::unique_ptr<ForkTeam> helper = ResponseHelper(ir.size(), in.sampleRate);
+    RunBoth(
         helper.get(), [&] { for (auto& e : engines) e = std::make_unique<Engine>(spectra); },
         [&] { spectra->Fill(ir.data()); });
     if (previous && spectra->SameAs(*previous)) {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace olvenna::decay {
+namespace olvenna {
 namespace {
 
 // Holds each member's first leaf until every member has reached one: the
@@ -106,4 +106,4 @@ TEST(ForkTeam, WhatATaskThrowsReachesTheMemberThatOfferedIt) {
 }
 
 }  // namespace
-}  // namespace olvenna::decay
+}  // namespace olvenna
