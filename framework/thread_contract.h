@@ -1,7 +1,8 @@
 #pragma once
 // The thread contract of a call: one vocabulary, written beside every public
-// call of the framework, the plug-in, the engine and the graphics layer, in
-// brackets: [thread & state, cost, cost, ...]. This file holds no code.
+// call of the framework, the plug-in, the engine, the synthesis and the
+// graphics layer, in brackets: [thread & state, cost, cost, ...]. This file
+// holds no code.
 //
 // Thread and state: who may call, and when.
 //   [any-thread]                 any thread, also while other threads call in
@@ -15,7 +16,19 @@
 //                                that block, never a wait
 //   [audio-thread & processing]  the host's audio thread inside its process
 //                                call (or a tool that drives the callback)
-//   [worker-thread]              the plug-in's own worker thread
+//   [worker-thread]              the plug-in's own worker thread; for the
+//                                calls of an impulse-response computation
+//                                (synth/), also whichever thread runs one
+//                                synchronously in its place: the main thread
+//                                at set-up and activation, the audio thread
+//                                in offline rendering, a tool
+//   [helper-thread]              a helper thread of one computation (a
+//                                ForkTeam member other than member 0, the
+//                                thread whose call computes): started and
+//                                joined within that [worker-thread] call, it
+//                                runs only the tasks the call offers it, on
+//                                memory the call owns, and takes no lock but
+//                                the team's own and the transform planner's
 //   [construction]               while the object is being built, before any
 //                                other thread can reach it
 // Alternatives are joined with "or": [main-thread or audio-thread & processing].
