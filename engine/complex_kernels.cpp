@@ -65,9 +65,7 @@ OLVENNA_TARGET_AVX2_FMA void MulAvx2(Complex* dst, const Complex* src, int32_t c
   for (; k < count; ++k) MulScalar(dst[k], src[k]);
 }
 
-}  // namespace
-
-void MultiplySpectraSse(Complex* dst, const Complex* src, int32_t count) {
+void MulSse(Complex* dst, const Complex* src, int32_t count) {
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
     __m128 dr, di, sr, si;
@@ -80,7 +78,7 @@ void MultiplySpectraSse(Complex* dst, const Complex* src, int32_t count) {
   for (; k < count; ++k) MulScalar(dst[k], src[k]);
 }
 
-void MultiplyAccumulateSpectraSse(Complex* acc, const Complex* x, const Complex* h, int32_t count) {
+void MacSse(Complex* acc, const Complex* x, const Complex* h, int32_t count) {
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
     __m128 ar, ai, xr, xi, hr, hi;
@@ -94,18 +92,14 @@ void MultiplyAccumulateSpectraSse(Complex* acc, const Complex* x, const Complex*
   for (; k < count; ++k) MacScalar(acc[k], x[k], h[k]);
 }
 
-void MultiplySpectra(Complex* dst, const Complex* src, int32_t count) {
-  if (CpuHasAvx2Fma())
-    MulAvx2(dst, src, count);
-  else
-    MultiplySpectraSse(dst, src, count);
+}  // namespace
+
+void MultiplySpectra(Complex* dst, const Complex* src, int32_t count, SimdPath path) {
+  PickKernel(path, MulSse, MulAvx2)(dst, src, count);
 }
 
-void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h, int32_t count) {
-  if (CpuHasAvx2Fma())
-    MacAvx2(acc, x, h, count);
-  else
-    MultiplyAccumulateSpectraSse(acc, x, h, count);
+void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h, int32_t count, SimdPath path) {
+  PickKernel(path, MacSse, MacAvx2)(acc, x, h, count);
 }
 
 }  // namespace olvenna

@@ -8,17 +8,15 @@
 #include <cstdint>
 
 #include "engine/aligned_vector.h"
+#include "engine/cpu_features.h"
 
 namespace olvenna {
 
-// dst[k] = dst[k] * src[k] for k in [0, count).
-void MultiplySpectra(Complex* dst, const Complex* src, int32_t count);
+// dst[k] = dst[k] * src[k] for k in [0, count). `path`: see cpu_features.h.
+void MultiplySpectra(Complex* dst, const Complex* src, int32_t count, SimdPath path = SimdPath::kAuto);
 
 // acc[k] += x[k] * h[k] for k in [0, count).
-void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h, int32_t count);
-
-// The portable 4-wide versions, kept callable so tests can compare paths.
-void MultiplySpectraSse(Complex* dst, const Complex* src, int32_t count);
-void MultiplyAccumulateSpectraSse(Complex* acc, const Complex* x, const Complex* h, int32_t count);
+void MultiplyAccumulateSpectra(Complex* acc, const Complex* x, const Complex* h, int32_t count,
+                               SimdPath path = SimdPath::kAuto);
 
 }  // namespace olvenna

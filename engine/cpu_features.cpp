@@ -3,23 +3,19 @@
 namespace olvenna {
 namespace {
 
-struct Probe {
-  bool avx2;
-  bool fma;
-};
-
 // __builtin_cpu_init first: a module's static initialisers may run before
 // the runtime's own probe has (documented for GCC, seen with Windows DLLs).
-Probe ProbeCpu() {
+bool ProbeAvx2Fma() {
   __builtin_cpu_init();
-  return {__builtin_cpu_supports("avx2") != 0, __builtin_cpu_supports("fma") != 0};
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
 }
 
-const Probe kCpu = ProbeCpu();
+const bool kHasAvx2Fma = ProbeAvx2Fma();
 
 }  // namespace
 
-bool CpuHasAvx2() { return kCpu.avx2; }
-bool CpuHasAvx2Fma() { return kCpu.avx2 && kCpu.fma; }
+SimdPath ResolveSimd(SimdPath wanted) {
+  return wanted != SimdPath::kSse && kHasAvx2Fma ? SimdPath::kAvx2 : SimdPath::kSse;
+}
 
 }  // namespace olvenna

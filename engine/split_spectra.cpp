@@ -35,6 +35,38 @@ void ToSplitImpl(const Complex* bins, int32_t half, float scale, float* groups, 
   groups[kSplitGroupBins] = bins[half].real() * scale;
 }
 
+// One group at a time, its four running sums in registers across every term.
+void MacSplitSse(float* acc, const float* const* x, const float* const* h, int32_t terms, size_t termGroupStride,
+                 int32_t first, int32_t count) {
+  for (int32_t q = first; q < first + count; ++q) {
+    float* a = acc + size_t(q) * kSplitGroupFloats;
+    const size_t at = size_t(q) * termGroupStride;
+    __m128 r0 = _mm_load_ps(a), r1 = _mm_load_ps(a + 4);
+    __m128 i0 = _mm_load_ps(a + 8), i1 = _mm_load_ps(a + 12);
+    for (int32_t t = 0; t < terms; ++t) {
+      const float* xp = x[t] + at;
+      const float* hp = h[t] + at;
+      const __m128 xr0 = _mm_load_ps(xp), xr1 = _mm_load_ps(xp + 4);
+      const __m128 xi0 = _mm_load_ps(xp + 8), xi1 = _mm_load_ps(xp + 12);
+      const __m128 hr0 = _mm_load_ps(hp), hr1 = _mm_load_ps(hp + 4);
+      const __m128 hi0 = _mm_load_ps(hp + 8), hi1 = _mm_load_ps(hp + 12);
+      r0 = _mm_sub_ps(_mm_add_ps(r0, _mm_mul_ps(xr0, hr0)), _mm_mul_ps(xi0, hi0));
+      r1 = _mm_sub_ps(_mm_add_ps(r1, _mm_mul_ps(xr1, hr1)), _mm_mul_ps(xi1, hi1));
+      i0 = _mm_add_ps(_mm_add_ps(i0, _mm_mul_ps(xr0, hi0)), _mm_mul_ps(xi0, hr0));
+      i1 = _mm_add_ps(_mm_add_ps(i1, _mm_mul_ps(xr1, hi1)), _mm_mul_ps(xi1, hr1));
+    }
+    _mm_store_ps(a, r0), _mm_store_ps(a + 4, r1);
+    _mm_store_ps(a + 8, i0), _mm_store_ps(a + 12, i1);
+  }
+}
+
+// The pair on the 4-wide path: each channel as it runs alone.
+void MacSplitPairSse(float* accL, float* accR, const float* const* xL, const float* const* xR,
+                     const float* const* h, int32_t terms, size_t stride, int32_t first, int32_t count) {
+  MacSplitSse(accL, xL, h, terms, stride, first, count);
+  MacSplitSse(accR, xR, h, terms, stride, first, count);
+}
+
 // Four groups at a time, their eight running sums in registers across every
 // term; then single groups.
 OLVENNA_TARGET_AVX2_FMA void MacSplitAvx2(float* acc, const float* const* x, const float* const* h,
@@ -181,13 +213,8 @@ void FromSplit(const float* groups, int32_t half, Complex* bins) {
 
 void MultiplyAccumulateSplitPair(float* accL, float* accR, const float* const* xL, const float* const* xR,
                                  const float* const* h, int32_t terms, size_t termGroupStride, int32_t first,
-                                 int32_t count) {
-  if (CpuHasAvx2Fma()) {
-    MacSplitPairAvx2(accL, accR, xL, xR, h, terms, termGroupStride, first, count);
-  } else {
-    MultiplyAccumulateSplitSse(accL, xL, h, terms, termGroupStride, first, count);
-    MultiplyAccumulateSplitSse(accR, xR, h, terms, termGroupStride, first, count);
-  }
+                                 int32_t count, SimdPath path) {
+  PickKernel(path, MacSplitPairSse, MacSplitPairAvx2)(accL, accR, xL, xR, h, terms, termGroupStride, first, count);
 }
 
 void FixPackedFirstBin(float* acc, const float* const* x, const float* const* h, int32_t terms) {
@@ -200,36 +227,9 @@ void FixPackedFirstBin(float* acc, const float* const* x, const float* const* h,
   acc[kSplitGroupBins] = nyquist;
 }
 
-void MultiplyAccumulateSplitSse(float* acc, const float* const* x, const float* const* h, int32_t terms,
-                                size_t termGroupStride, int32_t first, int32_t count) {
-  for (int32_t q = first; q < first + count; ++q) {
-    float* a = acc + size_t(q) * kSplitGroupFloats;
-    const size_t at = size_t(q) * termGroupStride;
-    __m128 r0 = _mm_load_ps(a), r1 = _mm_load_ps(a + 4);
-    __m128 i0 = _mm_load_ps(a + 8), i1 = _mm_load_ps(a + 12);
-    for (int32_t t = 0; t < terms; ++t) {
-      const float* xp = x[t] + at;
-      const float* hp = h[t] + at;
-      const __m128 xr0 = _mm_load_ps(xp), xr1 = _mm_load_ps(xp + 4);
-      const __m128 xi0 = _mm_load_ps(xp + 8), xi1 = _mm_load_ps(xp + 12);
-      const __m128 hr0 = _mm_load_ps(hp), hr1 = _mm_load_ps(hp + 4);
-      const __m128 hi0 = _mm_load_ps(hp + 8), hi1 = _mm_load_ps(hp + 12);
-      r0 = _mm_sub_ps(_mm_add_ps(r0, _mm_mul_ps(xr0, hr0)), _mm_mul_ps(xi0, hi0));
-      r1 = _mm_sub_ps(_mm_add_ps(r1, _mm_mul_ps(xr1, hr1)), _mm_mul_ps(xi1, hi1));
-      i0 = _mm_add_ps(_mm_add_ps(i0, _mm_mul_ps(xr0, hi0)), _mm_mul_ps(xi0, hr0));
-      i1 = _mm_add_ps(_mm_add_ps(i1, _mm_mul_ps(xr1, hi1)), _mm_mul_ps(xi1, hr1));
-    }
-    _mm_store_ps(a, r0), _mm_store_ps(a + 4, r1);
-    _mm_store_ps(a + 8, i0), _mm_store_ps(a + 12, i1);
-  }
-}
-
 void MultiplyAccumulateSplit(float* acc, const float* const* x, const float* const* h, int32_t terms,
-                             size_t termGroupStride, int32_t first, int32_t count) {
-  if (CpuHasAvx2Fma())
-    MacSplitAvx2(acc, x, h, terms, termGroupStride, first, count);
-  else
-    MultiplyAccumulateSplitSse(acc, x, h, terms, termGroupStride, first, count);
+                             size_t termGroupStride, int32_t first, int32_t count, SimdPath path) {
+  PickKernel(path, MacSplitSse, MacSplitAvx2)(acc, x, h, terms, termGroupStride, first, count);
 }
 
 }  // namespace olvenna

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "engine/aligned_vector.h"
+#include "engine/cpu_features.h"
 
 namespace olvenna {
 
@@ -53,9 +54,9 @@ void FromSplit(const float* groups, int32_t half, Complex* bins);
 // acc[q] += Σ_t x[t][q] · h[t][q] for the groups q in [first, first + count),
 // the terms t = 0 … terms − 1 added in that order. Each x[t] and h[t] points
 // at the first group of a split spectrum whose groups lie `termGroupStride`
-// floats apart; acc is a spectrum on its own.
+// floats apart; acc is a spectrum on its own. `path`: see cpu_features.h.
 void MultiplyAccumulateSplit(float* acc, const float* const* x, const float* const* h, int32_t terms,
-                             size_t termGroupStride, int32_t first, int32_t count);
+                             size_t termGroupStride, int32_t first, int32_t count, SimdPath path = SimdPath::kAuto);
 
 // The same for a stereo pair on shared response spectra: accL += Σ xL[t]·h[t]
 // and accR += Σ xR[t]·h[t], each bit for bit as MultiplyAccumulateSplit
@@ -64,15 +65,11 @@ void MultiplyAccumulateSplit(float* acc, const float* const* x, const float* con
 // delivers their operands (16 bytes per product alone, 12 together).
 void MultiplyAccumulateSplitPair(float* accL, float* accR, const float* const* xL, const float* const* xR,
                                  const float* const* h, int32_t terms, size_t termGroupStride, int32_t first,
-                                 int32_t count);
+                                 int32_t count, SimdPath path = SimdPath::kAuto);
 
 // Redoes the first bin of acc (the real bins 0 and N/2) with real products:
 // acc[0] = Σ_t x[t][0]·h[t][0] for each of the two, replacing what the
 // complex kernel left there. For the call whose groups include the first.
 void FixPackedFirstBin(float* acc, const float* const* x, const float* const* h, int32_t terms);
-
-// The 4-wide path, kept callable so tests can compare paths.
-void MultiplyAccumulateSplitSse(float* acc, const float* const* x, const float* const* h, int32_t terms,
-                                size_t termGroupStride, int32_t first, int32_t count);
 
 }  // namespace olvenna

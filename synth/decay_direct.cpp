@@ -5,20 +5,9 @@
 #include <algorithm>
 
 namespace olvenna::decay {
+namespace {
 
-FusedTaps MakeFusedTaps(float a, float b) {
-  FusedTaps taps{};
-  double h[kFusedPasses + 1][kFusedPasses + 1] = {};  // h_q, in double
-  h[0][0] = 1.0;
-  for (int q = 1; q <= kFusedPasses; ++q)
-    for (int t = 0; t <= q; ++t)
-      h[q][t] = (t < q ? double(a) * h[q - 1][t] : 0.0) + (t > 0 ? double(b) * h[q - 1][t - 1] : 0.0);
-  for (int t = 0; t <= kFusedPasses; ++t) taps.bulk[t] = static_cast<float>(h[kFusedPasses][t]);
-  for (int j = 0; j < kFusedPasses; ++j)
-    for (int q = j; q < kFusedPasses; ++q) taps.frozen[j][q] = static_cast<float>(double(a) * h[q][q - j]);
-  return taps;
-}
-
+// The pass procedure as defined.
 void DirectPassesScalar(const float* u, int m, int end, float a, float b, float* w) {
   if (u != w) std::copy(u, u + m, w);  // in place: the input is there already
   std::fill(w + m, w + end, 0.0f);
@@ -53,8 +42,7 @@ void DirectPassesSse(const float* u, int m, int end, const FusedTaps& taps, floa
   }
 }
 
-OLVENNA_TARGET_AVX2_FMA void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
-                                                          float* w) {
+OLVENNA_TARGET_AVX2_FMA void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps, float* w) {
   if (u != w) std::copy(u, u + m, w);  // in place: the input is there already
   std::fill(w + m, w + end, 0.0f);
   __m256 h[kFusedPasses + 1];
@@ -81,6 +69,29 @@ OLVENNA_TARGET_AVX2_FMA void DirectPassesAvx2(const float* u, int m, int end, co
     for (int c = 1; c < kFusedPasses; ++c) acc = _mm256_fmadd_ps(frozen[c], _mm256_broadcast_ss(w + i + c), acc);
     _mm256_storeu_ps(w + i, acc);
   }
+}
+
+}  // namespace
+
+FusedTaps MakeFusedTaps(float a, float b) {
+  FusedTaps taps{};
+  double h[kFusedPasses + 1][kFusedPasses + 1] = {};  // h_q, in double
+  h[0][0] = 1.0;
+  for (int q = 1; q <= kFusedPasses; ++q)
+    for (int t = 0; t <= q; ++t)
+      h[q][t] = (t < q ? double(a) * h[q - 1][t] : 0.0) + (t > 0 ? double(b) * h[q - 1][t - 1] : 0.0);
+  for (int t = 0; t <= kFusedPasses; ++t) taps.bulk[t] = static_cast<float>(h[kFusedPasses][t]);
+  for (int j = 0; j < kFusedPasses; ++j)
+    for (int q = j; q < kFusedPasses; ++q) taps.frozen[j][q] = static_cast<float>(double(a) * h[q][q - j]);
+  return taps;
+}
+
+void DirectPasses(const float* u, int m, int end, float a, float b, const FusedTaps& taps, SimdPath path,
+                  float* w) {
+  if (m < kFusedPasses)
+    DirectPassesScalar(u, m, end, a, b, w);
+  else
+    PickKernel(path, DirectPassesSse, DirectPassesAvx2)(u, m, end, taps, w);
 }
 
 }  // namespace olvenna::decay

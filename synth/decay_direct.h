@@ -23,17 +23,14 @@ struct FusedTaps {
 
 FusedTaps MakeFusedTaps(float a, float b);
 
-// The pass procedure as defined, for blocks too short to fuse passes: m
-// passes over u[0..m) into w[0..end), end = m (frozen samples only) or 2m.
-// u may be w (in place); otherwise they do not overlap.
-void DirectPassesScalar(const float* u, int m, int end, float a, float b, float* w);
-
-// The same for m a multiple of 8. A sweep descends so that every value it
-// reads is still from before the sweep: a chunk reads up to 8 below itself,
-// which only the next chunk down writes. Only indices below i + m + 8 can be
-// nonzero after the sweep at i.
-void DirectPassesSse(const float* u, int m, int end, const FusedTaps& taps, float* w);
-OLVENNA_TARGET_AVX2_FMA void DirectPassesAvx2(const float* u, int m, int end, const FusedTaps& taps,
-                                                          float* w);
+// m passes over u[0..m) into w[0..end), end = m (frozen samples only) or 2m;
+// u may be w (in place), otherwise they do not overlap. Below kFusedPasses
+// the pass procedure as defined; from there on (m a multiple of 8) fused
+// sweeps on the kernels of `path` (engine/cpu_features.h). A sweep descends
+// so that every value it reads is still from before the sweep: a chunk reads
+// up to 8 below itself, which only the next chunk down writes. Only indices
+// below i + m + 8 can be nonzero after the sweep at i.
+void DirectPasses(const float* u, int m, int end, float a, float b, const FusedTaps& taps, SimdPath path,
+                  float* w);
 
 }  // namespace olvenna::decay

@@ -80,7 +80,7 @@ struct DecayWork {
   float a;
   float b;
   int directMax;
-  bool avx2;
+  SimdPath simd;
   FusedTaps taps;
   DecayLevels* levels;
   ForkTeam* team;  // null: everything on the calling thread
@@ -119,12 +119,7 @@ struct Crew {
 
 // m passes over u[0..m) into w[0..end): end = m, the frozen samples, or 2m.
 void DirectBlock(const float* u, int m, int end, const DecayWork& work, float* w) {
-  if (m < kFusedPasses)
-    decay::DirectPassesScalar(u, m, end, work.a, work.b, w);
-  else if (work.avx2)
-    decay::DirectPassesAvx2(u, m, end, work.taps, w);
-  else
-    decay::DirectPassesSse(u, m, end, work.taps, w);
+  decay::DirectPasses(u, m, end, work.a, work.b, work.taps, work.simd, w);
 }
 
 // Filters the plan's time buffer by the level's power, circularly, in place.
@@ -306,7 +301,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
     auto setUp = [&] {
       try {
         out.resize(static_cast<size_t>(length) + 2);
-        levels.BuildPowers(work.a, work.b, work.avx2, 0, 1, reinterpret_cast<Complex*>(out.data()));
+        levels.BuildPowers(work.a, work.b, work.simd, 0, 1, reinterpret_cast<Complex*>(out.data()));
         if (!planned.Wait()) return;
         levels.AddTopInverse();
       } catch (...) {
@@ -331,19 +326,19 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
       // Here rather than on the helper, whose plans are the longer part (at
       // 2^20: 7-9 ms of plans against 5 of powers). Only after level 0's
       // power, with which they share a table.
-      if (topDone) levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
+      if (topDone) levels.BuildPowers(work.a, work.b, work.simd, 1, levels.Count() - 1);
     };
     if (work.team) {
       RunBoth(work.team, setUp, transform);
     } else {
       // One thread: each step once what it waits for is done.
       out.resize(static_cast<size_t>(length) + 2);
-      levels.BuildPowers(work.a, work.b, work.avx2, 0, 1, reinterpret_cast<Complex*>(out.data()));
+      levels.BuildPowers(work.a, work.b, work.simd, 0, 1, reinterpret_cast<Complex*>(out.data()));
       levels.BuildTopForward();
       levels.AddTopInverse();
       topReady.Set(true);
       TopStateFreeingForward(x, given, levels, forwardDone, topReady, out);
-      levels.BuildPowers(work.a, work.b, work.avx2, 1, levels.Count() - 1);
+      levels.BuildPowers(work.a, work.b, work.simd, 1, levels.Count() - 1);
       crew.For(0);
     }
     float* y = out.data();
@@ -386,7 +381,7 @@ void DecayByLevels(const float* x, int given, int length, DecayWork work, int th
   bool powersDone = false;
   auto powers = [&] {
     std::lock_guard<std::mutex> lock(powersMutex);
-    if (!powersDone) levels.BuildPowers(work.a, work.b, work.avx2);
+    if (!powersDone) levels.BuildPowers(work.a, work.b, work.simd);
     powersDone = true;
   };
   auto otherPlans = [&] {
@@ -439,7 +434,7 @@ void Decay(const AlignedVector<float>& x, float a, float b, AlignedVector<float>
   while (static_cast<size_t>(length) < n) length *= 2;
   const int directMax = std::max(directMaxLength, 1);
   const DenormalGuard flush;
-  DecayWork work{a,       b,       directMax, avx2 && CpuHasAvx2Fma(), decay::MakeFusedTaps(a, b),
+  DecayWork work{a,       b,       directMax, ResolveSimd(avx2 ? SimdPath::kAvx2 : SimdPath::kSse), decay::MakeFusedTaps(a, b),
                  nullptr, nullptr, nullptr,   nullptr,                 0,
                  false,   nullptr};
 

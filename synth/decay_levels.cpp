@@ -93,7 +93,7 @@ void DecayLevels::Release(int level) {
 
 void DecayLevels::ReleaseForward(int level) { mPlans[0][static_cast<size_t>(level)]->ReleaseForward(); }
 
-void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count, Complex* at) {
+void DecayLevels::BuildPowers(float a, float b, SimdPath path, int first, int count, Complex* at) {
   if (count <= 0) return;
   int log2Length = 0;
   while ((1 << log2Length) < mLength) ++log2Length;
@@ -126,7 +126,7 @@ void DecayLevels::BuildPowers(float a, float b, bool avx2, int first, int count,
   PowerTargets to{log2Length, first + count, targets.data(), scales.data()};
   to.firstLevel = first;
   if (!mCircle) mCircle = std::make_unique<HalfCircle>(mLength);
-  ComputePowers(to, *mCircle, a, b, avx2);
+  ComputePowers(to, *mCircle, a, b, path);
   if (first + count >= Count()) mCircle.reset();  // the last levels are done
 }
 

@@ -80,8 +80,8 @@ class DecayLevels {
   // the chains once per call. With topFirst, level 0 alone, into `at` (the
   // caller's memory, T/2 + 1 bins, aligned like an AlignedVector's), or
   // levels [1, Count()).
-  void BuildPowers(float a, float b, bool avx2, int first, int count, Complex* at = nullptr);
-  void BuildPowers(float a, float b, bool avx2) { BuildPowers(a, b, avx2, 0, Count()); }
+  void BuildPowers(float a, float b, SimdPath path, int first, int count, Complex* at = nullptr);
+  void BuildPowers(float a, float b, SimdPath path) { BuildPowers(a, b, path, 0, Count()); }
 
   static constexpr int kFullLanes = 2;
   FFTPlan& Plan(int level, int lane = 0) {

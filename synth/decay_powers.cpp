@@ -108,16 +108,9 @@ HalfCircle::HalfCircle(int length) : mLength(length), mEighth(std::max(1, length
   }
 }
 
-void ComputePowers(const PowerTargets& to, double a, double b, bool avx2) {
-  ComputePowers(to, HalfCircle(1 << to.log2Length), a, b, avx2);
-}
-
-void ComputePowers(const PowerTargets& to, const HalfCircle& circle, double a, double b, bool avx2) {
+void ComputePowers(const PowerTargets& to, const HalfCircle& circle, double a, double b, SimdPath path) {
   const int length = 1 << to.log2Length;
-  if (avx2)
-    PowersAvx2(to, circle, a, b, 0, length / 2 + 1);
-  else
-    PowersScalar(to, circle, a, b, 0, length / 2 + 1);
+  PickKernel(path, PowersScalar, PowersAvx2)(to, circle, a, b, 0, length / 2 + 1);
 }
 
 }  // namespace olvenna::decay

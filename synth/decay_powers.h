@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "engine/aligned_vector.h"
+#include "engine/cpu_features.h"
 
 namespace olvenna::decay {
 
@@ -59,10 +60,9 @@ class HalfCircle {
 };
 
 // Fills every level's bins with z^(L/2)·scale, evaluated and squared in
-// double. avx2: the 4-wide chains; the caller checks that the CPU has them.
-// `circle` (of length T), when the caller computes the levels in several
-// calls: the same values each time, built once.
-void ComputePowers(const PowerTargets& to, double a, double b, bool avx2);
-void ComputePowers(const PowerTargets& to, const HalfCircle& circle, double a, double b, bool avx2);
+// double, on the chains of `path` (engine/cpu_features.h; kAvx2: four bins
+// at a time). `circle` has length T; a caller that computes the levels in
+// several calls passes the same one each time.
+void ComputePowers(const PowerTargets& to, const HalfCircle& circle, double a, double b, SimdPath path);
 
 }  // namespace olvenna::decay

@@ -150,9 +150,7 @@ int SynthesisThreads() {
 
 void AccumulateShifted(float* dst, const float* src, int end, const int* shifts, const float* weights, int count,
                        SimdPath path, int threads) {
-  if (path == SimdPath::kAuto || (path == SimdPath::kAvx2 && !CpuHasAvx2()))
-    path = CpuHasAvx2() ? SimdPath::kAvx2 : SimdPath::kSse;
-  const Kernels& kernels = path == SimdPath::kAvx2 ? kAvx2 : kSse;
+  const Kernels& kernels = *PickKernel(path, &kSse, &kAvx2);
 
   std::vector<Pass> passes;
   passes.reserve(size_t(std::max(count, 0)));

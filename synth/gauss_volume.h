@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/aligned_vector.h"
+#include "engine/cpu_features.h"
 #include "synth/voom.h"
 
 namespace olvenna {
@@ -30,8 +31,6 @@ inline constexpr int kMaxRoomRadius = 1701;
 // block without a scalar tail.
 inline constexpr int kTableSpare = 8;
 
-enum class SimdPath { kAuto, kSse, kAvx2 };
-
 // Adds shifted, weighted copies of src into dst, pass by pass:
 //   for k in [0, count): for s in [shifts[k], end): dst[s] += weights[k] · src[s − shifts[k]]
 // Every s receives its terms in ascending k (plain multiply, then add), so the
@@ -39,7 +38,7 @@ enum class SimdPath { kAuto, kSse, kAvx2 };
 // threads share the destination range (up to `threads`, each taking whole
 // cache blocks). Passes with a zero weight are skipped. dst and src must hold
 // end + kTableSpare entries; the spare entries of dst receive unspecified
-// finite values.
+// finite values. `path`: see engine/cpu_features.h.
 void AccumulateShifted(float* dst, const float* src, int end, const int* shifts,
                        const float* weights, int count, SimdPath path = SimdPath::kAuto, int threads = 1);
 

@@ -184,15 +184,10 @@ TEST(SpectralKernels, MatchComplexArithmetic) {
       mul[size_t(k)] = x * y;
       mac[size_t(k)] = z + x * y;
     }
-    for (int path = 0; path < 2; ++path) {
+    for (SimdPath path : {SimdPath::kSse, SimdPath::kAvx2}) {
       auto d = a, acc = c;
-      if (path == 0) {
-        MultiplySpectra(as(d), as(b), count);
-        MultiplyAccumulateSpectra(as(acc), as(a), as(b), count);
-      } else {
-        MultiplySpectraSse(as(d), as(b), count);
-        MultiplyAccumulateSpectraSse(as(acc), as(a), as(b), count);
-      }
+      MultiplySpectra(as(d), as(b), count, path);
+      MultiplyAccumulateSpectra(as(acc), as(a), as(b), count, path);
       for (int k = 0; k < count; ++k) {
         EXPECT_NEAR(as(d)[k].real(), mul[size_t(k)].real(), 1e-6);
         EXPECT_NEAR(as(d)[k].imag(), mul[size_t(k)].imag(), 1e-6);

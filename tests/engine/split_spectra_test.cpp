@@ -101,10 +101,8 @@ TEST(SplitSpectra, MultiplyAccumulateMatchesComplexArithmetic) {
           const auto start = RandomBins(bins, 7);
           AlignedVector<float> acc(size_t(groups) * kSplitGroupFloats);
           Place(start, acc.data(), kSplitGroupFloats);
-          if (wide)
-            MultiplyAccumulateSplit(acc.data(), xp.data(), hp.data(), terms, stride, first, count);
-          else
-            MultiplyAccumulateSplitSse(acc.data(), xp.data(), hp.data(), terms, stride, first, count);
+          MultiplyAccumulateSplit(acc.data(), xp.data(), hp.data(), terms, stride, first, count,
+                                  wide ? SimdPath::kAvx2 : SimdPath::kSse);
           for (int32_t k = 0; k < bins; ++k) {
             const float* g = acc.data() + size_t(k / kSplitGroupBins) * kSplitGroupFloats;
             const Complex got(g[k % kSplitGroupBins], g[kSplitGroupBins + k % kSplitGroupBins]);

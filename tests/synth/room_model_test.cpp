@@ -174,8 +174,7 @@ void PlainAccumulate(std::vector<float>& dst, const std::vector<float>& src, int
 TEST(RoomModel, VectorAccumulationEqualsPlainLoop) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> value(0.0f, 100.0f);
-  std::vector<SimdPath> paths = {SimdPath::kSse, SimdPath::kAuto};
-  if (CpuHasAvx2()) paths.push_back(SimdPath::kAvx2);
+  const std::vector<SimdPath> paths = {SimdPath::kSse, SimdPath::kAuto, SimdPath::kAvx2};
   // Lengths below, at and across cache-block boundaries (several blocks for
   // two threads to share); shifts unsorted, repeated, at zero, at the end,
   // with zero weights among them.
