@@ -1,9 +1,13 @@
 #pragma once
 // Frequency-dependent progressive decay: every sample that elapses, what has
 // not been emitted yet passes once more through a + b·z⁻¹.
-// Runs on the impulse-response worker; allocates its own storage.
+// Threads (tags of framework/thread_contract.h): every call here is
+// [worker-thread, allocates, blocks]. It allocates its own storage and, for
+// long inputs, shares its work with helper threads of its own, which it
+// joins before it returns.
 
 #include "engine/aligned_vector.h"
+#include "engine/cpu_features.h"
 
 namespace olvenna {
 
@@ -17,14 +21,25 @@ void ApplyDecay(const AlignedVector<float>& x, float a, float b, AlignedVector<f
 // T) and holds less memory while it runs.
 void ApplyDecayHead(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y);
 
-// ApplyDecay and ApplyDecayHead with their internal choices pinned, for
-// tests: blocks up to `directMaxLength` run pass by pass, up to `threads`
-// threads take independent work (1: the calling thread alone; otherwise as
-// many as asked, whatever the machine has), `avx2` picks the 8-wide kernels
-// where the CPU has them.
+// Blocks up to this length run pass by pass. Measured on the target machine:
+// a transform pair of 64 to 512 points costs 1 to 2.4 µs, about what the
+// fused passes take for a block of 128 to 256 frozen samples; 128 was as fast
+// as 256 and leaves less rounding to accumulate.
+inline constexpr int kDecayDirectMaxLength = 128;
+
+// The internal choices of ApplyDecay and ApplyDecayHead, pinned by tests
+// that compare every path with the others; the plain calls take these
+// defaults and as many threads as the machine offers, up to four.
+struct DecayPaths {
+  int directMaxLength = kDecayDirectMaxLength;
+  // 1: the calling thread alone; otherwise up to this many threads take
+  // independent work, as many as asked whatever the machine has.
+  int threads = 1;
+  SimdPath simd = SimdPath::kAuto;
+};
 void ApplyDecayWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                         int directMaxLength, int threads, bool avx2);
+                         const DecayPaths& paths);
 void ApplyDecayHeadWithPaths(const AlignedVector<float>& x, float a, float b, AlignedVector<float>& y,
-                             int directMaxLength, int threads, bool avx2);
+                             const DecayPaths& paths);
 
 }  // namespace olvenna

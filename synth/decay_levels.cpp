@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/system_memory.h"
 #include "synth/decay_powers.h"
 
 namespace olvenna::decay {
@@ -91,7 +92,24 @@ void DecayLevels::Release(int level) {
   mPowerAt[static_cast<size_t>(level)] = nullptr;
 }
 
-void DecayLevels::ReleaseForward(int level) { mPlans[0][static_cast<size_t>(level)]->ReleaseForward(); }
+// Every buffer of the call comes from blocks that go back to the system as
+// they are freed (engine/system_memory.h); FFTW's tables of the full length
+// come from the C heap, which keeps what is freed (6.4 MB of forward tables
+// at 2^20 points). So the heap's free pages go back where those tables are
+// freed, and nowhere else. The forward tables were allocated by the thread
+// that planned them, in its own part of the heap, where the other levels'
+// plans (made on a helper) would not find them: back to the system before
+// those plans are made, below a heap-top guard of that thread's.
+void DecayLevels::ReleaseTop(TopPart part) {
+  if (part == TopPart::kForwardTables) {
+    const HeapTopGuard aboveTheTables;
+    mPlans[0][0]->ReleaseForward();
+    ReturnFreeHeapMemory();
+    return;
+  }
+  Release(0);
+  ReturnFreeHeapMemory();  // what the full-length plan left in the heap
+}
 
 void DecayLevels::BuildPowers(float a, float b, SimdPath path, int first, int count, Complex* at) {
   if (count <= 0) return;

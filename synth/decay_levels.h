@@ -65,9 +65,13 @@ class DecayLevels {
   // Frees a level's plan (in lane 0) and power once nothing needs them any
   // more.
   void Release(int level);
-  // Frees what only the forward transforms of a level's plan (in lane 0)
-  // need, once it has made its last one.
-  void ReleaseForward(int level);
+  // topFirst only: frees what only level 0's forward transforms need, once
+  // it has made its last one (from the thread that built its plan), or all
+  // of level 0 once the halves need it no more; either way the heap's free
+  // pages go back to the system (see the .cpp: the one place where the
+  // decay returns memory).
+  enum class TopPart { kForwardTables, kAll };
+  void ReleaseTop(TopPart part);
 
   // Raising to a power multiplies the relative error of a bin by the
   // exponent. Float bins (a + b alone rounds by half an ulp) left errors of

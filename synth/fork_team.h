@@ -1,6 +1,7 @@
 #pragma once
 // The helper threads of one computation (the decay's blocks, the set-up of a
-// job's engines beside its spectra) and the flag two of its threads meet at.
+// job's engines beside its spectra): a team, the tasks handed to it, and the
+// flag two of its threads meet at.
 // Threads (tags of framework/thread_contract.h): a ForkTeam is created and
 // destroyed by the thread whose call computes, member 0; its helpers,
 // members 1 to Helpers(), are the [helper-thread]s of that call. Any member
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace olvenna {
@@ -82,47 +84,72 @@ class ForkTeam {
   std::vector<std::thread> mThreads;  // last: they start once everything above exists
 };
 
+// [worker-thread or helper-thread, locks, blocks] A task handed to the team
+// as it is made: a helper runs it while the caller goes on, and Join returns
+// once it has run (right there, as `member`, the caller, if no helper took
+// it; rethrowing what it threw). Without a team it runs right away, as it is
+// made. So a task may rely on whatever its caller did before forking it,
+// and the caller on the task once it has joined it, and one thread alone
+// runs the same schedule in the order it is written. `f` may take the
+// member that runs it (an int); `members`: the members it is offered to.
+// The destructor joins a task still out only on the way out of a failure,
+// dropping what the task threw (the caller's own failure goes on).
+template <typename F>
+class ForkedTask {
+ public:
+  ForkedTask(ForkTeam* team, F f, int member = 0, unsigned members = ~0u)
+      : mTeam(team), mMember(member), mFunction(std::move(f)) {
+    if (!mTeam) {
+      Call(&mFunction, member);
+      return;
+    }
+    mTask.run = Call;
+    mTask.arg = &mFunction;
+    mTask.members = members;
+    mTeam->Offer(mTask);
+    mOut = true;
+  }
+  ~ForkedTask() {
+    if (!mOut) return;
+    try {
+      mTeam->Finish(mTask, mMember);
+    } catch (...) {
+      // The caller's own failure is the one reported.
+    }
+  }
+  ForkedTask(const ForkedTask&) = delete;
+  ForkedTask& operator=(const ForkedTask&) = delete;
+
+  void Join() {
+    if (!mOut) return;
+    mOut = false;
+    mTeam->Finish(mTask, mMember);
+  }
+
+ private:
+  static void Call(void* f, int member) {
+    if constexpr (std::is_invocable_v<F&, int>)
+      (*static_cast<F*>(f))(member);
+    else
+      (*static_cast<F*>(f))();
+  }
+
+  ForkTeam* mTeam;
+  int mMember;
+  F mFunction;
+  ForkTeam::Task mTask;
+  bool mOut = false;
+};
+
 // [worker-thread or helper-thread, locks, blocks] Runs `f` and `g` and
-// returns when both are done: `g` here, `f` on a helper if one takes it
-// meanwhile, else here after `g`. Without a team, `f` then `g`: so `f` must
-// never wait for `g`, and `g` may wait for `f` only where a helper is sure
-// to be free to take it. The calling thread is team
-// member `member`; `f` may take the member that runs it (an int) and is
-// offered to the members in `members` only. What either throws reaches the
-// caller (`g`'s failure first), once both have ended.
+// returns when both are done: `f` forked (a ForkedTask), `g` here, then `f`
+// joined. Without a team, `f` then `g`. What either throws reaches the
+// caller once both have ended, `g`'s failure first.
 template <typename F, typename G>
 void RunBoth(ForkTeam* team, F&& f, G&& g, int member = 0, unsigned members = ~0u) {
-  using Fn = std::remove_reference_t<F>;
-  constexpr bool kTakesMember = std::is_invocable_v<Fn&, int>;
-  if (!team) {
-    if constexpr (kTakesMember)
-      f(member);
-    else
-      f();
-    g();
-    return;
-  }
-  ForkTeam::Task task;
-  task.run = [](void* p, int runner) {
-    if constexpr (kTakesMember)
-      (*static_cast<Fn*>(p))(runner);
-    else
-      (*static_cast<Fn*>(p))();
-  };
-  task.arg = &f;
-  task.members = members;
-  team->Offer(task);
-  try {
-    g();
-  } catch (...) {
-    try {
-      team->Finish(task, member);
-    } catch (...) {
-      // g's failure is the one reported.
-    }
-    throw;
-  }
-  team->Finish(task, member);
+  ForkedTask task(team, std::forward<F>(f), member, members);
+  g();
+  task.Join();
 }
 
 // A flag that one thread raises once and another waits for, carrying whether

@@ -242,34 +242,33 @@ TEST(DecayFilter, LongInputMatchesDefinitionOnSampledOutputs) {
   }
 }
 
-struct DecayPath {
-  int directMax;
-  int threads;
-  bool avx2;
-};
+constexpr SimdPath kSse = SimdPath::kSse;
+constexpr SimdPath kAvx2 = SimdPath::kAvx2;
 
-std::string Describe(const DecayPath& p) {
-  return "direct<=" + std::to_string(p.directMax) + (p.threads > 1 ? " threads=" + std::to_string(p.threads) : std::string()) + (p.avx2 ? " avx2" : " sse");
+std::string Describe(const DecayPaths& p) {
+  return "direct<=" + std::to_string(p.directMaxLength) +
+         (p.threads > 1 ? " threads=" + std::to_string(p.threads) : std::string()) +
+         (p.simd == kAvx2 ? " avx2" : " sse");
 }
 
 TEST(DecayFilter, EveryPathMatchesDefinition) {
   // Direct blocks from the plain passes (below 8) through the fused 4- and
   // 8-wide sweeps up to a whole 1024-sample input, and recursions that reach
   // down to blocks of 1, 8 and 128 samples.
-  const std::vector<DecayPath> paths = {{1, 1, true},    {8, 1, false},    {8, 1, true},    {128, 1, false},
-                                        {128, 1, true},  {1024, 1, false}, {1024, 1, true}};
+  const std::vector<DecayPaths> paths = {{1, 1, kAvx2},   {8, 1, kSse},     {8, 1, kAvx2},   {128, 1, kSse},
+                                         {128, 1, kAvx2}, {1024, 1, kSse},  {1024, 1, kAvx2}};
   const std::vector<Taps> taps = {TapTable()[3], TapTable()[4], FromRates("low -12 high -120 dB/s", -12.0f, -120.0f)};
   for (size_t n : {1u, 7u, 8u, 9u, 100u, 129u, 256u, 1000u}) {
     const std::vector<float> x = test::Noise(n, 41u + uint32_t(n));
     for (const Taps& t : taps) {
       const std::vector<double> ref = DecayByDefinition(x, t.a, t.b);
-      for (const DecayPath& path : paths) {
+      for (const DecayPaths& path : paths) {
         SCOPED_TRACE("n=" + std::to_string(n) + " " + t.name + " " + Describe(path));
         // A block of 1024 passes rounds about as often as the definition run
         // in float does (which is off by up to 4e-6 of the scale here).
-        const double tol = (path.directMax > 256 ? 1e-5 : 3e-6) * TermScale(x, t.a, t.b);
+        const double tol = (path.directMaxLength > 256 ? 1e-5 : 3e-6) * TermScale(x, t.a, t.b);
         AlignedVector<float> y;
-        ApplyDecayWithPaths(ToAligned(x), t.a, t.b, y, path.directMax, path.threads, path.avx2);
+        ApplyDecayWithPaths(ToAligned(x), t.a, t.b, y, path);
         ASSERT_EQ(y.size(), 2 * n);
         for (size_t k = 0; k < 2 * n; ++k) ASSERT_NEAR(y[k], ref[k], tol) << "k=" << k;
       }
@@ -284,12 +283,12 @@ TEST(DecayFilter, HelperThreadChangesNoBit) {
   const Taps taps = FromRates("low -12 high -120 dB/s", -12.0f, -120.0f);
   for (size_t n : {16384u, 50000u}) {
     const AlignedVector<float> x = ToAligned(test::Noise(n, 23u));
-    for (bool avx2 : {false, true}) {
-      SCOPED_TRACE("n=" + std::to_string(n) + (avx2 ? " avx2" : " sse"));
+    for (SimdPath simd : {kSse, kAvx2}) {
+      SCOPED_TRACE("n=" + std::to_string(n) + (simd == kAvx2 ? " avx2" : " sse"));
       AlignedVector<float> alone, helped, again;
-      ApplyDecayWithPaths(x, taps.a, taps.b, alone, 128, 1, avx2);
-      ApplyDecayWithPaths(x, taps.a, taps.b, helped, 128, 2, avx2);
-      ApplyDecayWithPaths(x, taps.a, taps.b, again, 128, 2, avx2);
+      ApplyDecayWithPaths(x, taps.a, taps.b, alone, {128, 1, simd});
+      ApplyDecayWithPaths(x, taps.a, taps.b, helped, {128, 2, simd});
+      ApplyDecayWithPaths(x, taps.a, taps.b, again, {128, 2, simd});
       ASSERT_EQ(alone.size(), 2 * n);
       EXPECT_TRUE(alone == helped);
       EXPECT_TRUE(helped == again);
@@ -308,22 +307,19 @@ TEST(DecayFilter, HeadIsTheStartOfTheWholeResultBitForBit) {
   const Taps taps = FromRates("low -12 high -120 dB/s", -12.0f, -120.0f);
   struct Run {
     size_t n;
-    int directMax;
-    int threads;
-    bool avx2;
+    DecayPaths paths;
   };
-  const std::vector<Run> runs = {{1, 128, 1, true},       {100, 128, 1, true},    {129, 128, 1, false},
-                                 {1000, 8, 1, true},      {4097, 128, 2, true},   {16384, 128, 2, true},
-                                 {50000, 128, 1, false},  {50000, 128, 2, true},  {70001, 1024, 2, true},
-                                 {600000, 128, 2, true},  {600000, 128, 3, true}, {600000, 128, 4, false},
-                                 {524289, 128, 2, true},  {524289, 128, 4, true}, {600000, 128, 1, false}};
+  const std::vector<Run> runs = {{1, {128, 1, kAvx2}},      {100, {128, 1, kAvx2}},   {129, {128, 1, kSse}},
+                                 {1000, {8, 1, kAvx2}},     {4097, {128, 2, kAvx2}},  {16384, {128, 2, kAvx2}},
+                                 {50000, {128, 1, kSse}},   {50000, {128, 2, kAvx2}}, {70001, {1024, 2, kAvx2}},
+                                 {600000, {128, 2, kAvx2}}, {600000, {128, 3, kAvx2}}, {600000, {128, 4, kSse}},
+                                 {524289, {128, 2, kAvx2}}, {524289, {128, 4, kAvx2}}, {600000, {128, 1, kSse}}};
   for (const Run& r : runs) {
-    SCOPED_TRACE("n=" + std::to_string(r.n) + " direct<=" + std::to_string(r.directMax) + " threads=" +
-                 std::to_string(r.threads) + (r.avx2 ? " avx2" : " sse"));
+    SCOPED_TRACE("n=" + std::to_string(r.n) + " " + Describe(r.paths));
     const AlignedVector<float> x = ToAligned(test::Noise(r.n, 29u + uint32_t(r.n)));
     AlignedVector<float> whole, head;
-    ApplyDecayWithPaths(x, taps.a, taps.b, whole, r.directMax, r.threads, r.avx2);
-    ApplyDecayHeadWithPaths(x, taps.a, taps.b, head, r.directMax, r.threads, r.avx2);
+    ApplyDecayWithPaths(x, taps.a, taps.b, whole, r.paths);
+    ApplyDecayHeadWithPaths(x, taps.a, taps.b, head, r.paths);
     ASSERT_EQ(head.size(), r.n);
     EXPECT_TRUE(std::equal(head.begin(), head.end(), whole.begin()));
   }

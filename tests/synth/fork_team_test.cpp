@@ -105,5 +105,40 @@ TEST(ForkTeam, WhatATaskThrowsReachesTheMemberThatOfferedIt) {
   EXPECT_EQ(done.load(), 2);
 }
 
+TEST(ForkTeam, AForkedTaskHasRunOnceJoinedAndAtOnceWithoutATeam) {
+  // Without a team it runs as it is forked: a schedule written for two
+  // threads runs on one in the order it is written.
+  std::vector<int> order;
+  ForkedTask alone(nullptr, [&] { order.push_back(1); });
+  order.push_back(2);
+  alone.Join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+  ForkTeam team(1);
+  std::atomic<bool> ran{false};
+  ForkedTask task(&team, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ran = true;
+  });
+  task.Join();
+  EXPECT_TRUE(ran.load());
+  ForkedTask failing(&team, [] { throw std::runtime_error("task"); });
+  EXPECT_THROW(failing.Join(), std::runtime_error);
+
+  // Left unjoined on the way out of a failure: finished before its scope
+  // ends (the frame it writes to is still there), its own failure dropped.
+  std::atomic<bool> finished{false};
+  try {
+    ForkedTask unjoined(&team, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      finished = true;
+      throw std::logic_error("task");
+    });
+    throw std::runtime_error("own");
+  } catch (const std::runtime_error&) {
+    EXPECT_TRUE(finished.load());
+  }
+}
+
 }  // namespace
 }  // namespace olvenna
