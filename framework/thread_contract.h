@@ -22,13 +22,13 @@
 //                                synchronously in its place: the main thread
 //                                at set-up and activation, the audio thread
 //                                in offline rendering, a tool
-//   [helper-thread]              a helper thread of one computation (a
-//                                ForkTeam member other than member 0, the
-//                                thread whose call computes): started and
-//                                joined within that [worker-thread] call, it
-//                                runs only the tasks the call offers it, on
-//                                memory the call owns, and takes no lock but
-//                                the team's own and the transform planner's
+//   [helper-thread]              a thread that a [worker-thread] call of a
+//                                computation starts for part of its work and
+//                                joins before it returns (a ForkTeam's
+//                                helpers, the room tables' second thread): it
+//                                runs only what that call hands it, on memory
+//                                the call owns, and takes no lock but the
+//                                team's own and the transform planner's
 //   [construction]               while the object is being built, before any
 //                                other thread can reach it
 // Alternatives are joined with "or": [main-thread or audio-thread & processing].

@@ -3,11 +3,10 @@
 // frozen samples, by transforms of the block's length down to the blocks
 // short enough to run pass by pass (decay_filter.cpp says why this gives
 // the definition's result).
-// Threads (tags of framework/thread_contract.h): [worker-thread or
-// helper-thread]. A block writes only its own output (and, with a state
-// buffer, its own part of it) and runs on plans of the lane it is given, so
-// blocks on different lanes may run at once; they allocate nothing but a
-// lane's plans on its first use.
+// Threads (tags of framework/thread_contract.h beside each call): a block
+// writes only its own output (and, with a state buffer, its own part of it)
+// and runs on plans of the lane it is given, so blocks on different lanes
+// may run at once.
 
 #include <array>
 #include <cstddef>
@@ -70,8 +69,10 @@ struct DecayLane {
 // asks first.
 class Crew {
  public:
+  // [worker-thread, allocates]
   Crew(DecayLevels& levels, int members, int directMax);
 
+  // [worker-thread or helper-thread]
   int Members() const { return mMembers; }
   // The members whose lanes may serve the two halves (DecayLevels'
   // full lanes), and as a mask for RunBoth.
@@ -88,26 +89,31 @@ class Crew {
   std::array<std::once_flag, kMaxDecayThreads> mPlanned;
 };
 
-// m passes over u[0..m) into w[0..end): end = m, the frozen samples, or 2m.
+// [worker-thread or helper-thread] m passes over u[0..m) into w[0..end):
+// end = m, the frozen samples, or 2m.
 void DirectBlock(const float* u, int m, int end, const DecayWork& work, float* w);
 
-// out[0..e) = (h_e ⊗ u)[e..m) for u[0..m), e = m/2, on `plan` of length m
-// with `power`, the spectrum of h_e: the middle of the convolution, which the
-// circular one of length m holds unwrapped. Only the first `given` samples
-// of u are read; the rest are zeros.
+// [worker-thread or helper-thread] out[0..e) = (h_e ⊗ u)[e..m) for u[0..m),
+// e = m/2, on `plan` of length m with `power`, the spectrum of h_e: the
+// middle of the convolution, which the circular one of length m holds
+// unwrapped. Only the first `given` samples of u are read; the rest are
+// zeros.
 void MiddleOfConvolution(const float* u, int given, FFTPlan& plan, const Complex* power, float* out);
 
-// out[0..min(m, limit)) = the samples frozen by m passes over u[0..m),
-// m = T >> level, on `lane`; `offset`: the block's place in the state
-// buffer. u is only read. A second half that nothing wants is not computed
+// [worker-thread or helper-thread, allocates, locks, blocks] out[0..min(m,
+// limit)) = the samples frozen by m passes over u[0..m), m = T >> level, on
+// `lane`; `offset`: the block's place in the state buffer. u is only read.
+// Hands halves to the team and waits for them; allocates only a lane's
+// plans on its first use. A second half that nothing wants is not computed
 // at all (a frozen sample never depends on what follows it).
 void FrozenBlock(const float* u, int m, int level, size_t offset, const DecayWork& work, const DecayLane& lane,
                  float* out, int limit);
 
-// y[T..2T) = (h_e ⊗ z)[T..2T) for z = h_e ⊗ x (e = T/2), into `upper`,
-// given the state of the top's second half, z[e..T): it needs z[e..T + e),
-// and its second half only z[T..T + e). Three transforms of length T, on
-// level 0's plan; `tail` holds e floats of scratch.
+// [worker-thread or helper-thread] y[T..2T) = (h_e ⊗ z)[T..2T) for
+// z = h_e ⊗ x (e = T/2), into `upper`, given the state of the top's second
+// half, z[e..T): it needs z[e..T + e), and its second half only
+// z[T..T + e). Three transforms of length T, on level 0's plan; `tail`
+// holds e floats of scratch.
 void TopUpperHalf(const float* x, int given, const DecayWork& work, const float* state, float* tail, float* upper);
 
 }  // namespace olvenna::decay

@@ -1,7 +1,8 @@
 #pragma once
 // The decay passes run one by one, for the blocks too short to be worth
-// transforms. Threads: the kernels write only their output, allocate
-// nothing, and may run on any thread.
+// transforms. Threads: every call is [any-thread] (tags of
+// framework/thread_contract.h): it writes only its output and allocates
+// nothing.
 
 #include "engine/cpu_features.h"
 

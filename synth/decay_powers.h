@@ -1,8 +1,7 @@
 #pragma once
 // The spectra of the filter's powers, one per level of the decay recursion.
-// Threads: ComputePowers writes only its targets, allocates only a table of
-// its own (unless given one), and may run on any thread; a HalfCircle is
-// read-only once made.
+// Threads (tags of framework/thread_contract.h beside each call): a
+// HalfCircle is read-only once made; ComputePowers writes only its targets.
 
 #include <cmath>
 #include <cstddef>
@@ -32,7 +31,9 @@ struct PowerTargets {
 // (tables of L/8 + 1 values each).
 class HalfCircle {
  public:
+  // [any-thread, allocates]
   explicit HalfCircle(int length);
+  // [any-thread]
   void At(int k, double& c, double& s) const {
     if (mLength < 8) {
       const double angle = 2.0 * std::numbers::pi * k / mLength;
@@ -59,10 +60,10 @@ class HalfCircle {
   AlignedVector<double> mCos, mSin;
 };
 
-// Fills every level's bins with z^(L/2)·scale, evaluated and squared in
-// double, on the chains of `path` (engine/cpu_features.h; kAvx2: four bins
-// at a time). `circle` has length T; a caller that computes the levels in
-// several calls passes the same one each time.
+// [any-thread] Fills every level's bins with z^(L/2)·scale, evaluated and
+// squared in double, on the chains of `path` (engine/cpu_features.h; kAvx2:
+// four bins at a time). `circle` has length T; a caller that computes the
+// levels in several calls passes the same one each time.
 void ComputePowers(const PowerTargets& to, const HalfCircle& circle, double a, double b, SimdPath path);
 
 }  // namespace olvenna::decay

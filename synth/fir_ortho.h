@@ -2,7 +2,9 @@
 // Impulse-response generator: room table → raw envelope → progressive decay →
 // normalise and trim. Every stage is cached; Update reruns only the stages
 // whose inputs changed, always starting again from the cached raw envelope.
-// One computation at a time; not for the audio thread (it allocates).
+// Threads (tags of framework/thread_contract.h beside each call): one
+// computation at a time; its stages share their work with helper threads
+// they join before they return.
 
 #include <cstdint>
 
@@ -16,7 +18,9 @@ namespace olvenna {
 // generator reproduced exactly, so every computation gets the same signs.
 class PolarityRandom {
  public:
+  // [any-thread]
   explicit PolarityRandom(uint32_t seed) : mState(seed) {}
+  // [any-thread] One object per thread.
   int Next() {
     mState = mState * 214013u + 2531011u;
     return static_cast<int>((mState >> 16) & 0x7FFFu);
@@ -26,8 +30,9 @@ class PolarityRandom {
   uint32_t mState;
 };
 
-// Scales the signal down to a peak of 1 when it exceeds 1, drops the leading
-// and trailing samples at or below 1e-6 and makes the first sample positive.
+// [worker-thread, allocates] Scales the signal down to a peak of 1 when it
+// exceeds 1, drops the leading and trailing samples at or below 1e-6 and
+// makes the first sample positive.
 // A signal with nothing above the threshold becomes the unit impulse {1}.
 // Returns the number of leading samples removed.
 int NormalizeAndTrimSignal(AlignedVector<float>& x);
@@ -59,29 +64,33 @@ struct GeneratorTimes {
 template <typename T>
 class FIROrtho {
  public:
-  // Builds the generator and runs its first Update with these inputs.
+  // [worker-thread, allocates, locks, blocks] Builds the generator and runs
+  // its first Update with these inputs.
   FIROrtho(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
            float linearity, float attenuation, float lowDecayGain, float highDecayGain);
   FIROrtho(const FIROrtho&) = delete;
   FIROrtho& operator=(const FIROrtho&) = delete;
 
-  // Brings the output up to date. The decay gains are in dB per second
-  // (negative for a decay); range is the dynamic range of the room model.
+  // [worker-thread, allocates, locks, blocks] Brings the output up to date.
+  // The decay gains are in dB per second (negative for a decay); range is
+  // the dynamic range of the room model.
   void Update(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
               float linearity, float attenuation, float lowDecayGain, float highDecayGain);
 
-  // Stages, public so that tools can rerun them; Update is the normal entry.
+  // [worker-thread, allocates, locks, blocks] Stages, public so that tools
+  // can rerun them; Update is the normal entry.
   void update_Gauss_volume();
   // The raw envelope from the room table (the output is left to the decay
   // stage, which always follows).
   void UpdateEnvelope();
   void NormalizeAndTrim();
 
-  // Whether the decay stage keeps a copy of its result before normalisation
-  // (for tools that show the stages); off by default, as the copy costs N
-  // floats that nothing else reads.
+  // [worker-thread] Whether the decay stage keeps a copy of its result
+  // before normalisation (for tools that show the stages); off by default,
+  // as the copy costs N floats that nothing else reads.
   void KeepDecayedEnvelope(bool keep) { mKeepDecayed = keep; }
 
+  // [worker-thread] What the last Update left, until the next one.
   const AlignedVector<T>& Output() const { return mOutput; }
   const AlignedVector<T>& RawEnvelope() const { return mRaw; }
   // The N samples of the last decay stage before normalisation and trimming,

@@ -2,6 +2,7 @@
 // Image-source room model: every room is one axis of a lattice of mirror
 // sources. The table V[s] holds the reflection-weighted number of sources
 // within squared distance s (square metres, 0 ≤ s ≤ R²) of the listener.
+// Threads: tags of framework/thread_contract.h beside each call.
 
 #include <cstdint>
 #include <vector>
@@ -19,11 +20,12 @@ struct RoomAxis {
   float reflection = 0.0f;  // amplitude per bounce, 0 … 0.99
 };
 
-// Clamps a generator image into a lattice axis (float, then truncation).
+// [any-thread] Clamps a generator image into a lattice axis (float, then
+// truncation).
 RoomAxis MakeRoomAxis(const VoomImage& image);
 
-// Distance in metres at which the slowest-decaying axis has lost `rangeDb`,
-// at least 1 and at most kMaxRoomRadius.
+// [any-thread] Distance in metres at which the slowest-decaying axis has
+// lost `rangeDb`, at least 1 and at most kMaxRoomRadius.
 int RoomRadius(const std::vector<RoomAxis>& axes, float rangeDb);
 inline constexpr int kMaxRoomRadius = 1701;
 
@@ -31,7 +33,8 @@ inline constexpr int kMaxRoomRadius = 1701;
 // block without a scalar tail.
 inline constexpr int kTableSpare = 8;
 
-// Adds shifted, weighted copies of src into dst, pass by pass:
+// [worker-thread, allocates, blocks] Adds shifted, weighted copies of src
+// into dst, pass by pass:
 //   for k in [0, count): for s in [shifts[k], end): dst[s] += weights[k] · src[s − shifts[k]]
 // Every s receives its terms in ascending k (plain multiply, then add), so the
 // result is bit-identical to that loop whatever path runs and however many
@@ -42,8 +45,9 @@ inline constexpr int kTableSpare = 8;
 void AccumulateShifted(float* dst, const float* src, int end, const int* shifts,
                        const float* weights, int count, SimdPath path = SimdPath::kAuto, int threads = 1);
 
-// Threads a synthesis stage splits its work over: 2 where the machine has more
-// than one core (the plug-in runs one computation at a time).
+// [any-thread] Threads a synthesis stage splits its work over: 2 where the
+// machine has more than one core (the plug-in runs one computation at a
+// time).
 int SynthesisThreads();
 
 // Which room tables outlive the build: all of them (for tests and tools that
@@ -58,11 +62,14 @@ class GaussVolume {
   // Room tables built one axis at a time, each from the previous one.
   static constexpr int kAxisAccumulation = 1;
 
-  // Rebuilds the tables for these axes (at least one) and radius R ≥ 1.
+  // [worker-thread, allocates, blocks] Rebuilds the tables for these axes
+  // (at least one) and radius R ≥ 1.
   void Build(const std::vector<RoomAxis>& axes, int radius, RoomTables keep = RoomTables::kEvery);
-  // Returns to the empty state and frees the tables.
+  // [worker-thread, allocates] Returns to the empty state and frees the
+  // tables.
   void Clear();
 
+  // [worker-thread] What the last Build made, until the next one.
   int Method() const { return mMethod; }
   int K() const { return mK; }
   int R() const { return mR; }

@@ -3,6 +3,8 @@
 // editor's display). Implementations guard their data with their own lock;
 // the job calls them from the worker thread or, for synchronous jobs, from a
 // thread that holds the plug-in mutex (lock order: plug-in mutex first).
+// Every call is [worker-thread, locks] (tags of framework/thread_contract.h),
+// UpdateImpulseResponse also allocates and blocks (it analyses the response).
 
 #include "engine/aligned_vector.h"
 

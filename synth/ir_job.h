@@ -3,9 +3,10 @@
 // finished mono impulse response and two convolution engines loaded with it
 // (entry 0 left, entry 1 right).
 //
-// Threads: runs on the worker thread, or synchronously while the caller holds
-// the plug-in mutex (or before any audio runs). Takes no plug-in lock, only
-// the display's own. Allocates; never call it on the audio thread.
+// Threads (tags of framework/thread_contract.h beside each call): runs on the
+// worker thread, or synchronously while the caller holds the plug-in mutex
+// (or before any audio runs). Takes no plug-in lock, only the display's own.
+// Allocates; never on the audio thread of a real-time process call.
 
 #include <array>
 #include <memory>
@@ -63,20 +64,23 @@ struct IrJobTimes {
   double engines = 0.0;
 };
 
-// The enabled rooms as the generator sees them, in room order.
+// [any-thread, allocates] The enabled rooms as the generator sees them, in
+// room order.
 AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>& rooms);
 
-// Runs the whole job. `generator` is the persistent generator slot; `engines`
-// are replaced by the new response's, both null when no room is enabled.
-// `display`, `capture` and `times` may be null. `previous` (may be null):
+// [worker-thread, allocates, locks, blocks] Runs the whole job, with helper
+// threads for long responses. `generator` is the persistent generator slot;
+// `engines` are replaced by the new response's, both null when no room is
+// enabled. `display`, `capture` and `times` may be null. `previous` (may be null):
 // the spectra of a pair still in use; when the new response's spectra are
 // the same bit for bit, the new engines share those instead of a copy.
 void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines,
               IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr,
               const std::shared_ptr<const ResponseSpectra>& previous = nullptr);
 
-// The final response for `in` alone, as the job loads it into the engines
-// (a fresh generator; no engines kept): for tools, benchmarks and tests.
+// [worker-thread, allocates, locks, blocks] The final response for `in`
+// alone, as the job loads it into the engines (a fresh generator; no
+// engines kept): for tools, benchmarks and tests.
 AlignedVector<float> SynthesiseResponse(const IrJobInputs& in);
 
 }  // namespace olvenna

@@ -1,6 +1,7 @@
 #pragma once
 // The post-processing steps the impulse-response job applies to the
-// generator's output, each in place. Worker thread only; they allocate.
+// generator's output, each in place. Threads: every call is
+// [worker-thread, allocates] (tags of framework/thread_contract.h).
 
 #include "engine/aligned_vector.h"
 

@@ -3,9 +3,10 @@
 // with its peak magnitude, and a short-time spectrum in dB (Blackman-windowed
 // frames of 256 samples every 128, 129 bins each).
 //
-// Threads: one thread at a time. The display runs Analyze under its own lock
-// on the impulse-response worker (or inside a synchronous job); it allocates,
-// so never on the audio thread.
+// Threads (tags of framework/thread_contract.h beside each call): one thread
+// at a time. The display runs Analyze under its own lock on the
+// impulse-response worker (or inside a synchronous job) and reads the
+// results under the same lock when it draws.
 
 #include <cstdint>
 
@@ -20,15 +21,18 @@ class SpectrogramAnalysis {
   static constexpr int32_t kHop = 128;
   static constexpr int32_t kWindowBlackman = 1;
 
+  // [any-thread]
   SpectrogramAnalysis() = default;
   SpectrogramAnalysis(const SpectrogramAnalysis&) = delete;
   SpectrogramAnalysis& operator=(const SpectrogramAnalysis&) = delete;
 
-  // Recomputes everything from `impulseResponse`. `floor` is added to every
-  // bin magnitude before it becomes dB, so no level falls below
-  // 20·log10(floor); levels are not limited from above.
+  // [worker-thread, allocates, locks] Recomputes everything from
+  // `impulseResponse` (planning takes the transform planner's lock). `floor`
+  // is added to every bin magnitude before it becomes dB, so no level falls
+  // below 20·log10(floor); levels are not limited from above.
   void Analyze(int32_t sampleRate, const AlignedVector<float>& impulseResponse, float floor);
 
+  // [any-thread] What the last Analyze left, one thread at a time.
   int32_t SampleRate() const { return mSampleRate; }
   const AlignedVector<float>& Signal() const { return mSignal; }
   int32_t SignalLength() const { return mSignalLength; }
@@ -60,11 +64,12 @@ class SpectrogramAnalysis {
   AlignedVector<float> mLevels;
 };
 
-// `window` becomes `length` values: type 0 all ones, type 1 Blackman (exactly
-// symmetric: the second half mirrors the first), any other type all zeros.
+// [any-thread, allocates] `window` becomes `length` values: type 0 all ones,
+// type 1 Blackman (exactly symmetric: the second half mirrors the first), any
+// other type all zeros.
 void MakeWindow(AlignedVector<float>& window, int32_t type, int32_t length);
 
-// Largest |v[i]|, 0 for an empty vector.
+// [any-thread] Largest |v[i]|, 0 for an empty vector.
 float PeakAbs(const AlignedVector<float>& v);
 
 }  // namespace olvenna

@@ -25,8 +25,9 @@ struct VoomImage {
   float gain = 0.0f;   // reflection amplitude in percent
 };
 
-// Float throughout: the room radius sits on knife edges for several factory
-// rooms, and evaluating this in double moves it by a metre.
+// [any-thread] (tags: framework/thread_contract.h) Float throughout: the
+// room radius sits on knife edges for several factory rooms, and evaluating
+// this in double moves it by a metre.
 inline VoomImage MakeVoomImage(const OLVENNA_VOOM& room) {
   VoomImage image;
   image.size = static_cast<float>(room.size);
