@@ -76,7 +76,6 @@ class ConvolutionPartitionedUniform {
   int32_t BlockSize() const { return mStage->blockSize; }
   int32_t FftLength() const { return mStage->fftLength; }
   int32_t Bins() const { return mStage->bins; }
-  int32_t Groups() const { return mStage->groups; }
   int32_t Partitions() const { return mStage->partitions; }
 
  private:

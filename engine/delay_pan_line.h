@@ -51,7 +51,6 @@ class DelayPanLine {
   // Current delay in samples and level in dB of a channel.
   int32_t Delay(int channel) const { return mChannels[channel].delay; }
   float LevelDb(int channel) const { return mChannels[channel].levelDb; }
-  int32_t WriteIndex(int channel) const { return mChannels[channel].writeIndex; }
   const AlignedVector<float>& Ring(int channel) const { return mChannels[channel].ring; }
   // n + 1 values falling from cos 0 = 1 to cos(π/2) ≈ 0.
   const AlignedVector<float>& Window() const { return mWindow; }

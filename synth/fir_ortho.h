@@ -105,7 +105,6 @@ class FIROrtho {
   int N() const { return mN; }
   int K() const { return mK; }
   int LeadingTrim() const { return mLeadingTrim; }
-  float MetresPerSample() const { return mMetresPerSample; }
   const AlignedVector<T>& DecayTaps() const { return mDecayTaps; }
   GeneratorStages LastRun() const { return mLastRun; }
   GeneratorTimes LastTimes() const { return mLastTimes; }

@@ -81,7 +81,6 @@ class GaussVolume {
   size_t Bytes() const;
   // The table of all axes: V_K.
   const AlignedVector<float>& Volume() const { return mTables.back(); }
-  const AlignedVector<float>& Powers(int j) const { return mPowers[size_t(j)]; }
   const std::vector<int>& Offsets() const { return mOffsets; }
 
  private:

@@ -38,7 +38,6 @@ class SpectrogramAnalysis {
   int32_t SignalLength() const { return mSignalLength; }
   float Peak() const { return mPeak; }
   int32_t Hop() const { return mHop; }
-  int32_t FrameLength() const { return mFrameLength; }
   int32_t Bins() const { return mBins; }
   int32_t FrameCount() const { return mFrameCount; }
   // The Bins() levels in dB of frame `frame` (0 <= frame < FrameCount()).
