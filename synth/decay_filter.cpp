@@ -26,10 +26,11 @@ namespace olvenna {
 // That state is the middle of a convolution of m samples with e + 1 taps,
 // which the circular convolution of length m holds unwrapped: one forward and
 // one inverse transform per block, with the spectrum of h_e at length m
-// precomputed per level (decay_blocks.h). It does not depend on the first
-// half, so another thread may compute it meanwhile. At the top,
-// y[T..2T) = (h_e ⊗ z)[T..2T) with z = h_e ⊗ x takes three more transforms
-// of length T. How the threads share the levels: decay_schedules.h.
+// precomputed per level (decay_levels.h; the blocks: decay_blocks.h). It
+// does not depend on the first half, so another thread may compute it
+// meanwhile. At the top, y[T..2T) = (h_e ⊗ z)[T..2T) with z = h_e ⊗ x takes
+// three more transforms of length T. How the threads share the levels:
+// decay_schedules.h.
 
 namespace {
 
