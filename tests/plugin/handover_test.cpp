@@ -40,15 +40,12 @@ ParamValues ValuesOf(const Olvenna& plug) {
 }
 
 // After anything still ringing has died away, an impulse brings back the
-// response synthesised for the plug-in's current values, one block late.
+// response synthesised for the plug-in's current values.
 void ExpectPlaysItsValues(Olvenna& plug, int rate, int block) {
   const auto ir = test::SynthesisedIr(ValuesOf(plug), rate, block);
   ASSERT_EQ(plug.ActiveIrLength(), int(ir.size()));
   RunCalls(plug, Zeros(ir.size() * 2 + size_t(4 * block)), {block});
-  StereoSignal in = Zeros(ir.size() + size_t(2 * block));
-  in.left[0] = in.right[0] = 1.0;
-  const StereoSignal out = RunCalls(plug, in, {block});
-  for (size_t i = 0; i < ir.size(); ++i) ASSERT_NEAR(out.left[i + size_t(block)], ir[i], 2e-6) << i;
+  test::ExpectImpulseGives(plug, ValuesOf(plug));
 }
 
 double BlockRms(const std::vector<double>& x, size_t from, size_t n) {
@@ -63,10 +60,13 @@ double LargestStep(const std::vector<double>& x, size_t from, size_t to) {
   return m;
 }
 
+// A tone of 440 Hz on the left and 330 Hz on the right for `burst` frames.
 StereoSignal SineBurst(size_t n, size_t burst, int rate) {
   StereoSignal s = Zeros(n);
-  for (size_t i = 0; i < burst; ++i)
-    s.left[i] = s.right[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * double(i) / rate);
+  for (size_t i = 0; i < burst; ++i) {
+    s.left[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * double(i) / rate);
+    s.right[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 330.0 * double(i) / rate);
+  }
   return s;
 }
 
@@ -99,40 +99,88 @@ TEST(Handover, AutomationReachesTheSoundInRealTime) {
   ExpectPlaysItsValues(plug, kRate, kBlock);
 }
 
-// A shaping change while a sine burst's tail rings: the tail keeps
-// decaying (never 6 dB below what either response alone would give) and the
-// swap adds no step larger than the signal's own.
+// Plays `in` through a plug-in set up with "High Decay" at `first`; at each
+// change (an input frame, on a block boundary, and a new "High Decay") the
+// change is launched and finished before the next block, which swaps it in
+// or starts the fade that precedes the swap.
+StereoSignal PlayWithChanges(const StereoSignal& in, int rate, int block, double first,
+                             const std::vector<std::pair<size_t, double>>& changes, int& swaps) {
+  Olvenna plug;
+  plug.SetParameterValue(kHighDecay, first);
+  plug.PrepareToProcess(rate, block);
+  StereoSignal out = Zeros(0);
+  size_t pos = 0;
+  auto playTo = [&](size_t end) {
+    const StereoSignal part{{in.left.begin() + long(pos), in.left.begin() + long(end)},
+                            {in.right.begin() + long(pos), in.right.begin() + long(end)}};
+    const StereoSignal o = RunCalls(plug, part, {block});
+    out.left.insert(out.left.end(), o.left.begin(), o.left.end());
+    out.right.insert(out.right.end(), o.right.begin(), o.right.end());
+    pos = end;
+  };
+  for (const auto& [at, highDecay] : changes) {
+    playTo(at);
+    plug.SetParameterValue(kHighDecay, highDecay);
+    Poll(plug);  // launches
+    plug.WaitForIrWorker();
+  }
+  playTo(in.size());
+  swaps = plug.IrSwaps();
+  return out;
+}
+
+// A shaping change while a sine burst's tail rings: on both channels the
+// tail keeps decaying (never 6 dB below what either response alone would
+// give) and the swap adds no step larger than the signal's own.
 TEST(Handover, SwapNeitherCutsTheTailNorClicks) {
   constexpr int kRate = 48000, kBlock = 256;
   const size_t n = size_t(kRate) * 3, burst = size_t(kRate) / 2;
   const StereoSignal in = SineBurst(n, burst, kRate);
-  const size_t changeAt = burst + size_t(kRate) / 10;  // 0.1 s into the tail
+  const size_t changeAt = burst + size_t(kRate) / 10 / kBlock * kBlock;  // 0.1 s into the tail
 
-  auto run = [&](double before, double after) {
-    Olvenna plug;
-    plug.SetParameterValue(kHighDecay, before);
-    plug.PrepareToProcess(kRate, kBlock);
-    StereoSignal first{{in.left.begin(), in.left.begin() + long(changeAt)},
-                       {in.right.begin(), in.right.begin() + long(changeAt)}};
-    StereoSignal rest{{in.left.begin() + long(changeAt), in.left.end()},
-                      {in.right.begin() + long(changeAt), in.right.end()}};
-    StereoSignal out = RunCalls(plug, first, {kBlock});
-    plug.SetParameterValue(kHighDecay, after);
-    Poll(plug);  // launches
-    plug.WaitForIrWorker();
-    const StereoSignal tail = RunCalls(plug, rest, {kBlock});  // swaps at its first block
-    out.left.insert(out.left.end(), tail.left.begin(), tail.left.end());
-    EXPECT_EQ(plug.IrSwaps(), before == after ? 0 : 1);
-    return out.left;
-  };
-  const std::vector<double> a = run(120, 120), b = run(121, 121), swapped = run(120, 121);
-
-  for (size_t from = changeAt; from + kBlock <= changeAt + size_t(kRate); from += kBlock) {
-    const double expected = std::min(BlockRms(a, from, kBlock), BlockRms(b, from, kBlock));
-    ASSERT_GE(BlockRms(swapped, from, kBlock), 0.5 * expected) << "block at " << from;
+  int swaps = 0;
+  const StereoSignal a = PlayWithChanges(in, kRate, kBlock, 120, {}, swaps);
+  const StereoSignal b = PlayWithChanges(in, kRate, kBlock, 121, {}, swaps);
+  const StereoSignal swapped = PlayWithChanges(in, kRate, kBlock, 120, {{changeAt, 121}}, swaps);
+  EXPECT_EQ(swaps, 1);
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "left" : "right");
+    const auto& ya = left ? a.left : a.right;
+    const auto& yb = left ? b.left : b.right;
+    const auto& y = left ? swapped.left : swapped.right;
+    for (size_t from = changeAt; from + kBlock <= changeAt + size_t(kRate); from += kBlock) {
+      const double expected = std::min(BlockRms(ya, from, kBlock), BlockRms(yb, from, kBlock));
+      ASSERT_GE(BlockRms(y, from, kBlock), 0.5 * expected) << "block at " << from;
+    }
+    EXPECT_LE(LargestStep(y, changeAt - kBlock, changeAt + 4 * kBlock), LargestStep(ya, 0, n));
   }
-  const double ownStep = LargestStep(a, 0, n);
-  EXPECT_LE(LargestStep(swapped, changeAt - kBlock, changeAt + 4 * kBlock), ownStep);
+}
+
+// A second result ready while the pair swapped out by the first still
+// rings: that pair fades out before the swap, without a click. The tail is
+// low-passed by a fast high decay, so its own steps are small next to its
+// level, and a cut would stand out. Both channels.
+TEST(Handover, PairStillRingingFadesOutWithoutAClick) {
+  constexpr int kRate = 48000, kBlock = 256;
+  const size_t n = size_t(kRate) * 2, burst = size_t(kRate) / 2;
+  const StereoSignal in = SineBurst(n, burst, kRate);
+  const size_t firstAt = burst + size_t(kRate) / 10 / kBlock * kBlock, secondAt = firstAt + 2 * kBlock;
+
+  int swaps = 0;
+  const StereoSignal plain = PlayWithChanges(in, kRate, kBlock, 600, {}, swaps);
+  const StereoSignal faded = PlayWithChanges(in, kRate, kBlock, 600, {{firstAt, 601}, {secondAt, 602}}, swaps);
+  EXPECT_EQ(swaps, 2);
+  const size_t to = secondAt + size_t(kRate) / 10;
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "left" : "right");
+    const auto& own = left ? plain.left : plain.right;
+    const auto& y = left ? faded.left : faded.right;
+    const double ownStep = LargestStep(own, firstAt - kBlock, to);
+    double level = 0.0;
+    for (size_t i = firstAt; i < to; ++i) level = std::max(level, std::fabs(own[i]));
+    ASSERT_GT(level, 10 * ownStep) << "the tail must be smooth for a cut to show";
+    EXPECT_LE(LargestStep(y, firstAt - kBlock, to), ownStep);
+  }
 }
 
 // A set-up that keeps rate and block forgets every sound, also the tail of
@@ -182,11 +230,7 @@ TEST(Handover, RestoredStateSoundsFromTheFirstBlock) {
     // Nothing is computed after the set-up and the activation (the worker
     // may have begun the restored values before them on a slow machine).
     const int started = plug.IrComputationsStarted();
-    const auto ir = test::SynthesisedIr(ValuesOf(plug), c.rate, c.block);
-    StereoSignal in = Zeros(size_t(8 * c.block));
-    in.left[0] = in.right[0] = 1.0;
-    const StereoSignal out = RunCalls(plug, in, {c.block});
-    for (size_t i = 0; i < size_t(7 * c.block); ++i) ASSERT_NEAR(out.left[i + size_t(c.block)], ir[i], 2e-6) << i;
+    test::ExpectImpulseGives(plug, ValuesOf(plug), size_t(8 * c.block));
     EXPECT_EQ(plug.IrComputationsStarted(), started);
   }
 }
@@ -208,12 +252,15 @@ TEST(Handover, OfflineBouncesAreIdentical) {
                          {in.right.begin() + long(pos), in.right.begin() + long(pos) + 256}};
       const StereoSignal o = RunCalls(plug, slice, {256});
       out.left.insert(out.left.end(), o.left.begin(), o.left.end());
+      out.right.insert(out.right.end(), o.right.begin(), o.right.end());
     }
     EXPECT_EQ(plug.IrSwaps(), 3);
     EXPECT_EQ(plug.IrComputationsStarted(), 0);
-    return out.left;
+    return out;
   };
-  EXPECT_EQ(bounce(), bounce());
+  const StereoSignal first = bounce(), second = bounce();
+  EXPECT_EQ(first.left, second.left);
+  EXPECT_EQ(first.right, second.right);
 }
 
 // A computation that runs out of memory is tried again after about a
@@ -256,12 +303,15 @@ TEST(Handover, SilenceIsSkippedAndSoundResumesExactly) {
   const StereoSignal a = RunCalls(quiet, burst, {100});
   const StereoSignal b = RunCalls(fresh, burst, {100});
   EXPECT_FALSE(quiet.LastOutputSilent());
-  double peak = 0.0;
+  double peakL = 0.0, peakR = 0.0;
   for (size_t i = 0; i < a.size(); ++i) {
     ASSERT_NEAR(a.left[i], b.left[i], 1e-5) << i;
-    peak = std::max(peak, std::fabs(a.left[i]));
+    ASSERT_NEAR(a.right[i], b.right[i], 1e-5) << i;
+    peakL = std::max(peakL, std::fabs(a.left[i]));
+    peakR = std::max(peakR, std::fabs(a.right[i]));
   }
-  EXPECT_GT(peak, 0.01);
+  EXPECT_GT(peakL, 0.01);
+  EXPECT_GT(peakR, 0.01);
 }
 
 // A display that counts what the plug-in shows it, and logs it in order:
@@ -276,7 +326,7 @@ class RecordingDisplay final : public IrDisplaySink {
   }
   void UpdateImpulseResponse(int, const AlignedVector<float>& ir) override {
     mInside = true;
-    while (mGateClosed) std::this_thread::yield();
+    if (!WaitFor([&] { return !mGateClosed; })) ADD_FAILURE() << "the gate stayed closed";
     mInside = false;
     Log("U" + std::to_string(ir.size()));
     ++mUpdates;
@@ -312,14 +362,11 @@ class RecordingDisplay final : public IrDisplaySink {
 };
 
 // An impulse in the first call after a pause brings back the response
-// synthesised for the plug-in's values, one block late.
-void ExpectFirstCallPlaysItsValues(Olvenna& plug, int rate, int block) {
-  const auto ir = test::SynthesisedIr(ValuesOf(plug), rate, block);
-  StereoSignal in = Zeros(ir.size() + size_t(2 * block));
-  in.left[0] = in.right[0] = 1.0;
-  const StereoSignal out = RunCalls(plug, in, {block});
-  EXPECT_EQ(plug.ActiveIrLength(), int(ir.size()));
-  for (size_t i = 0; i < ir.size(); ++i) ASSERT_NEAR(out.left[i + size_t(block)], ir[i], 2e-6) << i;
+// synthesised for the plug-in's values.
+void ExpectFirstCallPlaysItsValues(Olvenna& plug) {
+  test::ExpectImpulseGives(plug, ValuesOf(plug));
+  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(ValuesOf(plug), plug.InternalSampleRate(),
+                                                           plug.InternalBlockSize()).size()));
 }
 
 struct IdleChange {
@@ -364,7 +411,7 @@ TEST(Handover, ChangeIsComputedWhileTheHostDoesNotProcess) {
     ASSERT_TRUE(RecordingDisplay::WaitFor(
         [&] { return display.Updates() > shown && !display.IsComputing() && plug.BackReady(); }));
     EXPECT_EQ(plug.IrComputationsStarted(), 1);
-    ExpectFirstCallPlaysItsValues(plug, kRate, kBlock);
+    ExpectFirstCallPlaysItsValues(plug);
     EXPECT_EQ(plug.IrComputationsStarted(), 1) << "computed once";
     EXPECT_EQ(display.Updates(), shown + 1);
     plug.SetDisplay(nullptr);
@@ -395,10 +442,44 @@ TEST(Handover, ActivationUsesWhatTheWorkerComputedWhileInactive) {
     EXPECT_FALSE(plug.BackReady());  // in use
     EXPECT_EQ(display.Updates(), shown + 1) << "one computation, the worker's";
     EXPECT_EQ(plug.IrComputationsStarted(), 1);
-    ExpectFirstCallPlaysItsValues(plug, kRate, kBlock);
+    ExpectFirstCallPlaysItsValues(plug);
     EXPECT_EQ(plug.IrComputationsStarted(), 1);
     plug.SetDisplay(nullptr);
   }
+}
+
+// The editor opened while a computation runs that began without it: it
+// comes to show that computation's result beside "Ready" ("Ready" never
+// beside an older response once "Computing" was shown), and the sound is
+// that response.
+TEST(Handover, DisplayAttachedWhileComputingShowsTheResult) {
+  constexpr int kRate = 48000, kBlock = 256;
+  Olvenna plug;
+  plug.PrepareToProcess(kRate, kBlock);
+  // A long response (tens of seconds): its computation runs for a while.
+  for (int k = 0; k < kRoomCount; ++k) plug.SetParameterValue(RoomEnableIndex(k), 1);
+  plug.SetParameterValue(kTimeStretch, 4.0);
+  plug.SetParameterValue(kHighDecay, 0.0);
+  plug.SetParameterValue(kLowDecay, 0.0);
+  Poll(plug);  // launches
+  RecordingDisplay display;
+  plug.SetDisplay(&display);
+  const std::string result = "U" + std::to_string(test::SynthesisedIr(ValuesOf(plug), kRate, kBlock).size());
+  ASSERT_TRUE(RecordingDisplay::WaitFor([&] {
+    const std::vector<std::string> events = display.Events();
+    return !events.empty() && events.back() == result && !display.IsComputing();
+  }));
+  plug.WaitForIrWorker();
+  const std::vector<std::string> events = display.Events();
+  EXPECT_EQ(events.back(), result);
+  const auto computing = std::find(events.begin(), events.end(), "C");
+  const auto shown = std::find(computing, events.end(), result);
+  EXPECT_EQ(std::find(computing, shown, "R"), shown) << "Ready beside an older response";
+  EXPECT_FALSE(display.IsComputing());
+  Poll(plug);  // swaps it in
+  EXPECT_EQ(plug.IrComputationsStarted(), 1);
+  test::ExpectImpulseGives(plug, ValuesOf(plug), size_t(kRate));
+  plug.SetDisplay(nullptr);
 }
 
 // "Ready" stands only beside the response the controls produce: a change
@@ -447,7 +528,8 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
       ++calls;
       if (!armed) return;
       entered = entered || computing;
-      while (computing && !release) std::this_thread::yield();
+      if (computing && !RecordingDisplay::WaitFor([&] { return release.load(); }))
+        ADD_FAILURE() << "the display was never released";
     }
     void UpdateImpulseResponse(int, const AlignedVector<float>&) override { ++calls; }
   } display;
@@ -458,7 +540,10 @@ TEST(Handover, DetachedDisplayGetsNoFurtherCall) {
   display.armed = true;
   plug.SetParameterValue(kHighDecay, 200);
   Poll(plug);  // the worker shows "Computing" and blocks inside the display
-  while (!display.entered) std::this_thread::yield();
+  if (!RecordingDisplay::WaitFor([&] { return display.entered.load(); })) {
+    display.release = true;
+    FAIL() << "the worker never showed \"Computing\"";
+  }
 
   // A newer change is pending when the editor detaches the display.
   plug.SetParameterValue(kHighDecay, 300);

@@ -81,9 +81,8 @@ TEST(Olvenna, OpeningAProjectComputesOnce) {
   const ParamValues hall = FactoryPresetAt(FindFactoryPreset("Hall")).mValues;
   const auto ir = test::SynthesisedIr(hall, 48000, 256);
   EXPECT_EQ(plug.ActiveIrLength(), int(ir.size()));
-  const StereoSignal out = RunCalls(plug, Noise(48000 / 2, 4), {256});
+  test::ExpectImpulseGives(plug, hall);
   EXPECT_EQ(plug.IrComputationsStarted(), 0);
-  EXPECT_TRUE(std::any_of(out.left.begin(), out.left.end(), [](double v) { return v != 0.0; }));
 }
 
 // A host that processes without ever announcing a set-up breaks the
@@ -95,9 +94,8 @@ TEST(Olvenna, ProcessingWithoutSetUpIsSilentUntilAResponseIsThere) {
   for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first.left[i], 0.0) << i;
   EXPECT_TRUE(plug.LastOutputSilent());
   plug.WaitForIrWorker();
-  const StereoSignal later = RunCalls(plug, Noise(512 * 4, 6), {512});
-  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(DefaultParamValues(), 44100, 512).size()));
-  EXPECT_NE(later.left[512 * 3], 0.0);
+  Poll(plug);  // swaps it in
+  test::ExpectImpulseGives(plug, DefaultParamValues());
 }
 
 // With no room the wet path is the dry signal: the output is the input one
@@ -119,21 +117,13 @@ TEST(Olvenna, OneBlockDelayForAnyCallPattern) {
   }
 }
 
-// The whole plug-in's response to a unit impulse is the synthesised IR, one
-// block late (Mix 1, no delay, default output stage).
+// The whole plug-in's response to a unit impulse is the synthesised IR,
+// after the latency it reports (Mix 1, no delay, default output stage).
 TEST(Olvenna, ImpulseResponseIsTheSynthesisedIr) {
   Olvenna plug;
   plug.PrepareToProcess(48000, 256);
   plug.CompletePendingIr();
-  const auto ir = test::SynthesisedIr(DefaultParamValues(), 48000, 256);
-  StereoSignal in{std::vector<double>(ir.size() + 512), std::vector<double>(ir.size() + 512)};
-  in.left[0] = in.right[0] = 1.0;
-  const StereoSignal out = RunCalls(plug, in, {256});
-  for (size_t i = 0; i < 256; ++i) ASSERT_EQ(out.left[i], 0.0);
-  for (size_t i = 0; i < ir.size(); ++i) {
-    ASSERT_NEAR(out.left[i + 256], ir[i], 2e-6) << i;
-    ASSERT_NEAR(out.right[i + 256], ir[i], 2e-6) << i;
-  }
+  test::ExpectImpulseGives(plug, DefaultParamValues());
 }
 
 TEST(Olvenna, NonShapingParametersNeverStartAComputation) {
@@ -272,7 +262,9 @@ TEST(Olvenna, FirstBlocksAfterSetupAreExact) {
   // (On a slow machine the worker may have begun the change for the old
   // set-up first; the reset waited for it.)
   const int started = plug.IrComputationsStarted();
-  Poll(plug);
+  ParamValues want = DefaultParamValues();
+  want[kHighDecay] = 200;
+  test::ExpectImpulseGives(plug, want);
   plug.WaitForIrWorker();
   EXPECT_EQ(plug.IrComputationsStarted(), started);
 }
@@ -328,8 +320,9 @@ TEST(Olvenna, FailedComputationKeepsTheCurrentResponse) {
   plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), 1);
   EXPECT_EQ(plug.ActiveIrLength(), before);
-  const StereoSignal out = RunCalls(plug, Noise(4096, 1), {512});
-  EXPECT_NE(out.left[3000], 0.0);
+  // (Shorter than the retry's back-off: the failed change is not tried
+  // again meanwhile.)
+  test::ExpectImpulseGives(plug, DefaultParamValues(), 4096);
 
   plug.SetParameterValue(kRefl0, -0.7);
   plug.CompletePendingIr();

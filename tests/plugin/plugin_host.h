@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "plugin/olvenna.h"
+#include "support/impulse_check.h"
+#include "support/synthesised_ir.h"
 
 namespace olvenna::test {
 
@@ -39,6 +41,29 @@ inline void Poll(Olvenna& plug) {
   double* in[2] = {&l, &r};
   double* out[2] = {&l, &r};
   plug.ProcessBlock(in, out, 0);
+}
+
+// A unit impulse into both inputs, then silence: `frames` frames in calls
+// whose sizes cycle through `pattern`.
+inline StereoSignal ImpulseThrough(Olvenna& plug, size_t frames, const std::vector<int>& pattern) {
+  StereoSignal in{std::vector<double>(frames), std::vector<double>(frames)};
+  in.left[0] = in.right[0] = 1.0;
+  return RunCalls(plug, in, pattern);
+}
+
+// An impulse brings back on both channels the response synthesised for
+// `values` at the plug-in's set-up, after the latency the plug-in reports:
+// checked over `frames` frames (0: the whole response and two blocks more),
+// in calls of `pattern` (empty: one internal block each).
+inline void ExpectImpulseGives(Olvenna& plug, const ParamValues& values, size_t frames = 0,
+                               std::vector<int> pattern = {}) {
+  const int block = plug.InternalBlockSize();
+  const std::vector<float> ir = SynthesisedIr(values, plug.InternalSampleRate(), block);
+  const int latency = plug.GetLatency();
+  if (frames == 0) frames = ir.size() + size_t(latency) + 2 * size_t(block);
+  if (pattern.empty()) pattern = {block};
+  const StereoSignal out = ImpulseThrough(plug, frames, pattern);
+  ExpectBothChannelsAreResponse(out.left, out.right, latency, ir);
 }
 
 }  // namespace olvenna::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 using namespace olvenna;
@@ -38,6 +39,45 @@ IrJobInputs SmallRoom() {
   in.highDecay = 300.0f;
   in.lowDecay = 60.0f;
   return in;
+}
+
+// The post-processing of the generator's output by the steps' definitions,
+// in double: reverse, low cut (a Hann-windowed sinc high-pass, convolved
+// directly), onset cut against the generator's length, then division by
+// the energy when it exceeds 1. `energy` receives the energy before that.
+std::vector<double> PostProcessed(const AlignedVector<float>& generated, const IrJobInputs& in, double& energy) {
+  std::vector<double> x(generated.begin(), generated.end());
+  const int n = int(x.size());
+  if (in.reversePercent > 0.0f) {
+    const int k = int(float(n - 1) * (in.reversePercent / 100.0f));
+    std::vector<double> r;
+    for (int i = k; i >= 0; --i) r.push_back(x[size_t(i)]);
+    for (int i = 1; i < n - k; ++i) r.push_back(x[size_t(i)]);
+    x = r;
+  }
+  if (in.lowCutHz > 0 && in.lowCutHz <= in.sampleRate / 2 && in.lowCutTaps > 0) {
+    const double fc = double(in.lowCutHz) / in.sampleRate;
+    const int m = in.lowCutTaps - 1, centre = m / 2;
+    std::vector<double> h(size_t(in.lowCutTaps));
+    for (int j = 0; j <= m; ++j) {
+      const double sinc = j == centre ? 1.0 - 2.0 * fc
+                                      : std::sin(2.0 * std::numbers::pi * fc * (j - centre)) /
+                                            (-std::numbers::pi * (j - centre));
+      h[size_t(j)] = sinc * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * j / m));
+    }
+    std::vector<double> y(x.size() + h.size() - 1);
+    for (size_t i = 0; i < x.size(); ++i)
+      for (size_t j = 0; j < h.size(); ++j) y[i + j] += x[i] * h[j];
+    x = y;
+  }
+  int onset = int(std::floor(in.t0Percent / 100.0f * float(n)));
+  onset = std::min(onset, n - 1);
+  if (onset > 0) x.erase(x.begin(), x.begin() + onset);
+  energy = 0.0;
+  for (double v : x) energy += v * v;
+  if (in.normRms && energy > 1.0)
+    for (double& v : x) v /= energy;
+  return x;
 }
 
 }  // namespace
@@ -102,4 +142,19 @@ TEST(IrJob, PostProcessingOrder) {
   RunIrJob(gen, in, engines, nullptr, &cut);
   const size_t a = size_t(std::floor(10.0f / 100.0f * float(n)));
   EXPECT_EQ(cut.final.size(), n + 99 - a);
+
+  // All four on: the samples are those of the steps in their order.
+  in.reversePercent = 30.0f;
+  in.normRms = true;
+  IrJobCapture all;
+  RunIrJob(gen, in, engines, nullptr, &all);
+  double energy = 0.0;
+  const std::vector<double> want = PostProcessed(all.generator, in, energy);
+  ASSERT_GT(energy, 1.0) << "the case must normalise";
+  ASSERT_EQ(all.final.size(), want.size());
+  double peak = 0.0;
+  for (double v : want) peak = std::max(peak, std::fabs(v));
+  // Single-precision taps, sums and energy: the worst error measured is
+  // 1.9e-6 at a peak of 0.62.
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_NEAR(all.final[i], want[i], 1e-5 * peak) << i;
 }

@@ -7,6 +7,7 @@
 
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
+#include "support/impulse_check.h"
 #include "support/synthesised_ir.h"
 #include "tools/render.h"
 
@@ -14,25 +15,31 @@ using namespace olvenna;
 using namespace olvenna::cli;
 
 // A unit impulse comes out as the impulse response from the first sample on,
-// for host blocks that do not divide the file, and the file is the input
-// plus the whole tail (response and delays), the same for every block.
+// on both channels, for host blocks that do not divide the file, and the file
+// is the input plus the whole tail (response and delays), the same for every
+// block.
 TEST(Render, ImpulseGivesTheResponseTimeAligned) {
   for (int block : {100, 512}) {
+    SCOPED_TRACE(testing::Message() << "block " << block);
     Olvenna plug;
     plug.PrepareToProcess(48000, block);
     plug.CompletePendingIr();
     Audio in;
     in.rate = 48000;
-    in.channels = 1;
+    in.channels = 2;
     in.frames = 1000;
-    in.samples.assign(1000, 0.0f);
-    in.samples[0] = 1.0f;
+    in.samples.assign(2000, 0.0f);
+    in.samples[0] = in.samples[1] = 1.0f;
     const Audio out = Render(plug, in, block, -1.0);
     const auto ir = test::SynthesisedIr(DefaultParamValues(), 48000, block);
-    ASSERT_EQ(out.channels, 1);
-    ASSERT_GE(out.frames, long(ir.size()));
-    for (size_t i = 0; i < ir.size(); ++i) ASSERT_NEAR(out.samples[i], ir[i], 2e-6f) << "block " << block << " i " << i;
+    ASSERT_EQ(out.channels, 2);
     EXPECT_EQ(out.frames, 1000 + long(ir.size()));
+    std::vector<float> left(size_t(out.frames)), right(size_t(out.frames));
+    for (long i = 0; i < out.frames; ++i) {
+      left[size_t(i)] = out.samples[size_t(2 * i)];
+      right[size_t(i)] = out.samples[size_t(2 * i + 1)];
+    }
+    test::ExpectBothChannelsAreResponse(left, right, 0, ir);
   }
 }
 
@@ -68,7 +75,7 @@ TEST(Render, EqualsAnOfflineBounceOfTheSameState) {
     }
     bounced.ProcessBlock(ins, ins, 128);
     for (long i = 0; i < 128; ++i) {
-      const long f = pos + i - 128;  // one block of latency
+      const long f = pos + i - bounced.GetLatency();
       if (f < 0 || f >= out.frames) continue;
       ASSERT_EQ(out.samples[size_t(2 * f)], float(l[size_t(i)])) << f;
       ASSERT_EQ(out.samples[size_t(2 * f + 1)], float(r[size_t(i)])) << f;

@@ -22,21 +22,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-// An impulse through the plug-in gives the response synthesised for these
-// values at this set-up, after the latency.
-void ExpectImpulseGives(HostedPlugin& plugin, const std::vector<double>& values, int rate, int block) {
-  ParamValues v{};
-  std::copy(values.begin(), values.end(), v.begin());
-  const std::vector<float> ir = SynthesisedIr(v, rate, block);
-  const int frames = 6 * block;
-  Buffers in(2, std::vector<double>(size_t(frames))), out = in;
-  in[0][0] = in[1][0] = 1.0;
-  RunInCalls(plugin, in, out, block);
-  const int latency = int(plugin.Processor()->getLatencySamples());
-  ASSERT_EQ(latency, block);
-  for (int n = latency; n < frames; ++n) ASSERT_NEAR(out[0][size_t(n)], ir[size_t(n - latency)], 2e-6) << n;
-}
-
 // The user's bypass stays on through new set-ups (a new rate, offline
 // rendering), and a project stored bypassed reopens bypassed.
 TEST(Vst3HostContract, BypassSurvivesSetUp) {
@@ -64,6 +49,21 @@ TEST(Vst3HostContract, BypassSurvivesSetUp) {
   }
 }
 
+// A bounce (offline processing) with a change and an impulse in the same
+// process call: the change is computed before that call's audio, which
+// already carries the new response, on both channels.
+TEST(Vst3HostContract, OfflineChangeIsHeardInItsOwnCall) {
+  constexpr int kRate = 48000, kBlock = 256;
+  HostedPlugin plugin;
+  ASSERT_EQ(plugin.Prepare(kRate, kBlock, kSample64, kOffline), kResultOk);
+  std::vector<double> want = Defaults();
+  want[kHighDecay] = 300;
+  const double value = plugin.Controller()->plainParamToNormalized(kHighDecay, 300);
+  ExpectImpulseGives(plugin, want, kRate, kBlock, 0, kBlock, [&](int at, ParamChanges& changes) {
+    if (at == 0) changes.Add(kHighDecay, value);
+  });
+}
+
 // Sample rates and block sizes no interface offers are refused, and the
 // previous set-up keeps playing; the edges of the range are accepted.
 TEST(Vst3HostContract, SetUpOutsideTheSupportedRangeIsRefused) {
@@ -80,7 +80,7 @@ TEST(Vst3HostContract, SetUpOutsideTheSupportedRangeIsRefused) {
     ProcessSetup setup{kRealtime, kSample64, r.block, r.rate};
     EXPECT_EQ(plugin.Processor()->setupProcessing(setup), kResultFalse);
   }
-  ExpectImpulseGives(plugin, Defaults(), 48000, 64);
+  ExpectImpulseGives(plugin, Defaults(), 48000, 64, 6 * 64);
 
   for (const auto& edge : {std::pair{8000.0, 1}, std::pair{768000.0, 8192}}) {
     SCOPED_TRACE(testing::Message() << edge.first << " Hz, block " << edge.second);
@@ -101,9 +101,9 @@ TEST(Vst3HostContract, FailedSetUpKeepsThePreviousConfiguration) {
   const tresult failed = plugin.Prepare(48000, 4096);
   FailAllocationsAbove(SIZE_MAX);
   EXPECT_EQ(failed, kOutOfMemory);
-  ExpectImpulseGives(plugin, Defaults(), 44100, 512);
+  ExpectImpulseGives(plugin, Defaults(), 44100, 512, 6 * 512);
   ASSERT_EQ(plugin.Prepare(48000, 4096), kResultOk);
-  ExpectImpulseGives(plugin, Defaults(), 48000, 4096);
+  ExpectImpulseGives(plugin, Defaults(), 48000, 4096, 6 * 4096);
 }
 
 // A host that sets values before processing starts and never sends them
@@ -122,7 +122,7 @@ TEST(Vst3HostContract, ValuesSetByTheHostBeforeProcessingAreHeard) {
   ASSERT_EQ(plugin.Prepare(48000, 512), kResultOk);
   EXPECT_EQ(StateValues(plugin.GetState()), want);
   EXPECT_GT(plugin.Processor()->getTailSamples(), 15u * 48000u);  // about 20 s, not the default's 2
-  ExpectImpulseGives(plugin, want, 48000, 512);
+  ExpectImpulseGives(plugin, want, 48000, 512, 6 * 512);
 }
 
 // A project loaded between set-up and activation is heard from the first
@@ -135,7 +135,7 @@ TEST(Vst3HostContract, StateRestoredBeforeActivationSoundsAtOnce) {
   const std::vector<double> values(hall.mValues.begin(), hall.mValues.end());
   ASSERT_EQ(plugin.SetState(StateBytes(values, 0)), kResultOk);
   ASSERT_EQ(plugin.Component()->setActive(true), kResultOk);
-  ExpectImpulseGives(plugin, values, 48000, 256);
+  ExpectImpulseGives(plugin, values, 48000, 256, 6 * 256);
   plugin.Component()->setActive(false);
 }
 

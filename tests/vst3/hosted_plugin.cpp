@@ -69,6 +69,7 @@ void HostedPlugin::Destroy() {
 tresult HostedPlugin::Prepare(double rate, int maxBlock, int sampleSize, int32 processMode) {
   if (mActive) mComponent->setActive(false);
   ProcessSetup setup{processMode, sampleSize, maxBlock, rate};
+  mProcessMode = processMode;
   const tresult result = mProcessor->setupProcessing(setup);
   mActive = mComponent->setActive(true) == kResultOk;
   return result;
@@ -77,7 +78,8 @@ tresult HostedPlugin::Prepare(double rate, int maxBlock, int sampleSize, int32 p
 namespace {
 
 template <typename Sample>
-tresult RunProcess(IAudioProcessor* processor, int32 sampleSize, std::vector<std::vector<Sample>>& in,
+tresult RunProcess(IAudioProcessor* processor, int32 processMode, int32 sampleSize,
+                   std::vector<std::vector<Sample>>& in,
                    std::vector<std::vector<Sample>>& out, int nFrames, ParamChanges* changes, int offset,
                    uint64& outSilence) {
   // Fixed arrays: the harness must not allocate around the process call.
@@ -95,7 +97,7 @@ tresult RunProcess(IAudioProcessor* processor, int32 sampleSize, std::vector<std
     outBus.channelBuffers32 = outPtrs.data();
   }
   ProcessData data;
-  data.processMode = kRealtime;
+  data.processMode = processMode;
   data.symbolicSampleSize = sampleSize;
   data.numSamples = nFrames;
   data.numInputs = 1;
@@ -117,12 +119,12 @@ void AppendLe(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
 
 tresult HostedPlugin::Process(std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out,
                               int nFrames, ParamChanges* changes, int offset) {
-  return RunProcess(mProcessor, kSample64, in, out, nFrames, changes, offset, mOutputSilence);
+  return RunProcess(mProcessor, mProcessMode, kSample64, in, out, nFrames, changes, offset, mOutputSilence);
 }
 
 tresult HostedPlugin::Process32(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
                                 int nFrames, ParamChanges* changes, int offset) {
-  return RunProcess(mProcessor, kSample32, in, out, nFrames, changes, offset, mOutputSilence);
+  return RunProcess(mProcessor, mProcessMode, kSample32, in, out, nFrames, changes, offset, mOutputSilence);
 }
 
 tresult HostedPlugin::Flush(ParamChanges& changes, ParamChanges* out) {

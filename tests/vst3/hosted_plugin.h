@@ -103,6 +103,7 @@ class HostedPlugin {
   Steinberg::Vst::IEditController* mController = nullptr;
   Steinberg::Vst::IUnitInfo* mUnits = nullptr;
   bool mActive = false;
+  Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;  // as set up; every process call says it
   Steinberg::uint64 mOutputSilence = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
 #include "support/alloc_counter.h"
+#include "support/output_stage_reference.h"
 #include "support/synthesised_ir.h"
 #include "synth/ir_job.h"
 #include "vst3/host_audio.h"
@@ -109,32 +110,37 @@ TEST(Vst3Process, TailIsResponsePlusDelaysPlusOneBlock) {
 
 TEST(Vst3Process, ImpulseGivesTheResponseAfterTheLatency) {
   constexpr int kRate = 48000, kBlock = 256;
-  const std::vector<float> ir = SynthesisedIr(DefaultParamValues(), kRate, kBlock);
-  ASSERT_GT(ir.size(), 1000u);
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(kRate, kBlock), kResultOk);
-  const int latency = int(plugin.Processor()->getLatencySamples());
-  ASSERT_EQ(latency, kBlock);
-
-  const int frames = int(ir.size()) + latency + 2 * kBlock;
-  Buffers in(2, std::vector<double>(std::size_t(frames), 0.0)), out = in;
-  in[0][0] = in[1][0] = 1.0;
   // Host calls of 100 frames: the plug-in re-blocks them itself.
-  RunInCalls(plugin, in, out, 100);
+  ExpectImpulseGives(plugin, Defaults(), kRate, kBlock, 0, 100);
+}
 
-  float peak = 0.0f;
-  for (float x : ir) peak = std::max(peak, std::fabs(x));
-  for (int ch = 0; ch < 2; ++ch) {
-    SCOPED_TRACE(ch);
-    const auto& y = out[std::size_t(ch)];
-    for (int n = 0; n < latency; ++n) ASSERT_EQ(y[std::size_t(n)], 0.0) << n;
-    double worst = 0.0;
-    for (int n = latency; n < frames; ++n) {
-      const std::size_t k = std::size_t(n - latency);
-      const double expected = k < ir.size() ? double(ir[k]) : 0.0;
-      worst = std::max(worst, std::fabs(y[std::size_t(n)] - expected));
-    }
-    EXPECT_LT(worst, 2e-5 * peak);
+// The output stage as a host reaches it: values restored from a state
+// before set-up, no room on, different noise on the two channels; both
+// outputs are what the parameters' meanings make of the input, after the
+// latency the plug-in reports.
+TEST(Vst3Process, OutputStageShapesEachChannel) {
+  constexpr int kRate = 48000, kBlock = 128, kFrames = 8000;
+  std::vector<double> values = Defaults();
+  for (int k = 0; k < kRoomCount; ++k) values[size_t(RoomEnableIndex(k))] = 0;
+  const std::pair<int, double> settings[] = {{kTimeDelay, 2},  {kPan, 5},         {kStereoHaas, -3},
+                                             {kMix, 0.6},      {kGain, 4},        {kStereoMidSide, -0.4},
+                                             {kStereoLrPhase, 0.7}};
+  for (auto [index, value] : settings) values[size_t(index)] = value;
+  HostedPlugin plugin;
+  ASSERT_EQ(plugin.SetState(StateBytes(values, 0)), kResultOk);
+  ASSERT_EQ(plugin.Prepare(kRate, kBlock), kResultOk);
+  const int latency = int(plugin.Processor()->getLatencySamples());
+  Buffers in = Noise(2, kFrames, 21), out(2, std::vector<double>(kFrames));
+  RunInCalls(plugin, in, out, 100);
+  ParamValues v{};
+  std::copy(values.begin(), values.end(), v.begin());
+  const StereoReference want = OutputStageReference(v, kRate, in[0], in[1]);
+  for (int n = 0; n < kFrames; ++n) {
+    const int k = n - latency;
+    ASSERT_NEAR(out[0][size_t(n)], k < 0 ? 0.0 : want.left[size_t(k)], kOutputStageTolerance) << "left, frame " << n;
+    ASSERT_NEAR(out[1][size_t(n)], k < 0 ? 0.0 : want.right[size_t(k)], kOutputStageTolerance) << "right, frame " << n;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "vst3_x11/view_fixture.h"
 
 #include <cstdlib>
-#include <thread>
 
 namespace olvenna::test {
 
@@ -63,14 +62,20 @@ unsigned long ViewHost::Window() {
 }
 
 std::vector<std::uint32_t> ViewHost::Capture() {
-  // The editor's requests are on its own connection: let the server take
-  // them before reading back (without turning the loop: no extra frame).
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const unsigned long w = Window();
   if (!w) return {};
   int width = 0, height = 0;
   mX.Size(w, width, height);
   return mX.Capture(w, width, height);
+}
+
+int ViewHost::Differences(const std::vector<std::uint32_t>& expected, int width, int tolerance,
+                          std::string& where, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const int differences = CountDifferences(Capture(), expected, width, tolerance, where);
+    if (differences == 0 || std::chrono::steady_clock::now() >= end) return differences;
+  }
 }
 
 void ViewTest::SetUp() {

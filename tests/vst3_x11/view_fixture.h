@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +36,16 @@ class ViewHost {
   void Close();
   // The editor's window inside the parent (0 when none or several).
   unsigned long Window();
+  // The window's pixels as the server holds them now (a round trip first).
   std::vector<std::uint32_t> Capture();
+  // The window's pixels against `expected` (`width` wide; `tolerance` per
+  // channel) once the server has taken what the editor drew: the editor
+  // only flushes its requests, on a connection of its own, so the picture
+  // is read back (each read a round trip) until it matches or `limit`
+  // passes. The host's loop does not turn meanwhile: no new frame is drawn.
+  // Returns the differences of the last read.
+  int Differences(const std::vector<std::uint32_t>& expected, int width, int tolerance, std::string& where,
+                  std::chrono::milliseconds limit = std::chrono::seconds(5));
 
   // Handler and loop outlive the plug-in, which holds the handler until it
   // is terminated.

@@ -9,6 +9,7 @@
 #include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
+#include "support/impulse_check.h"
 #include "support/synthesised_ir.h"
 #include "vst3_x11/view_fixture.h"
 
@@ -111,17 +112,15 @@ TEST_F(ViewTest, ChangesWhileTheHostDoesNotProcessReachTheDisplayAndTheSound) {
     EXPECT_EQ(differences, 0) << "first at " << where;
 
     // The first process call: an impulse brings back the synthesised
-    // response, one block late.
+    // response, after the latency the plug-in reports.
     const std::vector<float> ir = SynthesisedIr(AsParamValues(values), int(kRate), kBlock);
-    const int frames = int(ir.size()) + 2 * kBlock;
+    const int latency = int(host->plugin->Processor()->getLatencySamples());
+    const int frames = (int(ir.size()) + latency + 2 * kBlock) / kBlock * kBlock;
     std::vector<std::vector<double>> in(2, std::vector<double>(std::size_t(frames))), out = in;
     in[0][0] = in[1][0] = 1.0;
-    for (int at = 0; at + kBlock <= frames; at += kBlock)
+    for (int at = 0; at < frames; at += kBlock)
       ASSERT_EQ(host->plugin->Process(in, out, kBlock, nullptr, at), kResultOk);
-    for (std::size_t i = 0; i < ir.size(); ++i) {
-      ASSERT_NEAR(out[0][i + kBlock], ir[i], 2e-6) << i;
-      ASSERT_NEAR(out[1][i + kBlock], ir[i], 2e-6) << i;
-    }
+    ExpectBothChannelsAreResponse(out[0], out[1], latency, ir);
   }
 }
 

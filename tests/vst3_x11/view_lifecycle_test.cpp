@@ -54,8 +54,8 @@ TEST_F(ViewTest, TwoInstancesOpenAtOnce) {
   changed.plug.SetParameterFromNormalised(kGain, 0.95);
   changed.Graphics().Tick();
   std::string where;
-  EXPECT_EQ(CountDifferences(host->Capture(), plain.Pixels(), kEditorW, 2, where), 0) << where;
-  EXPECT_EQ(CountDifferences(second.Capture(), changed.Pixels(), kEditorW, 2, where), 0) << where;
+  EXPECT_EQ(host->Differences(plain.Pixels(), kEditorW, 2, where), 0) << where;
+  EXPECT_EQ(second.Differences(changed.Pixels(), kEditorW, 2, where), 0) << where;
   second.Close();
   host->Close();
   ExpectNothingLeft(x, second);

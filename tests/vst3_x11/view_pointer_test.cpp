@@ -171,7 +171,7 @@ TEST_F(ViewTest, EscapeFromTheHostClosesAnOpenMenu) {
   // The window shows the editor without the menu again.
   offscreen.Graphics().DrawAll();
   std::string where;
-  EXPECT_EQ(CountDifferences(host->Capture(), offscreen.Pixels(), kEditorW, 2, where), 0) << where;
+  EXPECT_EQ(host->Differences(offscreen.Pixels(), kEditorW, 2, where), 0) << where;
 }
 
 }  // namespace

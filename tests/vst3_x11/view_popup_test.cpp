@@ -146,7 +146,7 @@ TEST_F(PopupTest, ClickElsewhereOrEscapeClosesTheMenuWithNoChange) {
     x.ParkPointer();
     host->loop.RunTicks(2);
     std::string where;
-    EXPECT_EQ(CountDifferences(host->Capture(), offscreen.Pixels(), kEditorW, 2, where), 0) << "first at " << where;
+    EXPECT_EQ(host->Differences(offscreen.Pixels(), kEditorW, 2, where), 0) << "first at " << where;
   }
 }
 

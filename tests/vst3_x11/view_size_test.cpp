@@ -86,12 +86,12 @@ TEST_F(ViewTest, ScaledWindowShowsTheEditorDrawnAtThatScale) {
     ASSERT_EQ(scaling->setContentScaleFactor(float(scale)), kResultOk);
     scaling->release();
     host->loop.RunTicks(2);
-    const std::vector<std::uint32_t> window = host->Capture();
     const int w = int(std::lround(kEditorW * scale));
-    ASSERT_EQ(window.size(), std::size_t(w) * std::size_t(std::lround(kEditorH * scale)));
     OffscreenEditor offscreen(scale);
     std::string where;
-    EXPECT_EQ(CountDifferences(window, offscreen.Pixels(), w, 2, where), 0) << "first at " << where;
+    EXPECT_EQ(host->Differences(offscreen.Pixels(), w, 2, where), 0) << "first at " << where;
+    const std::vector<std::uint32_t> window = host->Capture();
+    ASSERT_EQ(window.size(), std::size_t(w) * std::size_t(std::lround(kEditorH * scale)));
     if (scale != 2.0) continue;
     // The display's level grid line at editor row 94: two window rows of
     // its colour, with nothing of it in the rows beside them.

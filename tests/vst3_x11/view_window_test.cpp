@@ -64,7 +64,7 @@ TEST_F(ViewTest, KeysGoToTheHostUnlessAMenuIsOpen) {
     }
   }
   std::string where;
-  EXPECT_EQ(CountDifferences(host->Capture(), offscreen.Pixels(), kEditorW, 2, where), 0)
+  EXPECT_EQ(host->Differences(offscreen.Pixels(), kEditorW, 2, where), 0)
       << "menu still shown? first difference at " << where;
 }
 
