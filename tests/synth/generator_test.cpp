@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -54,11 +55,16 @@ bool SameBits(const AlignedVector<float>& a, const AlignedVector<float>& b) {
 
 double DistanceToInteger(double x) { return std::abs(x - std::round(x)); }
 
+// The classic linear congruential sequence from seed 345: the state
+// becomes (214013·state + 2531011) mod 2³², each value is bits 16 to 30 of
+// the new state.
 TEST(Generator, PolarityPatternIsTheFixedLcg) {
-  const int expected[16] = {1165, 13135, 23993, 13976, 28439, 23031, 817,  5415,
-                            5317, 6681,  20361, 10529, 4110,  7131,  9121, 1018};
   PolarityRandom random(345);
-  for (int v : expected) EXPECT_EQ(random.Next(), v);
+  std::uint64_t state = 345;
+  for (int i = 0; i < 100000; ++i) {
+    state = (214013 * state + 2531011) % (std::uint64_t{1} << 32);
+    ASSERT_EQ(random.Next(), int(state / 65536 % 32768)) << "value " << i;
+  }
 }
 
 TEST(Generator, SingleRoomIsDirectSoundThenMirrorPairs) {

@@ -53,8 +53,15 @@ expect_error "unwritable output" "$T/no/dir/out.wav" "$OLVENNA" convolve "$T/ir.
 expect_error "missing argument" "$T/out.wav" "$OLVENNA" convolve "$T/ir.wav" "$T/in.wav"
 expect_error "bad block" "$T/out.wav" "$OLVENNA" convolve "$T/ir.wav" "$T/in.wav" "$T/out.wav" --block x
 
+# The parts in the files beside this one. A part that does not parse would
+# run only up to its error and drop the rest of its checks unnoticed, so it
+# fails the run, as does a part that makes no check at all.
 for f in "$(dirname "$0")"/cli_*.inc.sh; do
-  [ -e "$f" ] && . "$f"
+  part=$(basename "$f")
+  if ! bash -n "$f"; then bad "$part does not parse"; continue; fi
+  checks=$((pass + fail))
+  . "$f"
+  [ $((pass + fail)) -gt $checks ] || bad "$part made no check"
 done
 
 echo "$pass passed, $fail failed"

@@ -3,48 +3,22 @@
 // files carry TPDF dither.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/audio_file.h"
-#include "tools/command_line.h"
+#include "tools/command_line_run.h"
 #include "tools/quantize.h"
 
 using namespace olvenna::cli;
+using test::ReadBack;
+using test::RunLine;
+using test::TempDir;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/olvenna-format-XXXXXX";
-    mPath = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(mPath); }
-  std::string operator/(const std::string& name) const { return mPath + "/" + name; }
-
- private:
-  std::string mPath;
-};
-
-int RunLine(std::vector<std::string> args) {
-  args.insert(args.begin(), "olvenna");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  return RunCommandLine(int(argv.size()), argv.data());
-}
-
-Audio ReadBack(const std::string& path) {
-  Audio a;
-  std::string error;
-  EXPECT_TRUE(ReadAudio(path, a, error)) << error;
-  return a;
-}
 
 // A stereo input well below full scale: two decaying tones and a click.
 Audio TestInput() {
