@@ -165,20 +165,27 @@ run: build
 
 # zita-convolver, the reference engine, is a benchmark-only dependency. The
 # Windows build's engine is measured under Wine, row by row in turn with the
-# Linux build's, and compared with it in the same report.
+# Linux build's, and compared with it in the same report. Every benchmark
+# runs; the exit code is 1 when one of them missed a target (or could not
+# run).
 WIN_ENGINE_COST := $(WIN_BUILD)/bench/olvenna_engine_cost.exe
 bench: fftw-linux
 	@EXTRA_PKGS=libzita-convolver-dev ./scripts/install-deps
 	@$(CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
+	@rm -f out/view_bench_windows.md
 	@windows=""; if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
 	  $(MAKE) --no-print-directory windows || exit 1; windows="$(WINE_RUN) $(WIN_ENGINE_COST) --serve"; fi; \
-	$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md --windows-engine-cost "$$windows"
-	@$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md
-	@if [ -f $(WIN_BUILD)/bench/olvenna_view_bench_win.exe ]; then \
-	  $(LOCK) $(XVFB_RUN) $(WINE_RUN) $(WIN_BUILD)/bench/olvenna_view_bench_win.exe > out/view_bench_windows.md || true; \
-	  cat out/view_bench_windows.md; fi
+	missed=; \
+	$(LOCK) $(BUILD)/bench/olvenna_bench --out out/bench.md --windows-engine-cost "$$windows" || \
+	  missed="$$missed olvenna_bench"; \
+	$(LOCK) $(XVFB_RUN) $(BUILD)/bench/olvenna_view_bench --out out/view_bench.md || missed="$$missed olvenna_view_bench"; \
+	if [ -f $(WIN_BUILD)/bench/olvenna_view_bench_win.exe ]; then \
+	  $(LOCK) $(XVFB_RUN) $(WINE_RUN) $(WIN_BUILD)/bench/olvenna_view_bench_win.exe > out/view_bench_windows.md || \
+	    missed="$$missed olvenna_view_bench_win"; \
+	  cat out/view_bench_windows.md; fi; \
+	if [ -n "$$missed" ]; then echo "bench: targets missed by:$$missed"; exit 1; fi
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
 # built into the module as they are.

@@ -38,8 +38,9 @@ constexpr double kTargetUs = kPeriodUs / 2;
 // this often, so that a computation runs now and then (as when a user
 // changes a preset), not all the time.
 constexpr auto kShapingInterval = std::chrono::milliseconds(250);
-// Threads that keep both cores busy beside the audio and main threads.
-constexpr int kBusyThreads = 2;
+// Threads that keep every core busy beside the audio and main threads: one
+// per core the machine reports.
+int BusyThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 // What the main thread is doing, published before each call so that the
 // audio thread can tell whom it waited for.
@@ -228,7 +229,7 @@ LockRun RunOnce(const std::array<Phase, 2>& phases, std::chrono::microseconds pa
   r.callbacks.reserve(calls);
   std::atomic<bool> stopBusy{false};
   std::vector<std::thread> busy;
-  for (int i = 0; i < kBusyThreads; ++i) busy.emplace_back([&] { BusyLoop(stopBusy); });
+  for (int i = 0; i < BusyThreads(); ++i) busy.emplace_back([&] { BusyLoop(stopBusy); });
   std::thread audio([&] { AudioLoop(s, calls, r.callbacks, r.realTime, r.late); });
   std::thread host([&] { HostLoop(s, phases, pause, r.calls); });
   audio.join();
@@ -277,7 +278,8 @@ bool RunHostLockBench(std::string& report) {
   report +=
       "A main thread repeats rounds of UnserializeState, RestorePreset, SetParameterFromNormalised on Gain and "
       "Mix, SerializeState and GetTailSamples; every 250 ms its states and preset switch to another set of "
-      "shaping values, which starts one computation on the worker. Two more threads keep both cores busy. The "
+      "shaping values, which starts one computation on the worker. " +
+      std::to_string(BusyThreads()) + " more threads, one per core, keep every core busy. The "
       "audio thread (real-time priority) wakes every block period as a driver would and times each ProcessBlock "
       "call: elapsed time, and its own work (thread CPU time). A callback \"blocked\" when the thread gave up its "
       "core inside the call (a voluntary context switch: a wait for a lock or another thread); its wait is the "

@@ -57,24 +57,28 @@ bool RunLoadingBench(int repetitions, int longest, std::string& report) {
   char line[256];
   bool met = true;
   std::vector<double> create, destroy;
+  int createComputations = 0;  // the most any instance ran before it was destroyed
   for (int r = 0; r < std::max(reps, 10); ++r) {
     const Clock::time_point t0 = Clock::now();
     auto plug = std::make_unique<Olvenna>();
     create.push_back(Since(t0));
+    createComputations =
+        std::max(createComputations, plug->IrComputationsAtSetUp() + plug->IrComputationsStarted());
     const Clock::time_point t1 = Clock::now();
     plug.reset();
     destroy.push_back(Since(t1));
   }
   const double created = Median(create);
-  const bool createOk = created <= kCreateTarget;
+  const bool createOk = created <= kCreateTarget && createComputations == 0;
   met = met && createOk;
   report +=
       "## Opening instances (wall time, median)\n\n"
       "Creating an instance computes nothing; a host that opens a project restores the state, sets up and "
       "activates, which computes the response once, at the project's rate.\n\n"
       "| what | ms | computations | target | |\n|---|---|---|---|---|\n";
-  std::snprintf(line, sizeof line, "| create an instance | %.2f | 0 | <= 30 | %s |\n| destroy it | %.2f | | | |\n",
-                created * 1e3, createOk ? "met" : "NOT met", Median(destroy) * 1e3);
+  std::snprintf(line, sizeof line,
+                "| create an instance | %.2f | %d | <= 30 ms, 0 computations | %s |\n| destroy it | %.2f | | | |\n",
+                created * 1e3, createComputations, createOk ? "met" : "NOT met", Median(destroy) * 1e3);
   report += line;
   std::fputs(line, stdout);
   for (int preset : {FindFactoryPreset("Hall"), longest}) {

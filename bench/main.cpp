@@ -1,11 +1,14 @@
 // olvenna_bench: convolution, impulse-response synthesis and the plug-in
 // callback; prints one report and writes it to --out (default out/bench.md).
-// All timings are CPU time unless a column says otherwise.
+// All timings are CPU time unless a column says otherwise. Exit status 1
+// when a target is missed; a target that could not be measured is named as
+// such, never counted as met.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/callback_bench.h"
 #include "bench/convolution_bench.h"
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
   ConvolutionOptions conv;
   int reps = 3;
   std::string windowsEngineCost;  // the command that serves the Windows build's rows
+  std::string only;               // the one benchmark asked for, if any
   bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true, runHandover = true,
        runHostLock = true, runPlatforms = true, runMemory = true, runLoading = true, runResponse = true,
        runDisplay = false;
@@ -79,7 +83,7 @@ int main(int argc, char** argv) {
     else if (a == "--windows-engine-cost" && i + 1 < argc) windowsEngineCost = argv[++i];
     else if (a == "--reps" && i + 1 < argc) reps = conv.repetitions = std::atoi(argv[++i]);
     else if (a == "--only" && i + 1 < argc) {
-      const std::string what = argv[++i];
+      const std::string what = only = argv[++i];
       runConv = what == "convolution";
       runCaps = what == "convolution" || what == "caps";
       runSynth = what == "synthesis";
@@ -96,10 +100,15 @@ int main(int argc, char** argv) {
   }
   std::string report = "# Olvenna benchmarks\n\n";
   bool met = true;
+  std::vector<std::string> notMeasured;
   int longest = -1;
   if (runConv) met = RunConvolutionBench(conv, report) && met;
   if (runCaps) met = RunCapSweepBench(conv, report) && met;
-  if (runPlatforms) met = RunPlatformBench(windowsEngineCost, reps, report) && met;
+  if (runPlatforms) {
+    bool measured = false;
+    met = RunPlatformBench(windowsEngineCost, reps, report, measured) && met;
+    if (!measured) notMeasured.push_back("the Windows build's engine");
+  }
   if (runSynth) {
     SynthBenchOptions options;
     options.repeats = reps;
@@ -126,13 +135,19 @@ int main(int argc, char** argv) {
   if (runHandover) met = RunHandoverBench(reps, report) && met;
   if (runHostLock) met = RunHostLockBench(report) && met;
   if (runEditor) met = RunEditorBench(reps, report) && met;
-  report += met ? "All targets met.\n" : "Some targets are NOT met (see the tables).\n";
+  std::string verdict = !met                ? "Some targets are NOT met (see the tables)"
+                        : notMeasured.empty() ? "All targets met"
+                                              : "All targets measured were met";
+  if (!only.empty()) verdict += " (only the " + only + " benchmark ran)";
+  verdict += ".\n";
+  for (const std::string& what : notMeasured) verdict += "Not measured: " + what + ".\n";
+  report += verdict;
   std::fputs("\n", stdout);
-  std::fputs(met ? "All targets met.\n" : "Some targets are NOT met.\n", stdout);
+  std::fputs(verdict.c_str(), stdout);
   if (FILE* f = std::fopen(outPath.c_str(), "w")) {
     std::fputs(report.c_str(), f);
     std::fclose(f);
     std::printf("wrote %s\n", outPath.c_str());
   }
-  return 0;
+  return met ? 0 : 1;
 }

@@ -108,7 +108,8 @@ class ServedRows {
 
 }  // namespace
 
-bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::string& report) {
+bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::string& report, bool& measured) {
+  measured = false;
   report +=
       "## The Windows build beside the Linux build (both FFTW), stereo engine, 48 kHz, cap 4\n\n"
       "Wall ms per second of audio after the input history is full, median of " +
@@ -118,7 +119,8 @@ bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::s
   if (windowsCommand.empty()) {
     report += "Not measured: no Windows program (`make bench` runs it when the mingw-w64 cross tools and Wine are "
               "installed).\n\n";
-    return true;
+    std::fputs("platforms: the Windows build not measured (no Windows program)\n", stdout);
+    return true;  // nothing missed; the caller names it as not measured
   }
   ServedRows windowsProgram(windowsCommand);
   const std::vector<EngineCostRow> cases = EngineCostCases();
@@ -139,6 +141,7 @@ bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::s
     std::fputs("platforms: the Windows program gave no row\n", stdout);
     return false;
   }
+  measured = true;
   char line[512];
   std::snprintf(line, sizeof line,
                 "| IR | block | Linux | Windows | Windows / Linux (<= %.2f) | worst call Linux / Windows (us) | zita | "

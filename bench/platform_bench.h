@@ -13,8 +13,9 @@ namespace olvenna::bench {
 // Windows build was not measured. Each repetition of each row is measured by
 // the Windows program and then here (the other way round every second
 // repetition), so that a change in the machine's load reaches both builds
-// alike. Returns false when a target is missed: Windows within 1.25× of
-// Linux, and below zita-convolver's cost.
-bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::string& report);
+// alike. `measured` says whether the rows were measured. Returns false when
+// a target is missed: Windows within 1.25× of Linux, and below
+// zita-convolver's cost; and when the Windows program gave no row.
+bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::string& report, bool& measured);
 
 }  // namespace olvenna::bench
