@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <random>
+#include <vector>
 
 #include "plugin/olvenna.h"
 #include "plugin_host.h"
 #include "support/output_stage_reference.h"
+#include "support/reference.h"
 
 using namespace olvenna;
 using test::RunCalls;
@@ -25,12 +25,11 @@ constexpr int kRate = 48000, kBlock = 64;
 // enough for the longest pre-delay plus Haas offset to come out.
 StereoSignal BurstThenSilence() {
   const size_t burst = kRate / 10, frames = burst + size_t(kRate) * 1100 / 1000 + 4 * kBlock;
-  std::mt19937 rng(17);
-  std::uniform_real_distribution<double> u(-0.5, 0.5);
+  const std::vector<float> left = test::Noise(burst, 17), right = test::Noise(burst, 18);
   StereoSignal s{std::vector<double>(frames), std::vector<double>(frames)};
   for (size_t i = 0; i < burst; ++i) {
-    s.left[i] = u(rng);
-    s.right[i] = u(rng);
+    s.left[i] = 0.5 * left[i];
+    s.right[i] = 0.5 * right[i];
   }
   return s;
 }

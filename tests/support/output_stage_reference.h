@@ -15,8 +15,9 @@
 
 namespace olvenna::test {
 
-// A few single-precision roundings of signals up to about 2: the worst
-// error measured over the plug-in's and the host's cases is 7.5e-8.
+// A few single-precision roundings: the worst error measured is 8.7e-8 in
+// the plug-in's cases (signals up to about 1) and 2.1e-7 in the host's (up
+// to about 3).
 inline constexpr double kOutputStageTolerance = 1e-6;
 
 struct StereoReference {
