@@ -100,9 +100,9 @@ TEST(Handover, AutomationReachesTheSoundInRealTime) {
 }
 
 // Plays `in` through a plug-in set up with "High Decay" at `first`; at each
-// change (an input frame, on a block boundary, and a new "High Decay") the
-// change is launched and finished before the next block, which swaps it in
-// or starts the fade that precedes the swap.
+// change (an input frame and a new "High Decay") the change is launched and
+// finished before the next call, whose block swaps it in or starts the fade
+// that precedes the swap.
 StereoSignal PlayWithChanges(const StereoSignal& in, int rate, int block, double first,
                              const std::vector<std::pair<size_t, double>>& changes, int& swaps) {
   Olvenna plug;
@@ -136,7 +136,7 @@ TEST(Handover, SwapNeitherCutsTheTailNorClicks) {
   constexpr int kRate = 48000, kBlock = 256;
   const size_t n = size_t(kRate) * 3, burst = size_t(kRate) / 2;
   const StereoSignal in = SineBurst(n, burst, kRate);
-  const size_t changeAt = burst + size_t(kRate) / 10 / kBlock * kBlock;  // 0.1 s into the tail
+  const size_t changeAt = burst + size_t(kRate) / 10;  // 0.1 s into the tail
 
   int swaps = 0;
   const StereoSignal a = PlayWithChanges(in, kRate, kBlock, 120, {}, swaps);
@@ -164,7 +164,7 @@ TEST(Handover, PairStillRingingFadesOutWithoutAClick) {
   constexpr int kRate = 48000, kBlock = 256;
   const size_t n = size_t(kRate) * 2, burst = size_t(kRate) / 2;
   const StereoSignal in = SineBurst(n, burst, kRate);
-  const size_t firstAt = burst + size_t(kRate) / 10 / kBlock * kBlock, secondAt = firstAt + 2 * kBlock;
+  const size_t firstAt = burst + size_t(kRate) / 10, secondAt = firstAt + 2 * kBlock;
 
   int swaps = 0;
   const StereoSignal plain = PlayWithChanges(in, kRate, kBlock, 600, {}, swaps);
