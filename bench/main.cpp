@@ -21,6 +21,7 @@
 #include "bench/display_bench.h"
 #include "bench/response_bench.h"
 #include "bench/synth_bench.h"
+#include "bench/zero_latency_bench.h"
 #include "plugin/factory_presets.h"
 #include "synth/ir_job.h"
 #include "plugin/ir_inputs.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   std::string only;               // the one benchmark asked for, if any
   bool runConv = true, runCaps = true, runSynth = true, runCallback = true, runEditor = true, runHandover = true,
        runHostLock = true, runPlatforms = true, runMemory = true, runLoading = true, runResponse = true,
-       runDisplay = false;
+       runDisplay = false, runZeroLatency = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--memory-probe" && i + 3 < argc)
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     else if (a == "--only" && i + 1 < argc) {
       const std::string what = only = argv[++i];
       runConv = what == "convolution";
+      runZeroLatency = what == "convolution" || what == "zero-latency";
       runCaps = what == "convolution" || what == "caps";
       runSynth = what == "synthesis";
       runCallback = what == "callback";
@@ -103,6 +105,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> notMeasured;
   int longest = -1;
   if (runConv) met = RunConvolutionBench(conv, report) && met;
+  if (runZeroLatency) {
+    ZeroLatencyOptions zl;
+    zl.seconds = conv.seconds;
+    zl.repetitions = conv.repetitions;
+    met = RunZeroLatencyBench(zl, report) && met;
+  }
   if (runCaps) met = RunCapSweepBench(conv, report) && met;
   if (runPlatforms) {
     bool measured = false;

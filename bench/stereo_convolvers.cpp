@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/convolution.h"
+#include "engine/convolution_zero_latency.h"
 
 namespace olvenna::bench {
 namespace {
@@ -23,6 +24,26 @@ class Ours : public StereoConvolver {
  private:
   std::shared_ptr<const ResponseSpectra> mSpectra;
   ConvolutionPartitionedNonuniform<float> mLeft, mRight;
+};
+
+class OursZeroLatency : public StereoConvolver {
+ public:
+  OursZeroLatency(const AlignedVector<float>& ir, int hostBlock, int cap)
+      : mResponse(ZeroLatencyResponse::Make(ir.data(), int32_t(ir.size()), hostBlock, cap)),
+        mLeft(mResponse),
+        mRight(mResponse),
+        mBlock(hostBlock) {}
+  void Process(const float* inL, const float* inR, float* outL, float* outR) override {
+    ProcessFrames(inL, inR, outL, outR, mBlock);
+  }
+  void ProcessFrames(const float* inL, const float* inR, float* outL, float* outR, int frames) override {
+    ConvolutionZeroLatency<float>::ProcessPair(mLeft, mRight, inL, inR, outL, outR, frames);
+  }
+
+ private:
+  std::shared_ptr<const ZeroLatencyResponse> mResponse;
+  ConvolutionZeroLatency<float> mLeft, mRight;
+  int mBlock;
 };
 
 class Zita : public StereoConvolver {
@@ -68,6 +89,9 @@ std::string DescribeOurPlan(const AlignedVector<float>& ir, int block, int cap) 
     text += std::to_string(s.blockSize) + "x" + std::to_string(s.partitions);
   }
   return text;
+}
+std::unique_ptr<StereoConvolver> MakeOursZeroLatency(const AlignedVector<float>& ir, int hostBlock, int cap) {
+  return std::make_unique<OursZeroLatency>(ir, hostBlock, cap);
 }
 std::unique_ptr<StereoConvolver> MakeZita(const AlignedVector<float>& ir, int block) {
   return std::make_unique<Zita>(ir, block);

@@ -227,13 +227,16 @@ void ConvolutionPartitionedNonuniform<T>::Accumulate(ConvolutionStage<T>& s) {
 }
 
 template <typename T>
-void ConvolutionPartitionedNonuniform<T>::EndCall(T* out) {
+void ConvolutionPartitionedNonuniform<T>::EndCall(T* out, bool finishFirst) {
   const int32_t B = mBlockSize;
-  for (const auto& s : mStages) {
-    if (s->mPhase != s->mHostBlocksPerBlock) continue;
-    s->mPhase = 0;
-    s->mConv->FinishBlock(mOutputRing.data(), mOutputRingLength, s->mWritePos);
+  for (size_t i = finishFirst ? 0 : 1; i < mStages.size(); ++i) {
+    ConvolutionStage<T>& s = *mStages[i];
+    if (s.mPhase != s.mHostBlocksPerBlock) continue;
+    s.mPhase = 0;
+    s.mConv->FinishBlock(mOutputRing.data(), mOutputRingLength, s.mWritePos);
   }
+  // An unfinished first stage (one host block each, phase always reaching 1).
+  if (!finishFirst) mStages.front()->mPhase = 0;
   mInputPos = RingWrap(mInputPos + B, mInputRingLength);
   T* ready = mOutputRing.data() + mOutputPos;
   std::memcpy(out, ready, sizeof(T) * size_t(B));
@@ -250,13 +253,40 @@ void ConvolutionPartitionedNonuniform<T>::Process(const T* in, T* out) {
 }
 
 template <typename T>
+void ConvolutionPartitionedNonuniform<T>::ProcessHoldingFirst(const T* in, T* out) {
+  StartCall(in);
+  for (const auto& s : mStages) Accumulate(*s);
+  EndCall(out, false);
+}
+
+template <typename T>
 void ConvolutionPartitionedNonuniform<T>::ProcessPair(ConvolutionPartitionedNonuniform& left,
                                                       ConvolutionPartitionedNonuniform& right, const T* inLeft,
                                                       const T* inRight, T* outLeft, T* outRight) {
+  RunPair(left, right, inLeft, inRight, outLeft, outRight, true);
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::ProcessPairHoldingFirst(ConvolutionPartitionedNonuniform& left,
+                                                                  ConvolutionPartitionedNonuniform& right,
+                                                                  const T* inLeft, const T* inRight, T* outLeft,
+                                                                  T* outRight) {
+  RunPair(left, right, inLeft, inRight, outLeft, outRight, false);
+}
+
+template <typename T>
+void ConvolutionPartitionedNonuniform<T>::RunPair(ConvolutionPartitionedNonuniform& left,
+                                                  ConvolutionPartitionedNonuniform& right, const T* inLeft,
+                                                  const T* inRight, T* outLeft, T* outRight, bool finishFirst) {
   // In step: the same stages at the same phases.
   if (left.mSpectra != right.mSpectra || left.mCalls != right.mCalls) {
-    left.Process(inLeft, outLeft);
-    right.Process(inRight, outRight);
+    if (finishFirst) {
+      left.Process(inLeft, outLeft);
+      right.Process(inRight, outRight);
+    } else {
+      left.ProcessHoldingFirst(inLeft, outLeft);
+      right.ProcessHoldingFirst(inRight, outRight);
+    }
     return;
   }
   left.StartCall(inLeft);
@@ -269,8 +299,8 @@ void ConvolutionPartitionedNonuniform<T>::ProcessPair(ConvolutionPartitionedNonu
     l.mPhase += 1;
     r.mPhase += 1;
   }
-  left.EndCall(outLeft);
-  right.EndCall(outRight);
+  left.EndCall(outLeft, finishFirst);
+  right.EndCall(outRight, finishFirst);
 }
 
 template <typename T>

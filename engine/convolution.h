@@ -77,6 +77,16 @@ class ConvolutionPartitionedUniform {
   int32_t FftLength() const { return mStage->fftLength; }
   int32_t Bins() const { return mStage->bins; }
   int32_t Partitions() const { return mStage->partitions; }
+  // [audio-thread & processing] The spectrum PushBlock made last (all zero
+  // when its samples were), its groups GroupStride() floats apart; the
+  // products of the current block so far (a spectrum on its own), and
+  // whether it has any (none: all zero).
+  const float* NewestInputSpectrum() const {
+    return mInputSpectra.data() + size_t(mInputSpectraPos) * kSplitGroupFloats;
+  }
+  size_t GroupStride() const { return mStage->GroupStride(); }
+  const float* Accumulator() const { return mAccumulator.data(); }
+  bool HasProducts() const { return mTerms > 0; }
 
  private:
   // The first group of a delay-line slot; its groups lie GroupStride() apart.
@@ -175,6 +185,13 @@ class ConvolutionPartitionedNonuniform {
   // the products then read the response spectra once for both channels.
   static void ProcessPair(ConvolutionPartitionedNonuniform& left, ConvolutionPartitionedNonuniform& right,
                           const T* inLeft, const T* inRight, T* outLeft, T* outRight);
+  // [audio-thread & processing] Process and ProcessPair, but the first
+  // stage's block is left unfinished: `out` lacks its share, whose products
+  // stay in FirstStage().Accumulator() until the next call, for a caller
+  // that finishes it itself (with more products added, or later).
+  void ProcessHoldingFirst(const T* in, T* out);
+  static void ProcessPairHoldingFirst(ConvolutionPartitionedNonuniform& left, ConvolutionPartitionedNonuniform& right,
+                                      const T* inLeft, const T* inRight, T* outLeft, T* outRight);
 
   // [audio-thread & processing or main-thread & !processing] Clears all
   // signal memory; positions, phases and partition spectra stay.
@@ -191,6 +208,10 @@ class ConvolutionPartitionedNonuniform {
   int32_t OutputRingLength() const { return mOutputRingLength; }
   int32_t StageCount() const { return mStageCount; }
   StageLayout Stage(int32_t i) const { return mStages[size_t(i)]->Layout(); }
+  // [audio-thread & processing] The convolver of the first stage (block B,
+  // at the start of the response), which transforms every input block as
+  // it arrives.
+  const ConvolutionPartitionedUniform<T>& FirstStage() const { return *mStages.front()->mConv; }
   // How long after its last non-zero input the output can still be non-zero:
   // the response plus the reach of the last stage's transform rounding.
   int64_t RingOutLength() const { return mRingOutLength; }
@@ -203,7 +224,9 @@ class ConvolutionPartitionedNonuniform {
   // finished and the output out.
   void StartCall(const T* in);
   void Accumulate(ConvolutionStage<T>& s);
-  void EndCall(T* out);
+  void EndCall(T* out, bool finishFirst = true);
+  static void RunPair(ConvolutionPartitionedNonuniform& left, ConvolutionPartitionedNonuniform& right,
+                      const T* inLeft, const T* inRight, T* outLeft, T* outRight, bool finishFirst);
   static int32_t ChunkStart(const ConvolutionStage<T>& s);
   static int32_t ChunkCount(const ConvolutionStage<T>& s);
 

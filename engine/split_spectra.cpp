@@ -211,6 +211,34 @@ void FromSplit(const float* groups, int32_t half, Complex* bins) {
   bins[0] = Complex(groups[0], 0.0f);
 }
 
+void MultiplyAddSplitToBins(const float* x, size_t xGroupStride, const float* h, const float* add, int32_t half,
+                            Complex* bins) {
+  const int32_t groups = SplitGroups(half);
+  for (int32_t q = 0; q < groups; ++q) {
+    const float* xp = x + size_t(q) * xGroupStride;
+    const float* hp = h + size_t(q) * kSplitGroupFloats;
+    const float* ap = add ? add + size_t(q) * kSplitGroupFloats : nullptr;
+    float out[2 * kSplitGroupBins];
+    for (int o = 0; o < kSplitGroupBins; o += 4) {
+      const __m128 xr = _mm_load_ps(xp + o), xi = _mm_load_ps(xp + kSplitGroupBins + o);
+      const __m128 hr = _mm_load_ps(hp + o), hi = _mm_load_ps(hp + kSplitGroupBins + o);
+      __m128 re = _mm_sub_ps(_mm_mul_ps(xr, hr), _mm_mul_ps(xi, hi));
+      __m128 im = _mm_add_ps(_mm_mul_ps(xr, hi), _mm_mul_ps(xi, hr));
+      if (ap) {
+        re = _mm_add_ps(re, _mm_load_ps(ap + o));
+        im = _mm_add_ps(im, _mm_load_ps(ap + kSplitGroupBins + o));
+      }
+      _mm_storeu_ps(out + 2 * o, _mm_unpacklo_ps(re, im));
+      _mm_storeu_ps(out + 2 * o + 4, _mm_unpackhi_ps(re, im));
+    }
+    const int32_t first = q * kSplitGroupBins;
+    std::memcpy(bins + first, out, sizeof(Complex) * size_t(std::min(kSplitGroupBins, half - first)));
+  }
+  const float dc = x[0] * h[0], nyquist = x[kSplitGroupBins] * h[kSplitGroupBins];
+  bins[half] = Complex(add ? add[kSplitGroupBins] + nyquist : nyquist, 0.0f);
+  bins[0] = Complex(add ? add[0] + dc : dc, 0.0f);
+}
+
 void MultiplyAccumulateSplitPair(float* accL, float* accR, const float* const* xL, const float* const* xR,
                                  const float* const* h, int32_t terms, size_t termGroupStride, int32_t first,
                                  int32_t count, SimdPath path) {

@@ -72,4 +72,13 @@ void MultiplyAccumulateSplitPair(float* accL, float* accR, const float* const* x
 // complex kernel left there. For the call whose groups include the first.
 void FixPackedFirstBin(float* acc, const float* const* x, const float* const* h, int32_t terms);
 
+// The product of two spectra of `half` bins, plus a third if `add` is not
+// null, as the half + 1 interleaved bins an inverse transform reads:
+// bins[k] = add[k] + x[k] · h[k], the real bins 0 and N/2 by real products.
+// x's groups lie `xGroupStride` floats apart (a slot of a convolver's delay
+// line), h's and add's 16 (spectra on their own). One pass instead of
+// clearing, accumulating into and converting a spectrum.
+void MultiplyAddSplitToBins(const float* x, size_t xGroupStride, const float* h, const float* add, int32_t half,
+                            Complex* bins);
+
 }  // namespace olvenna

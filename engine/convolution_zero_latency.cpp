@@ -1,0 +1,429 @@
+#include "engine/convolution_zero_latency.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/denormal_guard.h"
+#include "engine/direct_convolution.h"
+#include "engine/ring_buffer.h"
+
+namespace olvenna {
+
+// ---------------------------------------------------------------- response
+
+ZeroLatencyResponse::Layout ZeroLatencyResponse::ChooseLayout(int32_t hostBlock) {
+  Layout c;
+  c.tailBlock = std::max(hostBlock, kMinTailBlock);
+  // For calls that do not bring whole blocks. Measured per second of a 4 s
+  // stereo response, 48 kHz, on the development machine (15 cores, shared):
+  // up to 256 taps the direct head costs no more than a near engine with
+  // fewer taps before it (T = 256 with random calls: 256 taps 2.59-2.66 ms,
+  // 128 taps and a near engine 2.68-2.79, 64 taps 2.56-2.66); beyond, 128
+  // taps and the near engine (T = 512: 2.37-2.46 ms, where 512 taps cost
+  // 2.98-3.15 and 256 taps 2.71-2.85; T = 4096: 2.38-2.67, 256 taps
+  // 2.54-2.80, 64 taps 2.75-2.85).
+  c.headLength = c.tailBlock <= 256 ? c.tailBlock : 128;
+  // Whole blocks: the block head costs the tail engine's own first-stage
+  // transform and one more product, against 64 taps and more (fixed calls of
+  // 64: 2.34-2.37 ms with it, 2.54-3.19 without; of 128: 2.11-2.15 against
+  // 2.52-2.53).
+  c.blockHead = true;
+  return c;
+}
+
+std::shared_ptr<ZeroLatencyResponse> ZeroLatencyResponse::Allocate(int32_t length, int32_t hostBlock,
+                                                                   int32_t maxFftPow, const CallBudget& budget,
+                                                                   const Layout* layout) {
+  auto r = std::make_shared<ZeroLatencyResponse>();
+  r->mLayout = layout ? *layout : ChooseLayout(hostBlock);
+  r->mLength = length;
+  r->mHostBlock = hostBlock;
+  const int32_t T = r->mLayout.tailBlock;
+  const int32_t D = std::min(r->mLayout.headLength, T);
+  r->mLayout.headLength = D;
+  r->mHeadReversed.assign(size_t(D), 0.0f);
+  if (length > T) r->mTail = ResponseSpectra::Allocate(length - T, CheapestPlan(T, length - T, maxFftPow, budget));
+  const int32_t nearEnd = std::min(T, length);
+  if (nearEnd > D) r->mNear = ResponseSpectra::Allocate(nearEnd - D, CheapestPlan(D, nearEnd - D, maxFftPow, budget));
+  // The block head reads the spectrum the tail's first stage makes.
+  if (!r->mTail) r->mLayout.blockHead = false;
+  if (r->mLayout.blockHead) {
+    PartitionPlan one;
+    one.hostBlock = T;
+    one.responseLength = nearEnd;
+    one.stages = {{T, 1, 0}};
+    r->mBlockHead = ResponseSpectra::Allocate(nearEnd, one);
+  }
+  r->mNearConst = r->mNear;
+  r->mTailConst = r->mTail;
+  r->mBlockHeadConst = r->mBlockHead;
+  return r;
+}
+
+void ZeroLatencyResponse::Fill(const float* ir) {
+  const int32_t D = mLayout.headLength;
+  const int32_t taps = std::min(D, mLength);
+  for (int32_t k = 0; k < taps; ++k) mHeadReversed[size_t(D - 1 - k)] = ir[k];
+  if (mNear) mNear->Fill(ir + D);
+  if (mTail) mTail->Fill(ir + mLayout.tailBlock);
+  if (mBlockHead) mBlockHead->Fill(ir);
+}
+
+std::shared_ptr<const ZeroLatencyResponse> ZeroLatencyResponse::Make(const float* ir, int32_t length,
+                                                                     int32_t hostBlock, int32_t maxFftPow,
+                                                                     const CallBudget& budget,
+                                                                     const Layout* layout) {
+  auto r = Allocate(length, hostBlock, maxFftPow, budget, layout);
+  r->Fill(ir);
+  return r;
+}
+
+size_t ZeroLatencyResponse::Bytes() const {
+  size_t bytes = mHeadReversed.size() * sizeof(float);
+  for (const auto* s : {&mNear, &mTail, &mBlockHead})
+    if (*s) bytes += (*s)->Bytes();
+  return bytes;
+}
+
+bool ZeroLatencyResponse::SameAs(const ZeroLatencyResponse& o) const {
+  auto same = [](const std::shared_ptr<ResponseSpectra>& a, const std::shared_ptr<ResponseSpectra>& b) {
+    return (!a && !b) || (a && b && a->SameAs(*b));
+  };
+  return mLayout.tailBlock == o.mLayout.tailBlock && mLayout.headLength == o.mLayout.headLength &&
+         mLayout.blockHead == o.mLayout.blockHead && mLength == o.mLength && mHostBlock == o.mHostBlock &&
+         mHeadReversed == o.mHeadReversed && same(mNear, o.mNear) && same(mTail, o.mTail) &&
+         same(mBlockHead, o.mBlockHead);
+}
+
+// ---------------------------------------------------------------- convolver
+
+template <typename T>
+ConvolutionZeroLatency<T>::ConvolutionZeroLatency(std::shared_ptr<const ZeroLatencyResponse> response)
+    : mResponse(std::move(response)) {
+  const ZeroLatencyResponse& r = *mResponse;
+  mTailBlock = r.Cut().tailBlock;
+  mHeadLength = r.Cut().headLength;
+  const int32_t D = mHeadLength;
+  // Room for eight blocks of the head between the moves of its window.
+  mHeadWindow.assign(size_t(D - 1 + 8 * D), T(0));
+  mHeadWrite = D - 1;
+  mRingOutLength = D;
+  if (r.Near()) {
+    mNear.engine = std::make_unique<Engine>(r.Near());
+    mNear.block = D;
+    mNear.buffer.assign(size_t(D), T(0));
+    mRingOutLength = std::max(mRingOutLength, D + mNear.engine->RingOutLength());
+  }
+  if (r.Tail()) {
+    mTail.engine = std::make_unique<Engine>(r.Tail());
+    mTail.block = mTailBlock;
+    mTail.buffer.assign(size_t(mTailBlock), T(0));
+    mRingOutLength = std::max(mRingOutLength, mTailBlock + mTail.engine->RingOutLength());
+  }
+  if (r.BlockHead()) {
+    const ResponseSpectra::Stage& s = r.BlockHead()->StageAt(0);
+    mPlan.Init(s.fftLength);
+    mTail.holdsFirst = true;
+    mHeld.assign(size_t(s.groups) * kSplitGroupFloats, 0.0f);
+    if (mNear.engine) {
+      // A rebuilt near engine has heard everything that still reaches its
+      // output: its response and the reach of its stages' blocks, whose
+      // work is spread over the calls after they start.
+      int32_t largest = 0;
+      for (int32_t i = 0; i < mNear.engine->StageCount(); ++i)
+        largest = std::max(largest, mNear.engine->Stage(i).blockSize);
+      const int64_t span = mNear.engine->RingOutLength() + 2 * int64_t{largest} + D;
+      mRebuildSpan = int32_t((span + D - 1) / D * D);
+      mHistory.assign(size_t(mRebuildSpan + D), T(0));
+    }
+  }
+}
+
+template <typename T>
+ConvolutionZeroLatency<T>::ConvolutionZeroLatency(int32_t hostBlock, const AlignedVector<T>& ir, int32_t maxFftPow,
+                                                  const CallBudget& budget)
+    : ConvolutionZeroLatency(
+          ZeroLatencyResponse::Make(ir.data(), int32_t(ir.size()), hostBlock, maxFftPow, budget)) {}
+
+template <typename T>
+ConvolutionZeroLatency<T>::~ConvolutionZeroLatency() = default;
+
+template <typename T>
+void ConvolutionZeroLatency<T>::Reset() {
+  for (Level* l : {&mNear, &mTail}) {
+    if (l->engine) l->engine->Reset();
+    std::fill(l->buffer.begin(), l->buffer.end(), T(0));
+  }
+  std::fill(mHeadWindow.begin(), mHeadWindow.end(), T(0));
+  mHeadWrite = mHeadLength - 1;
+  std::fill(mHistory.begin(), mHistory.end(), T(0));
+  mHeldProducts = false;
+  mPosition = 0;
+  mSilentRun = 0;
+  mNearLive = true;
+  mAlignedRun = 0;
+}
+
+template <typename T>
+bool ConvolutionZeroLatency<T>::InStep(const ConvolutionZeroLatency& a, const ConvolutionZeroLatency& b) {
+  return a.mResponse == b.mResponse && a.mPosition == b.mPosition && a.mNearLive == b.mNearLive &&
+         a.mAlignedRun == b.mAlignedRun;
+}
+
+template <typename T>
+void ConvolutionZeroLatency<T>::Process(const T* in, T* out, int32_t frames) {
+  ConvolutionZeroLatency* ch[1] = {this};
+  Run(ch, 1, &in, &out, frames);
+}
+
+template <typename T>
+void ConvolutionZeroLatency<T>::ProcessPair(ConvolutionZeroLatency& left, ConvolutionZeroLatency& right,
+                                            const T* inLeft, const T* inRight, T* outLeft, T* outRight,
+                                            int32_t frames) {
+  if (!InStep(left, right)) {
+    left.Process(inLeft, outLeft, frames);
+    right.Process(inRight, outRight, frames);
+    return;
+  }
+  ConvolutionZeroLatency* ch[2] = {&left, &right};
+  const T* in[2] = {inLeft, inRight};
+  T* out[2] = {outLeft, outRight};
+  Run(ch, 2, in, out, frames);
+}
+
+// The call is cut into segments at the tail's block boundaries: a segment
+// that is a whole block of its grid takes the block head (once the near
+// engine has been passed over for kAlignedBeforeSkip of them); the others go
+// through the head and the near engine in pieces that end where a near
+// block ends, so that each piece completes at most one block of each engine.
+template <typename T>
+void ConvolutionZeroLatency<T>::Run(ConvolutionZeroLatency* const* ch, int count, const T* const* in,
+                                    T* const* out, int32_t frames) {
+  const DenormalGuard denormals;
+  ConvolutionZeroLatency& first = *ch[0];
+  const int32_t B = first.mTailBlock;
+  const bool blockHead = first.mResponse->Cut().blockHead;
+  const bool near = first.mNear.engine != nullptr;
+  for (int32_t done = 0; done < frames;) {
+    const int32_t fill = RingWrap(first.mPosition, B);
+    const bool whole = fill == 0 && frames - done >= B;
+    const int32_t segment = whole ? B : std::min(frames - done, B - fill);
+    if (whole && blockHead && (!near || !first.mNearLive || first.mAlignedRun >= kAlignedBeforeSkip)) {
+      const T* pin[2] = {in[0] + done, count > 1 ? in[1] + done : nullptr};
+      T* pout[2] = {out[0] + done, count > 1 ? out[1] + done : nullptr};
+      BlockHeadSegment(ch, count, pin, pout);
+      done += B;
+      continue;
+    }
+    if (fill == 0)
+      for (int c = 0; c < count; ++c) ch[c]->FinishHeld();
+    for (int c = 0; c < count; ++c)
+      ch[c]->mAlignedRun = whole ? std::min(ch[c]->mAlignedRun + 1, kAlignedBeforeSkip) : 0;
+    if (near && !first.mNearLive) RebuildNear(ch, count);
+    for (const int32_t end = done + segment; done < end;) {
+      int32_t n = end - done;
+      if (near) n = std::min(n, first.mNear.block - RingWrap(first.mPosition, first.mNear.block));
+      const T* x[2] = {};
+      T* pout[2] = {out[0] + done, count > 1 ? out[1] + done : nullptr};
+      for (int c = 0; c < count; ++c) {
+        ch[c]->Remember(in[c] + done, n);
+        x[c] = ch[c]->Head(in[c] + done, pout[c], n);
+      }
+      StepLevel(&ConvolutionZeroLatency::mNear, ch, count, x, pout, n);
+      StepLevel(&ConvolutionZeroLatency::mTail, ch, count, x, pout, n);
+      for (int c = 0; c < count; ++c) ch[c]->mPosition += n;
+      done += n;
+    }
+  }
+}
+
+// A whole block of the tail's grid: the tail's output for it (the block
+// before, convolved), the block itself convolved in place by the tail
+// engine, whose first stage has thereby transformed it for the block head.
+// `in` may be `out`.
+template <typename T>
+void ConvolutionZeroLatency<T>::BlockHeadSegment(ConvolutionZeroLatency* const* ch, int count, const T* const* in,
+                                                 T* const* out) {
+  const int32_t B = ch[0]->mTailBlock;
+  for (int c = 0; c < count; ++c) {
+    ConvolutionZeroLatency& z = *ch[c];
+    z.Remember(in[c], B);
+    z.KeepHeadWindow(in[c], B);
+    z.mNearLive = !z.mNear.engine;
+    T* buffer = z.mTail.buffer.data();
+    if (in[c] == out[c]) {
+      std::swap_ranges(out[c], out[c] + B, buffer);
+    } else {
+      std::copy(buffer, buffer + B, out[c]);
+      std::copy(in[c], in[c] + B, buffer);
+    }
+  }
+  ConvolveLevel(&ConvolutionZeroLatency::mTail, ch, count);
+  for (int c = 0; c < count; ++c) {
+    ch[c]->AddBlockHead(out[c]);
+    ch[c]->HoldFirst();
+    ch[c]->mPosition += B;
+  }
+}
+
+// Adds the level's output for these frames (the previous block's result) and
+// puts their input in its place; a completed block is convolved in place.
+// `frames` never crosses the end of the level's block.
+template <typename T>
+void ConvolutionZeroLatency<T>::StepLevel(Level ConvolutionZeroLatency::*level, ConvolutionZeroLatency* const* ch,
+                                          int count, const T* const* in, T* const* out, int32_t frames) {
+  Level& l0 = ch[0]->*level;
+  if (!l0.engine) return;
+  const int32_t fill = RingWrap(ch[0]->mPosition, l0.block);
+  for (int c = 0; c < count; ++c) {
+    T* buffer = (ch[c]->*level).buffer.data() + fill;
+    T* o = out[c];
+    const T* x = in[c];
+    for (int32_t i = 0; i < frames; ++i) {
+      o[i] += buffer[i];
+      buffer[i] = x[i];
+    }
+  }
+  if (fill + frames < l0.block) return;
+  ConvolveLevel(level, ch, count);
+  if (l0.holdsFirst)
+    for (int c = 0; c < count; ++c) ch[c]->HoldFirst();
+}
+
+template <typename T>
+void ConvolutionZeroLatency<T>::ConvolveLevel(Level ConvolutionZeroLatency::*level, ConvolutionZeroLatency* const* ch,
+                                              int count) {
+  Level& l0 = ch[0]->*level;
+  T* b0 = l0.buffer.data();
+  if (count == 2) {
+    Level& l1 = ch[1]->*level;
+    T* b1 = l1.buffer.data();
+    if (l0.holdsFirst)
+      Engine::ProcessPairHoldingFirst(*l0.engine, *l1.engine, b0, b1, b0, b1);
+    else
+      Engine::ProcessPair(*l0.engine, *l1.engine, b0, b1, b0, b1);
+  } else if (l0.holdsFirst) {
+    l0.engine->ProcessHoldingFirst(b0, b0);
+  } else {
+    l0.engine->Process(b0, b0);
+  }
+}
+
+// The near engine missed the blocks that took the block head: it restarts
+// on silence and hears again the input that still reaches its output, so
+// that its next block is what it would have been had it been fed all along.
+template <typename T>
+void ConvolutionZeroLatency<T>::RebuildNear(ConvolutionZeroLatency* const* ch, int count) {
+  ConvolutionZeroLatency& first = *ch[0];
+  const int32_t D = first.mNear.block;
+  const int32_t capacity = int32_t(first.mHistory.size());
+  const int64_t blockStart = first.mPosition - RingWrap(first.mPosition, D);
+  for (int c = 0; c < count; ++c) ch[c]->mNear.engine->Reset();
+  for (int64_t at = blockStart - first.mRebuildSpan; at < blockStart; at += D) {
+    for (int c = 0; c < count; ++c) {
+      T* buffer = ch[c]->mNear.buffer.data();
+      if (at < 0)
+        std::fill_n(buffer, D, T(0));
+      else
+        RingRead(ch[c]->mHistory.data(), capacity, RingWrap(at, capacity), buffer, D);
+    }
+    ConvolveLevel(&ConvolutionZeroLatency::mNear, ch, count);
+  }
+  // What this block already brought takes the place of the outputs that
+  // were due for it (they came from the block head).
+  const int32_t into = int32_t(first.mPosition - blockStart);
+  for (int c = 0; c < count; ++c) {
+    RingRead(ch[c]->mHistory.data(), capacity, RingWrap(blockStart, capacity), ch[c]->mNear.buffer.data(), into);
+    ch[c]->mNearLive = true;
+    ch[c]->mAlignedRun = 0;
+  }
+}
+
+template <typename T>
+void ConvolutionZeroLatency<T>::Remember(const T* in, int32_t frames) {
+  const bool zero = std::all_of(in, in + frames, [](T v) { return v == T(0); });
+  mSilentRun = zero ? mSilentRun + frames : 0;
+  if (!mHistory.empty())
+    RingWrite(mHistory.data(), int32_t(mHistory.size()), RingWrap(mPosition, int32_t(mHistory.size())), in, frames);
+}
+
+// out = the input convolved with h[0, D), from the window of the D − 1
+// samples before it. Returns where the window holds the input (`in` may be
+// `out`), until the next call.
+template <typename T>
+const T* ConvolutionZeroLatency<T>::Head(const T* in, T* out, int32_t frames) {
+  const int32_t D = mHeadLength;
+  if (mHeadWrite + frames > int32_t(mHeadWindow.size())) {
+    std::memmove(mHeadWindow.data(), mHeadWindow.data() + mHeadWrite - (D - 1), sizeof(T) * size_t(D - 1));
+    mHeadWrite = D - 1;
+  }
+  T* window = mHeadWindow.data() + mHeadWrite - (D - 1);
+  T* input = mHeadWindow.data() + mHeadWrite;
+  std::copy(in, in + frames, input);
+  mHeadWrite += frames;
+  if (mSilentRun >= int64_t{frames} + D - 1)
+    std::fill_n(out, frames, T(0));
+  else
+    ConvolveDirect(mResponse->HeadReversed().data(), D, window, out, frames);
+  return input;
+}
+
+// After a block that took the block head: the head's window needs only its
+// last D − 1 samples (frames >= D − 1).
+template <typename T>
+void ConvolutionZeroLatency<T>::KeepHeadWindow(const T* in, int32_t frames) {
+  const int32_t keep = mHeadLength - 1;
+  std::copy(in + frames - keep, in + frames, mHeadWindow.data());
+  mHeadWrite = keep;
+}
+
+// The tail engine leaves its first stage's block unfinished (below): its
+// products are kept here until the next block of the grid starts.
+template <typename T>
+void ConvolutionZeroLatency<T>::HoldFirst() {
+  const ConvolutionPartitionedUniform<T>& stage = mTail.engine->FirstStage();
+  mHeldProducts = stage.HasProducts();
+  if (mHeldProducts) std::copy(stage.Accumulator(), stage.Accumulator() + mHeld.size(), mHeld.data());
+}
+
+// A block of the grid that does not take the block head: the first stage's
+// share of the tail joins the rest of the tail's output for it.
+template <typename T>
+void ConvolutionZeroLatency<T>::FinishHeld() {
+  if (!mHeldProducts) return;
+  mHeldProducts = false;
+  const ResponseSpectra::Stage& s = mResponse->BlockHead()->StageAt(0);
+  FromSplit(mHeld.data(), s.fftLength / 2, mPlan.FreqBuffer());
+  mPlan.InverseUnscaled();
+  const float* y = mPlan.TimeBuffer() + (s.fftLength - mTailBlock);
+  T* buffer = mTail.buffer.data();
+  for (int32_t i = 0; i < mTailBlock; ++i) buffer[i] += y[i];
+}
+
+// The block head. The tail's first stage has just transformed the block
+// (the N samples that end with it), and its products of the block before
+// are held, unfinished: one inverse transform of those products plus this
+// block's with h[0, T) finishes both, and its last T samples are the
+// block's response to the first T taps and to the first stage of the tail,
+// added to `out`. (An engine on h[0, L) does the same in one stage; the
+// tail's own inverse transform of its first stage is saved, which is what
+// makes the block head cheap.)
+template <typename T>
+void ConvolutionZeroLatency<T>::AddBlockHead(T* out) {
+  const ResponseSpectra::Stage& s = mResponse->BlockHead()->StageAt(0);
+  const bool silent = mSilentRun >= s.fftLength;  // the block and the samples before it
+  if (silent && !mHeldProducts) return;
+  const ConvolutionPartitionedUniform<T>& stage = mTail.engine->FirstStage();
+  if (silent)
+    FromSplit(mHeld.data(), s.fftLength / 2, mPlan.FreqBuffer());
+  else
+    MultiplyAddSplitToBins(stage.NewestInputSpectrum(), stage.GroupStride(), s.Partition(0),
+                           mHeldProducts ? mHeld.data() : nullptr, s.fftLength / 2, mPlan.FreqBuffer());
+  mPlan.InverseUnscaled();
+  const float* y = mPlan.TimeBuffer() + (s.fftLength - mTailBlock);
+  for (int32_t i = 0; i < mTailBlock; ++i) out[i] += y[i];
+}
+
+template class ConvolutionZeroLatency<float>;
+
+}  // namespace olvenna
