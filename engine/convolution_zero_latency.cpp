@@ -137,6 +137,7 @@ ConvolutionZeroLatency<T>::ConvolutionZeroLatency(std::shared_ptr<const ZeroLate
       mHistory.assign(size_t(mRebuildSpan + D), T(0));
     }
   }
+  mRestartAfter = std::max<int64_t>(mRingOutLength, int64_t(mHistory.size()) + D);
 }
 
 template <typename T>
@@ -202,6 +203,11 @@ void ConvolutionZeroLatency<T>::Run(ConvolutionZeroLatency* const* ch, int count
   const DenormalGuard denormals;
   ConvolutionZeroLatency& first = *ch[0];
   const int32_t B = first.mTailBlock;
+  // Once everything has rung out to silence, the grid may start afresh:
+  // after a call of odd length, a host's whole blocks line up with it again.
+  if (RingWrap(first.mPosition, B) != 0 &&
+      std::all_of(ch, ch + count, [](const ConvolutionZeroLatency* z) { return z->mSilentRun >= z->mRestartAfter; }))
+    for (int c = 0; c < count; ++c) ch[c]->mPosition = 0;
   const bool blockHead = first.mResponse->Cut().blockHead;
   const bool near = first.mNear.engine != nullptr;
   for (int32_t done = 0; done < frames;) {

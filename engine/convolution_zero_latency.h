@@ -125,6 +125,8 @@ class ConvolutionZeroLatency {
 
   // [audio-thread & processing] Convolves `frames` (>= 0, any number) input
   // samples into `out`, which may be `in`. Flushes denormals while it runs.
+  // Once the input has been silent for longer than anything rings, the
+  // blocks start afresh at the next call.
   void Process(const T* in, T* out, int32_t frames);
   // [audio-thread & processing] Both channels of a stereo pair: bit for bit
   // what Process gives each, with the products on the shared spectra read
@@ -179,8 +181,9 @@ class ConvolutionZeroLatency {
   int32_t mTailBlock = 0;
   int32_t mHeadLength = 0;
   int64_t mRingOutLength = 0;
-  int64_t mPosition = 0;    // frames since construction or Reset
+  int64_t mPosition = 0;    // frames since construction, Reset or a restart on silence
   int64_t mSilentRun = 0;   // frames since the last non-zero input (at least)
+  int64_t mRestartAfter = 0;  // silent frames after which every memory is zero
 
   // Head: the last D − 1 input samples, then room for new ones.
   AlignedVector<T> mHeadWindow;

@@ -12,34 +12,6 @@ namespace {
 
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
-// Reads n samples from `pos` on, each scaled by a level that starts at
-// `level` and grows by `step` per sample (step 0: a constant level).
-void ReadRamped(const float* ring, int32_t length, int32_t pos, float level, float step, float* out,
-                int32_t n) {
-  ForEachRingRun(length, pos, n, [&](int32_t p, int64_t o, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      out[o + i] = level * ring[p + i];
-      level += step;
-    }
-  });
-}
-
-// Equal-power crossfade from the read position `from` (fading with w[i]) to
-// `to` (rising with w[n − i]); the level ramps when step is not zero. The
-// fading read goes first into `out`, the rising one is added to it.
-void ReadCrossfaded(const float* ring, int32_t length, int32_t to, int32_t from, const float* w,
-                    float level, float step, float* out, int32_t n) {
-  ForEachRingRun(length, from, n, [&](int32_t p, int64_t o, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) out[o + i] = ring[p + i] * w[o + i];
-  });
-  ForEachRingRun(length, to, n, [&](int32_t p, int64_t o, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      out[o + i] = (ring[p + i] * w[n - (o + i)] + out[o + i]) * level;
-      level += step;
-    }
-  });
-}
-
 }  // namespace
 
 DelayPanLine::DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDelayMs,
@@ -59,8 +31,10 @@ DelayPanLine::DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDe
   for (int ch = 0; ch < 2; ++ch) {
     Channel& c = mChannels[ch];
     c.ring.assign(static_cast<size_t>(mRingLength), 0.0f);
-    c.delay = delays[ch];
+    c.delay = c.pending = delays[ch];
+    c.fadeDone = n;
     c.levelDb = levels[ch];
+    c.level.Init(DbToGain(levels[ch]), n);
     c.writeIndex = 0;
   }
 
@@ -80,37 +54,71 @@ int32_t DelayPanLine::DelaySamples(int32_t delayMs) const {
   return static_cast<int32_t>(std::floor(samples));
 }
 
-void DelayPanLine::Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out) {
+void DelayPanLine::Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out,
+                           int32_t frames) {
   Channel& c = mChannels[channel];
+  RingWrite(c.ring.data(), mRingLength, c.writeIndex, in, frames);
+  c.pending = DelaySamples(delayMs);
+  if (levelDb != c.levelDb) {
+    c.level.Retarget(DbToGain(levelDb));
+    c.levelDb = levelDb;
+  }
+  Read(c, out, frames);
+  c.level.Advance(frames);
+  c.writeIndex = RingWrap(int64_t{c.writeIndex} + frames, mRingLength);
+}
+
+// The frames just written, read back at the channel's delay: steadily, or
+// crossfaded at equal power from the old read position (fading with W[k])
+// to the new one (rising with W[n − k]) over the crossfade's samples k, a
+// new crossfade starting once one has ended and another delay is asked for.
+void DelayPanLine::Read(Channel& c, float* out, int32_t frames) {
   const int32_t n = mBlockSize;
   const int32_t length = mRingLength;
-  float* ring = c.ring.data();
-  const int32_t w = c.writeIndex;
-  RingWrite(ring, length, w, in, n);
-
-  const int32_t newDelay = DelaySamples(delayMs);
-  const int32_t oldDelay = c.delay;
-  const float newLevel = DbToGain(levelDb);
-  const float oldLevel = DbToGain(c.levelDb);
-  const bool ramp = levelDb != c.levelDb;
-  const float step = (newLevel - oldLevel) / static_cast<float>(n);
-  const int32_t start = RingWrap(int64_t{w} - newDelay, length);
-
-  if (newDelay == oldDelay) {
-    ReadRamped(ring, length, start, ramp ? oldLevel : newLevel, ramp ? step : 0.0f, out, n);
-  } else {
-    const int32_t oldStart = RingWrap(int64_t{w} - oldDelay, length);
-    ReadCrossfaded(ring, length, start, oldStart, mWindow.data(), ramp ? oldLevel : newLevel, ramp ? step : 0.0f,
-                   out, n);
+  const float* ring = c.ring.data();
+  const float* w = mWindow.data();
+  const bool ramp = c.level.Remaining(frames) > 0;
+  for (int32_t done = 0; done < frames;) {
+    if (c.fadeDone >= n && c.pending != c.delay) {
+      c.fadeFrom = c.delay;
+      c.delay = c.pending;
+      c.fadeDone = 0;
+    }
+    const int64_t at = int64_t{c.writeIndex} + done;
+    if (c.fadeDone < n) {
+      const int32_t count = std::min(frames - done, n - c.fadeDone);
+      const int32_t to = RingWrap(at - c.delay, length);
+      const int32_t from = RingWrap(at - c.fadeFrom, length);
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t k = c.fadeDone + i;
+        const float older = ring[(from + i) % length] * w[k];
+        out[done + i] = (ring[(to + i) % length] * w[n - k] + older) * c.level.At(done + i);
+      }
+      c.fadeDone += count;
+      done += count;
+      continue;
+    }
+    const int32_t count = frames - done;
+    const float steady = c.level.mTo;
+    ForEachRingRun(length, RingWrap(at - c.delay, length), count, [&](int32_t p, int64_t o, int32_t m) {
+      float* dst = out + done + o;
+      if (ramp) {
+        for (int32_t i = 0; i < m; ++i) dst[i] = c.level.At(done + int32_t(o) + i) * ring[p + i];
+      } else {
+        for (int32_t i = 0; i < m; ++i) dst[i] = steady * ring[p + i];
+      }
+    });
+    done += count;
   }
-
-  c.delay = newDelay;
-  c.levelDb = levelDb;
-  c.writeIndex = RingWrap(w + n, length);
 }
 
 void DelayPanLine::Reset() {
-  for (Channel& c : mChannels) std::fill(c.ring.begin(), c.ring.end(), 0.0f);
+  for (Channel& c : mChannels) {
+    std::fill(c.ring.begin(), c.ring.end(), 0.0f);
+    c.delay = c.pending;
+    c.fadeDone = mBlockSize;
+    c.level.Init(c.level.mTo, mBlockSize);
+  }
 }
 
 }  // namespace olvenna

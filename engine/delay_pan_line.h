@@ -2,7 +2,10 @@
 // Pre-delay, Haas offset and pan level of the wet signal, one ring per
 // channel. A changed delay is crossfaded at equal power from the old read
 // position to the new one over one block, a changed level is ramped linearly
-// over one block, so that automation never clicks.
+// over one block, so that automation never clicks; either may take several
+// calls of fewer frames. A delay asked for while a crossfade runs follows
+// once it has ended (the newest one: those in between are passed over); a
+// level asked for while a ramp runs ramps on from the level reached.
 //
 // Threads (tags of framework/thread_contract.h beside each call):
 // construction allocates; everything else is real-time safe.
@@ -10,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/aligned_vector.h"
+#include "engine/output_stage.h"
 
 namespace olvenna {
 
@@ -25,21 +29,20 @@ class DelayPanLine {
   DelayPanLine(const DelayPanLine&) = delete;
   DelayPanLine& operator=(const DelayPanLine&) = delete;
 
-  // [audio-thread & processing] One block of BlockSize() samples of one
-  // channel (0 left, 1 right). Delays
-  // count by magnitude and are clamped to kMaxDelayMs. `in` and `out` may be
-  // the same buffer.
-  void Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out);
-  void ProcessLeft(int32_t delayMs, float levelDb, const float* in, float* out) {
-    Process(0, delayMs, levelDb, in, out);
+  // [audio-thread & processing] `frames` (0 to BlockSize()) samples of one
+  // channel (0 left, 1 right). Delays count by magnitude and are clamped to
+  // kMaxDelayMs. `in` and `out` may be the same buffer.
+  void Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out, int32_t frames);
+  void ProcessLeft(int32_t delayMs, float levelDb, const float* in, float* out, int32_t frames) {
+    Process(0, delayMs, levelDb, in, out, frames);
   }
-  void ProcessRight(int32_t delayMs, float levelDb, const float* in, float* out) {
-    Process(1, delayMs, levelDb, in, out);
+  void ProcessRight(int32_t delayMs, float levelDb, const float* in, float* out, int32_t frames) {
+    Process(1, delayMs, levelDb, in, out, frames);
   }
 
   // [audio-thread & processing or main-thread & !processing] Silences both
   // rings. Delays, levels and write positions stay, so the next block has no
-  // transition.
+  // transition (a crossfade or ramp under way ends at once).
   void Reset();
 
   // [audio-thread & processing or main-thread & !processing] What the line
@@ -48,7 +51,7 @@ class DelayPanLine {
   int32_t BlockSize() const { return mBlockSize; }
   int32_t MaxDelaySamples() const { return mMaxDelaySamples; }
   int32_t RingLength() const { return mRingLength; }
-  // Current delay in samples and level in dB of a channel.
+  // Current delay in samples (the one faded to) and level in dB of a channel.
   int32_t Delay(int channel) const { return mChannels[channel].delay; }
   float LevelDb(int channel) const { return mChannels[channel].levelDb; }
   const AlignedVector<float>& Ring(int channel) const { return mChannels[channel].ring; }
@@ -58,12 +61,17 @@ class DelayPanLine {
  private:
   struct Channel {
     AlignedVector<float> ring;
-    int32_t delay = 0;       // samples
+    int32_t delay = 0;       // samples: read now, or faded to
+    int32_t fadeFrom = 0;    // while a crossfade runs: the delay it leaves
+    int32_t fadeDone = 0;    // samples of the crossfade gone by; the block size when none runs
+    int32_t pending = 0;     // the delay asked for last
     float levelDb = 0.0f;
-    int32_t writeIndex = 0;  // a multiple of the block size
+    LinearRamp level;        // linear gain
+    int32_t writeIndex = 0;
   };
 
   int32_t DelaySamples(int32_t delayMs) const;
+  void Read(Channel& c, float* out, int32_t frames);
 
   int32_t mSampleRate = 0;
   int32_t mMaxDelayMs = kMaxDelayMs;

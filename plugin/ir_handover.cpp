@@ -197,21 +197,21 @@ void IrHandover::RetireToGraveyard() {
   mGraveyardFull.store(true, std::memory_order_release);
 }
 
-void IrHandover::Convolve(const float* const in[2], float* const out[2]) {
-  const size_t n = size_t(mBlockSize);
+void IrHandover::Convolve(const float* const in[2], float* const out[2], int32_t frames) {
+  const size_t n = size_t(frames);
   Engine* left = mFront.engines[0].get();
   Engine* right = mFront.engines[1].get();
   if (left && right) {
-    Engine::ProcessPair(*left, *right, in[0], in[1], out[0], out[1]);
+    Engine::ProcessPair(*left, *right, in[0], in[1], out[0], out[1], frames);
   } else {
     for (int ch = 0; ch < 2; ++ch) {
       if (Engine* e = mFront.engines[size_t(ch)].get())
-        e->Process(in[ch], out[ch]);
+        e->Process(in[ch], out[ch], frames);
       else
         std::copy(in[ch], in[ch] + n, out[ch]);
     }
   }
-  mRetiring.AddTo(out);
+  mRetiring.AddTo(out, frames);
 }
 
 // ---- offline rendering ---------------------------------------------------------

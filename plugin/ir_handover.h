@@ -133,13 +133,13 @@ class IrHandover {
   // from the newest response and the worker is free. `frames` is the
   // callback's length, for the retry back-off.
   void Poll(const IrJobInputs& want, int frames);
-  // Convolves one block of each channel with the pair in front and adds what
-  // the retiring pair still rings. `in` and `out` hold blockSize samples; a
-  // null engine copies its input.
-  void Convolve(const float* const in[2], float* const out[2]);
-  // A block the caller skipped because input and every memory are silent:
+  // Convolves `frames` (at most blockSize) samples of each channel with the
+  // pair in front, with no latency, and adds what the retiring pair still
+  // rings; a null engine copies its input.
+  void Convolve(const float* const in[2], float* const out[2], int32_t frames);
+  // Frames the caller skipped because input and every memory are silent:
   // the retiring pair (silent too) moves on as if it had run.
-  void AdvanceSilent() { mRetiring.AdvanceSilent(); }
+  void AdvanceSilent(int32_t frames) { mRetiring.AdvanceSilent(frames); }
   // [audio-thread & processing, blocks, allocates] Offline rendering, where
   // the host waits for every block and results must not depend on the
   // worker's timing: swaps in a finished result (or lets its fade run) and,

@@ -34,12 +34,6 @@ int HostBlock(int block) { return block == 0 ? kDefaultBlockSize : block; }
 }  // namespace
 
 Olvenna::AudioBuffers::AudioBuffers(int blockSize) {
-  for (ChannelRing& r : ring) {
-    r.capacity = 2 * blockSize;
-    r.blockLen = blockSize;
-    r.inRing.assign(size_t(r.capacity), 0.0f);
-    r.outRing.assign(size_t(r.capacity), 0.0f);
-  }
   for (auto* v : {&in[0], &in[1], &conv[0], &conv[1], &wetL, &wetR}) v->assign(size_t(blockSize), 0.0f);
 }
 
@@ -64,8 +58,6 @@ Olvenna::Olvenna()
   // preset) would only be thrown away when a project's rate differs or its
   // state arrives. Set-up and activation compute it, as any stale response.
   mHandover->Prepare(mSampleRate, mBlockSize);
-  // The audio path hands its output over one internal block late.
-  SetLatency(mBlockSize);
 }
 
 Olvenna::~Olvenna() {
@@ -102,11 +94,13 @@ void Olvenna::ReadAllMirrors() {
   for (int i = 0; i < kParamCount; ++i) HandleParamChange(i, GetParam(i)->Value());
 }
 
+// A changed setting ramps over one block (the host's largest), however
+// many frames its calls bring.
 void Olvenna::InitOutputStates() {
-  mMidSideState.Init(mMidSide);
-  mPhaseState.Init(mLrPhase * 0.5f);
-  mGainState = std::pow(10.0f, mGainDb / 20.0f);
-  mMixState = mMix;
+  mMidSideState.Init(mMidSide, mBlockSize);
+  mPhaseState.Init(mLrPhase * 0.5f, mBlockSize);
+  mGainState.Init(std::pow(10.0f, mGainDb / 20.0f), mBlockSize);
+  mMixState.Init(mMix, mBlockSize);
 }
 
 IrJobInputs Olvenna::CaptureIrInputs(int sampleRate, int blockSize) const {
@@ -128,8 +122,8 @@ void Olvenna::ComputeIR(const IrJobInputs& inputs, EnginePair& pair) {
   IrDisplayFeed::JobSink display(mDisplayFeed, inputs);
   EngineList engines;
   try {
-    RunIrJob(mIrGenerator, inputs, engines, &display, nullptr, nullptr, mLastSpectra.lock());
-    mLastSpectra = engines[0] ? engines[0]->Spectra() : nullptr;
+    RunIrJob(mIrGenerator, inputs, engines, &display, nullptr, nullptr, mLastResponse.lock());
+    mLastResponse = engines[0] ? engines[0]->Response() : nullptr;
   } catch (...) {
     // The generator's caches may be half updated: it starts afresh next time.
     // The display keeps "Computing": the same inputs are tried again.
@@ -180,11 +174,6 @@ void Olvenna::HandleReset() {
     mDelayPan = std::move(delayPan);
     mSampleRate = rate;
     mBlockSize = block;
-    SetLatency(mBlockSize);
-  }
-  for (ChannelRing& r : mBuffers->ring) {
-    std::fill(r.inRing.begin(), r.inRing.end(), 0.0f);
-    std::fill(r.outRing.begin(), r.outRing.end(), 0.0f);
   }
   InitOutputStates();
   mDelayPan->Reset();
@@ -228,7 +217,9 @@ bool Olvenna::IrDirty() const {
 int Olvenna::ActiveIrLength() const { return mHandover->FrontIrLength(); }
 
 // Hosts ask from their main thread while audio runs: everything read here
-// is atomic.
+// is atomic. The block is the one the output lagged behind while the
+// callback had a block of latency; the tail hosts are told stays what it was
+// (a bounce or freeze ends where it did), a block past the last sound.
 std::int64_t Olvenna::GetTailSamples() const {
   const int rate = HostRate(GetSampleRate());
   const int block = HostBlock(GetBlockSize());

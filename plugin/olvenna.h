@@ -1,8 +1,8 @@
 #pragma once
 // The plug-in: one object per inserted instance. It mirrors the parameters
-// into typed members, runs the audio path (re-blocking, convolution, output
-// stage) and hands newly computed impulse responses from the worker thread to
-// the audio thread without ever stopping the audio.
+// into typed members, runs the audio path (convolution, output stage) with no
+// latency at any frame count, and hands newly computed impulse responses from
+// the worker thread to the audio thread without ever stopping the audio.
 //
 // Threads (tags: framework/thread_contract.h): the host's main thread
 // constructs and destroys the object, restores state and sets it up; the
@@ -77,10 +77,8 @@ class Olvenna : public IPlugBase {
   int InternalSampleRate() const { return mSampleRate; }
 
   // [any-thread] The response in use, the longest pre-delay plus Haas
-  // offset, and the block the output lags behind.
+  // offset, and one block.
   std::int64_t GetTailSamples() const override;
-  // [any-thread] The output lags the input by one internal block.
-  int LatencyForBlockSize(int blockSize) const override { return blockSize == 0 ? kDefaultBlockSize : blockSize; }
 
  protected:
   // [main-thread & !processing, blocks, allocates] Computes the response
@@ -96,22 +94,12 @@ class Olvenna : public IPlugBase {
   void ProcessAudio(double** inputs, double** outputs, int nFrames) override;
 
  private:
-  // Input and output ring of one channel: host audio in, blocks out, one
-  // internal block behind.
-  struct ChannelRing {
-    AlignedVector<float> inRing;
-    AlignedVector<float> outRing;
-    int32_t hostPos = 0;
-    int32_t blockPos = 0;
-    int32_t blockLen = 0;
-    int32_t capacity = 0;
-  };
-  // Everything sized by the block: built whole, then swapped in.
+  // Everything sized by the block (the host's largest): built whole, then
+  // swapped in.
   struct AudioBuffers {
-    std::array<ChannelRing, 2> ring;
-    std::array<AlignedVector<float>, 2> in;    // one block of input; also the dry signal
+    std::array<AlignedVector<float>, 2> in;    // the call's input; also the dry signal
     std::array<AlignedVector<float>, 2> conv;  // its convolution
-    AlignedVector<float> wetL, wetR;           // after the delay line; then the final block
+    AlignedVector<float> wetL, wetR;           // after the delay line; then the output
     explicit AudioBuffers(int blockSize);
   };
   void InitParams();
@@ -130,19 +118,12 @@ class Olvenna : public IPlugBase {
   void PollIrWorker(int nFrames);
   std::unique_ptr<DelayPanLine> MakeDelayPanStage(int sampleRate, int blockSize) const;
 
-  // At most one block's worth of host frames.
+  // At most one block's worth of host frames, in and out in the same call.
   void ProcessSlice(double** inputs, double** outputs, int nFrames);
-  // Collects the channel's input; returns whether a whole block is there
-  // (then it is in mBuffers->in[ch]).
-  bool TakeBlock(int ch, double* const* inputs, int nFrames);
-  void RunBlock();
-  void RunOutputStage();
-  void EmitBlock(int ch, bool blockDone, double* output, int nFrames);
+  void RunOutputStage(int nFrames);
   // Silence: once the input has been zero for longer than anything can
-  // still ring, blocks are only counted, not computed.
+  // still ring, frames are only counted, not computed.
   bool UpdateSilence(double** inputs, int nFrames);
-  void SkipSlice(int nFrames);
-  bool OutputRingsSilent() const;
 
   // Declared first, destroyed last: once every block of this instance is
   // freed, the pages kept for the next computations go back to the system.
@@ -151,10 +132,10 @@ class Olvenna : public IPlugBase {
   } mReleasePagesLast;
   std::unique_ptr<AudioBuffers> mBuffers;
   GeneratorSlot mIrGenerator;  // the job's, on whichever thread runs it
-  // The spectra of the last computed response, while a pair holds them:
-  // the next computation shares them when it makes the same response.
-  // Touched only where the generator is.
-  std::weak_ptr<const ResponseSpectra> mLastSpectra;
+  // The last computed response, while a pair holds it: the next
+  // computation shares it when it makes the same response. Touched only
+  // where the generator is.
+  std::weak_ptr<const ZeroLatencyResponse> mLastResponse;
   // The set-up: the audio path's, and a copy for the other threads.
   int32_t mSampleRate = 0;
   int32_t mBlockSize = 0;
@@ -177,11 +158,11 @@ class Olvenna : public IPlugBase {
   std::unique_ptr<DelayPanLine> mDelayPan;
   MidSideWidth mMidSideState;
   PhaseOffsetFilter mPhaseState;
-  float mGainState = 1.0f;
-  float mMixState = 1.0f;
+  LinearRamp mGainState;
+  LinearRamp mMixState;
 
   int64_t mSilentFrames = 0;  // consecutive zero input frames
-  bool mSkipping = false;     // silent: blocks are counted, not computed
+  bool mSkipping = false;     // silent: frames are counted, not computed
 
   IrDisplayFeed mDisplayFeed;
 

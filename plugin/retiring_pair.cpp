@@ -8,8 +8,7 @@
 namespace olvenna {
 
 RetiringPair::RetiringPair(int blockSize)
-    : mBlockSize(blockSize),
-      mSilence(size_t(blockSize), 0.0f),
+    : mSilence(size_t(blockSize), 0.0f),
       mOut(2 * size_t(blockSize), 0.0f),
       mGain(size_t(blockSize), 0.0f) {}
 
@@ -45,9 +44,9 @@ void RetiringPair::StartFade(int32_t samples) {
   mFadePos = 0;
 }
 
-void RetiringPair::AddTo(float* const out[2]) {
+void RetiringPair::AddTo(float* const out[2], int32_t frames) {
   if (Empty() || Done()) return;
-  const size_t n = size_t(mBlockSize);
+  const size_t n = size_t(frames);
   float* gain = mGain.data();
   for (size_t i = 0; i < n; ++i) {
     if (mFadeLength == 0) {
@@ -57,20 +56,20 @@ void RetiringPair::AddTo(float* const out[2]) {
       gain[i] = float(0.5 * (1.0 + std::cos(std::numbers::pi * x)));  // raised cosine: no click
     }
   }
-  float* rung[2] = {mOut.data(), mOut.data() + n};
+  float* rung[2] = {mOut.data(), mOut.data() + mSilence.size()};
   Engine* left = mPair.engines[0].get();
   Engine* right = mPair.engines[1].get();
   if (left && right) {
-    Engine::ProcessPair(*left, *right, mSilence.data(), mSilence.data(), rung[0], rung[1]);
+    Engine::ProcessPair(*left, *right, mSilence.data(), mSilence.data(), rung[0], rung[1], frames);
   } else {
     for (int ch = 0; ch < 2; ++ch)
-      if (Engine* e = mPair.engines[size_t(ch)].get()) e->Process(mSilence.data(), rung[ch]);
+      if (Engine* e = mPair.engines[size_t(ch)].get()) e->Process(mSilence.data(), rung[ch], frames);
   }
   for (int ch = 0; ch < 2; ++ch) {
     if (!mPair.engines[size_t(ch)]) continue;
     for (size_t i = 0; i < n; ++i) out[ch][i] += gain[i] * rung[ch][i];
   }
-  Advance();
+  Advance(frames);
 }
 
 }  // namespace olvenna

@@ -43,32 +43,31 @@ class RetiringPair {
   // Its ring-out or its fade has ended: nothing more to add.
   bool Done() const { return mRingOutLeft <= 0 || (mFadeLength > 0 && mFadePos >= mFadeLength); }
   bool Fading() const { return mFadeLength > 0; }
-  // Fades it out over `samples` (at least 1) from the next block on.
+  // Fades it out over `samples` (at least 1) from the next frame on.
   void StartFade(int32_t samples);
-  // Adds one block of what it still rings to out[0] and out[1] (the
-  // channels it has engines for) and moves on by a block.
-  void AddTo(float* const out[2]);
-  // A block the caller skipped as silent: it moves on as if it had run.
-  void AdvanceSilent() {
+  // Adds `frames` (at most a block) of what it still rings to out[0] and
+  // out[1] (the channels it has engines for) and moves on by as many.
+  void AddTo(float* const out[2], int32_t frames);
+  // Frames the caller skipped as silent: it moves on as if it had run.
+  void AdvanceSilent(int32_t frames) {
     if (Empty()) return;
-    Advance();
+    Advance(frames);
   }
 
  private:
   void ResetState();
-  void Advance() {
-    mRingOutLeft -= mBlockSize;
-    if (mFadeLength > 0) mFadePos += mBlockSize;
+  void Advance(int32_t frames) {
+    mRingOutLeft -= frames;
+    if (mFadeLength > 0) mFadePos += frames;
   }
 
   EnginePair mPair;
   int64_t mRingOutLeft = 0;  // samples the pair still rings
   int32_t mFadeLength = 0;   // samples of the fade; 0 when none runs
   int32_t mFadePos = 0;
-  int32_t mBlockSize = 0;
-  AlignedVector<float> mSilence;  // blockSize zeros: the pair's input
-  AlignedVector<float> mOut;      // one block of each channel of the pair
-  AlignedVector<float> mGain;     // one block of fade gains
+  AlignedVector<float> mSilence;  // a block of zeros (the host's largest): the pair's input
+  AlignedVector<float> mOut;      // up to a block of each channel of the pair
+  AlignedVector<float> mGain;     // up to a block of fade gains
 };
 
 }  // namespace olvenna

@@ -77,7 +77,7 @@ AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>
 }
 
 void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines, IrDisplaySink* display,
-              IrJobCapture* capture, IrJobTimes* times, const std::shared_ptr<const ResponseSpectra>& previous) {
+              IrJobCapture* capture, IrJobTimes* times, const std::shared_ptr<const ZeroLatencyResponse>& previous) {
   if (display && !display->IsComputing()) display->SetComputing(true);
   for (auto& e : engines) e.reset();
   if (times) *times = IrJobTimes{};
@@ -101,16 +101,16 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
     // Both channels convolve with the same response: one set of spectra,
     // and the one a pair in use already holds when nothing changed it.
     const CallBudget budget{double(in.sampleRate)};
-    std::shared_ptr<ResponseSpectra> spectra = ResponseSpectra::Allocate(
-        int32_t(ir.size()), CheapestPlan(in.blockSize, int32_t(ir.size()), in.maxFftPow, budget));
+    std::shared_ptr<ZeroLatencyResponse> response =
+        ZeroLatencyResponse::Allocate(int32_t(ir.size()), in.blockSize, in.maxFftPow, budget);
     // The engines need only the stages' sizes: a helper sets them up (their
     // memory, a page fault every 4 KB) while the spectra are computed here;
     // 6-8 ms of a 14 s response's 15 at 48 kHz.
     const std::unique_ptr<ForkTeam> helper = ResponseHelper(ir.size(), in.sampleRate);
     RunBoth(
-        helper.get(), [&] { for (auto& e : engines) e = std::make_unique<Engine>(spectra); },
-        [&] { spectra->Fill(ir.data()); });
-    if (previous && spectra->SameAs(*previous)) {
+        helper.get(), [&] { for (auto& e : engines) e = std::make_unique<Engine>(response); },
+        [&] { response->Fill(ir.data()); });
+    if (previous && response->SameAs(*previous)) {
       for (auto& e : engines) e.reset();
       for (auto& e : engines) e = std::make_unique<Engine>(previous);
     }

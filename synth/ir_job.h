@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "engine/aligned_vector.h"
-#include "engine/convolution.h"
+#include "engine/convolution_zero_latency.h"
 #include "engine/default_setup.h"
 #include "synth/fir_ortho.h"
 #include "synth/ir_display_sink.h"
@@ -20,7 +20,7 @@
 
 namespace olvenna {
 
-using Engine = ConvolutionPartitionedNonuniform<float>;
+using Engine = ConvolutionZeroLatency<float>;
 // The two channels' engines of one response; both null when no room is on.
 using EngineList = std::array<std::unique_ptr<Engine>, 2>;
 // The generator kept between jobs ("Fast"), or empty.
@@ -31,7 +31,7 @@ struct IrJobInputs {
   bool renderFast = true;  // keep the generator and its caches between jobs
   bool normRms = true;     // energy normalisation
   int sampleRate = kDefaultSampleRate;
-  int blockSize = kDefaultBlockSize;
+  int blockSize = kDefaultBlockSize;  // the host's largest block: the engines serve any call up to it and beyond
   std::array<OLVENNA_VOOM, kRoomCount> rooms{};
   float stretch = 1.0f;
   float linearity = 0.0f;
@@ -71,12 +71,13 @@ AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>
 // [worker-thread, allocates, locks, blocks] Runs the whole job, with helper
 // threads for long responses. `generator` is the persistent generator slot;
 // `engines` are replaced by the new response's, both null when no room is
-// enabled. `display`, `capture` and `times` may be null. `previous` (may be null):
-// the spectra of a pair still in use; when the new response's spectra are
-// the same bit for bit, the new engines share those instead of a copy.
+// enabled. `display`, `capture` and `times` may be null. `previous` (may be
+// null): the response of a pair still in use; when the new one's spectra
+// and taps are the same bit for bit, the new engines share those instead of
+// a copy.
 void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines,
               IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr,
-              const std::shared_ptr<const ResponseSpectra>& previous = nullptr);
+              const std::shared_ptr<const ZeroLatencyResponse>& previous = nullptr);
 
 // [worker-thread, allocates, locks, blocks] The final response for `in`
 // alone, as the job loads it into the engines (a fresh generator; no

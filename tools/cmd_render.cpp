@@ -57,8 +57,9 @@ int Run(const RenderOptions& o) {
 
 }  // namespace
 
+// The plug-in has no latency: output frame n is the response to input frames
+// up to n, so the file needs no shift to be time-aligned.
 Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
-  const int B = plug.InternalBlockSize();
   const long delayMs = long(plug.GetParam(kTimeDelay)->Value()) + std::labs(long(plug.GetParam(kStereoHaas)->Value()));
   // The whole tail: the response and the longest delay, whatever the block.
   const long fullTail = plug.ActiveIrLength() + (delayMs * in.rate + 999) / 1000;
@@ -71,7 +72,7 @@ Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
   std::vector<double> il(nb), ir(nb), ol(nb), orr(nb);
   double* ins[2] = {il.data(), ir.data()};
   double* outs[2] = {ol.data(), orr.data()};
-  const long total = in.frames + tail + B;  // B more to make up for the delay
+  const long total = in.frames + tail;
   Progress progress("rendering", total);
   for (long pos = 0; pos < total; pos += block) {
     const int n = int(std::min<long>(block, total - pos));
@@ -82,8 +83,6 @@ Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
     }
     plug.ProcessBlock(ins, outs, n);
     for (int i = 0; i < n; ++i) {
-      const long f = pos + i - B;
-      if (f < 0) continue;
       out.samples.push_back(float(ol[size_t(i)]));
       if (in.channels > 1) out.samples.push_back(float(orr[size_t(i)]));
     }

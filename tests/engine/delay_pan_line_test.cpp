@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "support/reference.h"
@@ -27,7 +28,7 @@ std::vector<float> RunChannel(DelayPanLine& line, int channel, const std::vector
   const size_t n = size_t(line.BlockSize());
   std::vector<float> out(x.size());
   for (size_t b = 0; b < settings.size(); ++b) {
-    line.Process(channel, settings[b].ms, settings[b].db, x.data() + b * n, out.data() + b * n);
+    line.Process(channel, settings[b].ms, settings[b].db, x.data() + b * n, out.data() + b * n, int32_t(n));
   }
   return out;
 }
@@ -65,8 +66,8 @@ TEST(DelayPanLine, UnchangedZeroSettingsPassInputExactly) {
   const std::vector<float> right = test::Noise(10 * n, 2);
   std::vector<float> outL(left.size()), outR(right.size());
   for (size_t b = 0; b < 10; ++b) {
-    line.ProcessLeft(0, 0.0f, left.data() + b * n, outL.data() + b * n);
-    line.ProcessRight(0, 0.0f, right.data() + b * n, outR.data() + b * n);
+    line.ProcessLeft(0, 0.0f, left.data() + b * n, outL.data() + b * n, n);
+    line.ProcessRight(0, 0.0f, right.data() + b * n, outR.data() + b * n, n);
   }
   EXPECT_EQ(outL, left);
   EXPECT_EQ(outR, right);
@@ -208,8 +209,8 @@ TEST(DelayPanLine, ResetSilencesTheRingsAndKeepsTheSettings) {
   const std::vector<float> x = test::Noise(20 * n, 5);
   std::vector<float> out(x.size());
   for (size_t b = 0; b < 20; ++b) {
-    line.ProcessLeft(5, -3.0f, x.data() + b * n, out.data() + b * n);
-    line.ProcessRight(3, 0.0f, x.data() + b * n, out.data() + b * n);
+    line.ProcessLeft(5, -3.0f, x.data() + b * n, out.data() + b * n, int32_t(n));
+    line.ProcessRight(3, 0.0f, x.data() + b * n, out.data() + b * n, int32_t(n));
   }
   line.Reset();
   EXPECT_EQ(line.Delay(0), 240);
@@ -218,10 +219,55 @@ TEST(DelayPanLine, ResetSilencesTheRingsAndKeepsTheSettings) {
   std::vector<float> zeros(n, 0.0f);
   std::vector<float> left(n), right(n);
   for (size_t b = 0; b < 6; ++b) {
-    line.ProcessLeft(5, -3.0f, zeros.data(), left.data());
-    line.ProcessRight(3, 0.0f, zeros.data(), right.data());
+    line.ProcessLeft(5, -3.0f, zeros.data(), left.data(), int32_t(n));
+    line.ProcessRight(3, 0.0f, zeros.data(), right.data(), int32_t(n));
     ASSERT_EQ(left, zeros) << b;
     ASSERT_EQ(right, zeros) << b;
+  }
+}
+
+// Calls of 1 to 150 frames, settings changed at the start of some: a
+// crossfade and a level ramp each take their block (R samples) across the
+// calls; a delay asked for during a crossfade follows once it has ended, a
+// level asked for during a ramp ramps on from the level reached. The model
+// runs sample by sample in double.
+TEST(DelayPanLine, ChangesTakeTheirBlockAtAnyFrameCount) {
+  const size_t R = 64, length = 6000;
+  std::mt19937 rng(9);
+  std::vector<size_t> calls;
+  for (size_t at = 0; at < length;) {
+    const size_t n = std::min<size_t>(std::uniform_int_distribution<size_t>(1, 150)(rng), length - at);
+    calls.push_back(n);
+    at += n;
+  }
+  const BlockSetting steps[] = {{10, 0.0f}, {12, -6.0f}, {0, -6.0f}, {30, 0.0f}, {31, -20.0f}, {5, -3.0f}};
+  const std::vector<float> x = test::Noise(length, 8);
+  DelayPanLine line(48000, int32_t(R), 0, 0, 0.0f, 0.0f);
+  std::vector<float> out(length);
+  std::vector<BlockSetting> asked(length);
+  BlockSetting now{0, 0.0f};
+  for (size_t at = 0, c = 0; c < calls.size(); at += calls[c], ++c) {
+    if (c % 2 == 1) now = steps[(c / 2) % 6];
+    line.Process(0, now.ms, now.db, x.data() + at, out.data() + at, int32_t(calls[c]));
+    std::fill_n(asked.begin() + long(at), calls[c], now);
+  }
+  auto gain = [](float db) { return std::pow(10.0, db / 20.0); };
+  auto in = [&](int64_t t) { return t < 0 ? 0.0 : double(x[size_t(t)]); };
+  int64_t delay = 0, from = 0;
+  size_t fade = R, ramp = R;
+  double levelFrom = 1.0, levelTo = 1.0;
+  float db = 0.0f;
+  for (size_t t = 0; t < length; ++t) {
+    const double reached = ramp >= R ? levelTo : levelFrom + double(ramp) / R * (levelTo - levelFrom);
+    if (asked[t].db != db) levelFrom = reached, levelTo = gain(asked[t].db), ramp = 0, db = asked[t].db;
+    const int64_t want = int64_t(asked[t].ms) * 48;
+    if (fade >= R && want != delay) from = delay, delay = want, fade = 0;
+    const double level = ramp >= R ? levelTo : levelFrom + double(ramp) / R * (levelTo - levelFrom);
+    const double theta = double(fade) * kPi / (2.0 * R);
+    const double v = fade >= R ? in(int64_t(t) - delay)
+                               : in(int64_t(t) - delay) * std::sin(theta) + in(int64_t(t) - from) * std::cos(theta);
+    ASSERT_NEAR(out[t], v * level, 2e-5) << t;
+    ++fade, ++ramp;
   }
 }
 

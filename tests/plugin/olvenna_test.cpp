@@ -57,7 +57,7 @@ TEST(Olvenna, ConstructionComputesNothing) {
   Olvenna plug;
   EXPECT_EQ(plug.InternalSampleRate(), kDefaultSampleRate);
   EXPECT_EQ(plug.InternalBlockSize(), kDefaultBlockSize);
-  EXPECT_EQ(plug.GetLatency(), kDefaultBlockSize);
+  EXPECT_EQ(plug.GetLatency(), 0);
   EXPECT_EQ(plug.ActiveIrLength(), 0);
   EXPECT_TRUE(plug.IrDirty());
   EXPECT_EQ(plug.IrComputationsStarted(), 0);
@@ -98,9 +98,9 @@ TEST(Olvenna, ProcessingWithoutSetUpIsSilentUntilAResponseIsThere) {
   test::ExpectImpulseGives(plug, DefaultParamValues());
 }
 
-// With no room the wet path is the dry signal: the output is the input one
-// internal block late, for any pattern of call sizes.
-TEST(Olvenna, OneBlockDelayForAnyCallPattern) {
+// With no room the wet path is the dry signal: the output is the input in
+// the same frame, for any pattern of call sizes (also beyond the block).
+TEST(Olvenna, NoDelayForAnyCallPattern) {
   const std::vector<std::vector<int>> patterns = {{64}, {1}, {3}, {0, 5, 64, 17, 0, 200, 1, 63, 130}};
   for (const auto& pattern : patterns) {
     Olvenna plug;
@@ -110,19 +110,19 @@ TEST(Olvenna, OneBlockDelayForAnyCallPattern) {
     const StereoSignal in = Noise(1000, 7);
     const StereoSignal out = RunCalls(plug, in, pattern);
     for (size_t i = 0; i < in.size(); ++i) {
-      const double wantL = i < 64 ? 0.0 : in.left[i - 64], wantR = i < 64 ? 0.0 : in.right[i - 64];
-      ASSERT_NEAR(out.left[i], wantL, 1e-6) << "pattern[0]=" << pattern[0] << " i=" << i;
-      ASSERT_NEAR(out.right[i], wantR, 1e-6) << "pattern[0]=" << pattern[0] << " i=" << i;
+      ASSERT_NEAR(out.left[i], in.left[i], 1e-6) << "pattern[0]=" << pattern[0] << " i=" << i;
+      ASSERT_NEAR(out.right[i], in.right[i], 1e-6) << "pattern[0]=" << pattern[0] << " i=" << i;
     }
   }
 }
 
-// The whole plug-in's response to a unit impulse is the synthesised IR,
-// after the latency it reports (Mix 1, no delay, default output stage).
+// The whole plug-in's response to a unit impulse is the synthesised IR from
+// the impulse's own frame on (Mix 1, no delay, default output stage).
 TEST(Olvenna, ImpulseResponseIsTheSynthesisedIr) {
   Olvenna plug;
   plug.PrepareToProcess(48000, 256);
   plug.CompletePendingIr();
+  ASSERT_EQ(plug.GetLatency(), 0);
   test::ExpectImpulseGives(plug, DefaultParamValues());
 }
 
@@ -245,7 +245,7 @@ TEST(Olvenna, ResetWithNewBlockSizeWaitsAndRecomputes) {
   plug.CompletePendingIr();
   EXPECT_EQ(plug.IrComputationsStarted(), started);
   EXPECT_EQ(plug.ActiveIrLength(), length);
-  EXPECT_EQ(plug.GetLatency(), 128);
+  EXPECT_EQ(plug.GetLatency(), 0);
 
   // The same set-up again keeps the response and computes nothing.
   plug.PrepareToProcess(48000, 128);

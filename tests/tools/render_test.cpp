@@ -67,7 +67,7 @@ TEST(Render, EqualsAnOfflineBounceOfTheSameState) {
   ASSERT_EQ(out.frames, in.frames + tail);
   std::vector<double> l(128), r(128);
   double* ins[2] = {l.data(), r.data()};
-  for (long pos = 0; pos < out.frames + 128; pos += 128) {
+  for (long pos = 0; pos < out.frames; pos += 128) {
     for (long i = 0; i < 128; ++i) {
       const long f = pos + i;
       l[size_t(i)] = f < in.frames ? in.samples[size_t(2 * f)] : 0.0;
@@ -75,8 +75,8 @@ TEST(Render, EqualsAnOfflineBounceOfTheSameState) {
     }
     bounced.ProcessBlock(ins, ins, 128);
     for (long i = 0; i < 128; ++i) {
-      const long f = pos + i - bounced.GetLatency();
-      if (f < 0 || f >= out.frames) continue;
+      const long f = pos + i;
+      if (f >= out.frames) continue;
       ASSERT_EQ(out.samples[size_t(2 * f)], float(l[size_t(i)])) << f;
       ASSERT_EQ(out.samples[size_t(2 * f + 1)], float(r[size_t(i)])) << f;
     }

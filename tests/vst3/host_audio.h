@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "support/impulse_check.h"
 #include "support/synthesised_ir.h"
@@ -22,6 +26,17 @@ using Buffers = std::vector<std::vector<double>>;
 inline std::vector<double> Defaults() {
   const ParamValues d = DefaultParamValues();
   return {d.begin(), d.end()};
+}
+
+// A factory preset's values in index order.
+inline std::vector<double> PresetValues(const char* name) {
+  const ParamValues& v = FactoryPresetAt(FindFactoryPreset(name)).mValues;
+  return {v.begin(), v.end()};
+}
+inline ParamValues ToParamValues(const std::vector<double>& values) {
+  ParamValues v{};
+  std::copy(values.begin(), values.end(), v.begin());
+  return v;
 }
 
 // Noise whose samples are floats, so 32- and 64-bit hosts feed the same.
@@ -70,6 +85,61 @@ inline void ExpectImpulseGives(HostedPlugin& plugin, const std::vector<double>& 
   if (frames == 0) frames = int(ir.size()) + latency + 2 * block;
   const Buffers out = ImpulseThrough(plugin, frames, callSize == 0 ? block : callSize, before);
   ExpectBothChannelsAreResponse(out[0], out[1], latency, ir);
+}
+
+// Inputs convolved with their responses and summed, one channel.
+struct ConvolutionTerm {
+  const std::vector<double>* input;
+  const std::vector<float>* response;
+};
+
+// Compares `out`, both channels, with the sum of the terms' inputs
+// (channel by channel) convolved with their responses directly in double:
+// no delay, every frame in [denseFrom, denseFrom + dense) and a spread of
+// the others. The tolerance is a float convolution's rounding (2e-5 of the
+// sum of |h x| over the terms) plus the transforms', which grows with the
+// norm of the response (1e-4 of it, for unit-range input).
+inline void ExpectConvolution(const std::vector<std::vector<ConvolutionTerm>>& channels, const Buffers& out,
+                              int denseFrom, int dense) {
+  for (size_t ch = 0; ch < channels.size(); ++ch) {
+    SCOPED_TRACE(testing::Message() << "channel " << ch);
+    const std::vector<double>& y = out[ch];
+    const int frames = int(y.size());
+    // Each term's non-zero input frames: the sums skip the silence.
+    std::vector<std::vector<int>> nonZero;
+    double norm = 0;
+    for (const ConvolutionTerm& t : channels[ch]) {
+      nonZero.emplace_back();
+      for (int k = 0; k < int(t.input->size()); ++k)
+        if ((*t.input)[size_t(k)] != 0.0) nonZero.back().push_back(k);
+      double hh = 0;
+      for (float h : *t.response) hh += double(h) * h;
+      norm = std::max(norm, std::sqrt(hh));
+    }
+    const int step = std::max(1, frames / 700);
+    int failures = 0;
+    for (int n = 0; n < frames && failures < 5; n += (n >= denseFrom && n < denseFrom + dense) ? 1 : step) {
+      double want = 0, magnitude = 0;
+      for (size_t t = 0; t < channels[ch].size(); ++t) {
+        const std::vector<float>& h = *channels[ch][t].response;
+        const std::vector<int>& nz = nonZero[t];
+        for (auto k = std::lower_bound(nz.begin(), nz.end(), n - int(h.size()) + 1); k != nz.end() && *k <= n; ++k) {
+          const double p = double(h[size_t(n - *k)]) * (*channels[ch][t].input)[size_t(*k)];
+          want += p;
+          magnitude += std::fabs(p);
+        }
+      }
+      if (std::fabs(y[size_t(n)] - want) > 2e-5 * magnitude + 1e-4 * norm) {
+        ADD_FAILURE() << "frame " << n << ": got " << y[size_t(n)] << ", want " << want;
+        ++failures;
+      }
+    }
+  }
+}
+
+// Both channels of `in` through one response, densely from the start.
+inline void ExpectConvolution(const Buffers& in, const Buffers& out, const std::vector<float>& response, int dense) {
+  ExpectConvolution({{{&in[0], &response}}, {{&in[1], &response}}}, out, 0, dense);
 }
 
 }  // namespace olvenna::test

@@ -45,7 +45,7 @@ TEST(Vst3HostContract, BypassSurvivesSetUp) {
     EXPECT_EQ(c.plugin->Controller()->getParamNormalized(kBypassId), 1.0);
     Buffers in = Noise(2, 2048, 3), out(2, std::vector<double>(2048));
     RunInCalls(*c.plugin, in, out, 512);
-    for (int n = 512; n < 2048; ++n) ASSERT_EQ(out[0][size_t(n)], in[0][size_t(n - 512)]) << n;
+    for (int n = 0; n < 2048; ++n) ASSERT_EQ(out[0][size_t(n)], in[0][size_t(n)]) << n;
   }
 }
 
@@ -86,7 +86,7 @@ TEST(Vst3HostContract, SetUpOutsideTheSupportedRangeIsRefused) {
     SCOPED_TRACE(testing::Message() << edge.first << " Hz, block " << edge.second);
     HostedPlugin other;
     ASSERT_EQ(other.Prepare(edge.first, edge.second), kResultOk);
-    EXPECT_EQ(int(other.Processor()->getLatencySamples()), edge.second);
+    EXPECT_EQ(other.Processor()->getLatencySamples(), 0u);
   }
 }
 

@@ -1,9 +1,10 @@
 // Buses, processing set-up and the process call: parameter changes, audio
-// in 32 and 64 bits, bypass with the reported latency, and the impulse
-// response a host measures.
+// in 32 and 64 bits, bypass, no latency, and the convolution a host
+// measures.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -79,23 +80,19 @@ TEST(Vst3Process, BusesAndArrangements) {
   EXPECT_EQ(plugin.Prepare(48000, 256, 2), kResultFalse);
 }
 
-TEST(Vst3Process, LatencyIsOneInternalBlockAndTheHostHearsOfChanges) {
+// No latency at any set-up: the output needs no compensation, so a block
+// size the user changes changes nothing the host must know of.
+TEST(Vst3Process, LatencyIsZeroAtEverySetUp) {
   HostedPlugin plugin;
   IAudioProcessor* p = plugin.Processor();
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->getLatencySamples(), 512u);  // before set-up: the default block
-  ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
-  EXPECT_EQ(p->getLatencySamples(), 256u);
-  ASSERT_EQ(plugin.Handler().mRestarts.size(), 1u);
-  EXPECT_EQ(plugin.Handler().mRestarts[0], kLatencyChanged);
-  ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
-  EXPECT_EQ(plugin.Handler().mRestarts.size(), 1u);  // unchanged: no notice
-
-  // A host that has not asked yet needs no notice.
-  HostedPlugin quiet;
-  ASSERT_EQ(quiet.Prepare(44100, 128), kResultOk);
-  EXPECT_TRUE(quiet.Handler().mRestarts.empty());
-  EXPECT_EQ(quiet.Processor()->getLatencySamples(), 128u);
+  EXPECT_EQ(p->getLatencySamples(), 0u);  // before set-up
+  for (const auto& [rate, block] : {std::pair{48000.0, 256}, std::pair{48000.0, 1024}, std::pair{44100.0, 1},
+                                    std::pair{96000.0, 4096}, std::pair{48000.0, 256}}) {
+    ASSERT_EQ(plugin.Prepare(rate, block), kResultOk);
+    EXPECT_EQ(p->getLatencySamples(), 0u) << rate << " Hz, block " << block;
+  }
+  EXPECT_TRUE(plugin.Handler().mRestarts.empty());
 }
 
 TEST(Vst3Process, TailIsResponsePlusDelaysPlusOneBlock) {
@@ -144,6 +141,106 @@ TEST(Vst3Process, OutputStageShapesEachChannel) {
   }
 }
 
+// What a host measures: output frame n holds the response to every input
+// frame up to n, for any calls the host makes. An impulse, then noise, against
+// direct convolution in double with the response synthesised for the values,
+// at 44.1, 48 and 96 kHz, in calls of the announced block, of fewer frames,
+// of varying counts (more than announced, too), and of single frames.
+TEST(Vst3Process, OutputIsTheConvolutionWithNoLatencyForAnyCalls) {
+  constexpr int kBlock = 512;
+  const std::vector<double> values = PresetValues("Medium-room");
+  struct Case {
+    double rate;
+    const char* calls;
+  };
+  const Case cases[] = {{44100, "fixed"}, {48000, "fixed"}, {96000, "fixed"}, {48000, "fewer"},
+                        {44100, "varying"}, {96000, "varying"}, {48000, "single"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.calls << " calls");
+    HostedPlugin plugin;
+    ASSERT_EQ(plugin.SetState(StateBytes(values, 0)), kResultOk);
+    ASSERT_EQ(plugin.Prepare(c.rate, kBlock), kResultOk);
+    ASSERT_EQ(plugin.Processor()->getLatencySamples(), 0u);
+    const std::vector<float> ir = SynthesisedIr(ToParamValues(values), int(c.rate), kBlock);
+    const int frames = int(ir.size()) + 20000;
+    Buffers in(2, std::vector<double>(size_t(frames), 0.0)), out = in;
+    in[0][0] = in[1][0] = 1.0;  // the impulse
+    const Buffers noise = Noise(2, 8000, 31);
+    for (int ch = 0; ch < 2; ++ch)
+      std::copy(noise[size_t(ch)].begin(), noise[size_t(ch)].end(), in[size_t(ch)].begin() + long(ir.size()) + 3000);
+    const std::string kind = c.calls;
+    std::mt19937 rng(5);
+    for (int at = 0; at < frames;) {
+      int n = kBlock;
+      if (kind == "fewer") n = 100;
+      if (kind == "varying") n = std::uniform_int_distribution<int>(0, 700)(rng);
+      if (kind == "single") n = 1;
+      n = std::min(n, frames - at);
+      ASSERT_EQ(plugin.Process(in, out, n, nullptr, at), kResultOk);
+      at += n;
+    }
+    ExpectConvolution(in, out, ir, 4096);
+    if (HasFailure()) return;
+  }
+}
+
+// After a swap the response swapped out rings out on the input it had
+// heard and the new one sounds from the call that changed it (offline, where
+// a change is computed before that call's audio), with no latency.
+TEST(Vst3Process, AfterASwapTheOldResponseRingsOutAndTheNewOneSounds) {
+  constexpr int kRate = 48000, kBlock = 256;
+  std::vector<double> before = PresetValues("Medium-room"), after = before;
+  after[kHighDecay] = 40;
+  HostedPlugin plugin;
+  ASSERT_EQ(plugin.SetState(StateBytes(before, 0)), kResultOk);
+  ASSERT_EQ(plugin.Prepare(kRate, kBlock, kSample64, kOffline), kResultOk);
+  const std::vector<float> a = SynthesisedIr(ToParamValues(before), kRate, kBlock);
+  const std::vector<float> b = SynthesisedIr(ToParamValues(after), kRate, kBlock);
+  const int swapAt = 30 * 100, frames = swapAt + int(std::max(a.size(), b.size())) + 2000;
+  Buffers in = Noise(2, frames, 41), out(2, std::vector<double>(size_t(frames)));
+  for (int ch = 0; ch < 2; ++ch) std::fill(in[size_t(ch)].begin() + swapAt + 4000, in[size_t(ch)].end(), 0.0);
+  const double decay = plugin.Controller()->plainParamToNormalized(kHighDecay, 40);
+  RunInCalls(plugin, in, out, 100, [&](int at, ParamChanges& changes) {
+    if (at == swapAt) changes.Add(kHighDecay, decay);
+  });
+  // The input before the swap through the old response, the rest through the new.
+  Buffers early = in, late = in;
+  for (int ch = 0; ch < 2; ++ch) {
+    std::fill(early[size_t(ch)].begin() + swapAt, early[size_t(ch)].end(), 0.0);
+    std::fill(late[size_t(ch)].begin(), late[size_t(ch)].begin() + swapAt, 0.0);
+  }
+  ExpectConvolution({{{&early[0], &a}, {&late[0], &b}}, {{&early[1], &a}, {&late[1], &b}}}, out, swapAt - 500, 3000);
+}
+
+// A changed setting ramps over one block (the announced largest) whatever
+// the frame counts of the calls, as one ramp across as many calls as it
+// takes: no step where a call ends (the wet gain here, with no room, so that
+// the output is the input times the gain applied).
+TEST(Vst3Process, ChangesRampOverOneBlockAtAnyFrameCount) {
+  constexpr int kRate = 48000, kBlock = 512, kFrames = 4000;
+  std::vector<double> values = Defaults();
+  for (int k = 0; k < kRoomCount; ++k) values[size_t(RoomEnableIndex(k))] = 0;
+  for (int call : {kBlock, 37, 1}) {
+    SCOPED_TRACE(testing::Message() << "calls of " << call);
+    HostedPlugin plugin;
+    ASSERT_EQ(plugin.SetState(StateBytes(values, 0)), kResultOk);
+    ASSERT_EQ(plugin.Prepare(kRate, kBlock), kResultOk);
+    Buffers in = Noise(2, kFrames, 51), out(2, std::vector<double>(kFrames));
+    const double normalised = plugin.Controller()->plainParamToNormalized(kGain, -12.0);
+    int changedAt = -1;
+    RunInCalls(plugin, in, out, call, [&](int at, ParamChanges& changes) {
+      if (changedAt < 0 && at >= 1000) changes.Add(kGain, normalised), changedAt = at;
+    });
+    const double to = std::pow(10.0, -12.0 / 20.0);
+    for (int n = 0; n < kFrames; ++n) {
+      const double t = std::clamp(double(n - changedAt) / kBlock, 0.0, 1.0);
+      const double gain = 1.0 + t * (to - 1.0);
+      ASSERT_NEAR(out[0][size_t(n)], in[0][size_t(n)] * gain, 2e-6) << n;
+      ASSERT_NEAR(out[1][size_t(n)], in[1][size_t(n)] * gain, 2e-6) << n;
+    }
+  }
+}
+
 TEST(Vst3Process, ThirtyTwoAndSixtyFourBitGiveTheSameAudio) {
   constexpr int kFrames = 6000;
   const Buffers noise = Noise(2, kFrames, 3);
@@ -170,7 +267,7 @@ TEST(Vst3Process, ThirtyTwoAndSixtyFourBitGiveTheSameAudio) {
   EXPECT_GT(energy, 1.0);  // the comparison was not between two silences
 }
 
-TEST(Vst3Process, BypassPassesTheInputDelayedByTheLatency) {
+TEST(Vst3Process, BypassPassesTheInputUndelayed) {
   constexpr int kFrames = 4000, kCall = 100;
   for (const bool mono : {false, true}) {
     SCOPED_TRACE(mono ? "mono" : "stereo");
@@ -180,7 +277,6 @@ TEST(Vst3Process, BypassPassesTheInputDelayedByTheLatency) {
       ASSERT_EQ(plugin.Processor()->setBusArrangements(&arr, 1, &arr, 1), kResultTrue);
     }
     ASSERT_EQ(plugin.Prepare(48000, 256), kResultOk);
-    const int latency = int(plugin.Processor()->getLatencySamples());
     Buffers in = Noise(mono ? 1 : 2, kFrames, 5), out(in.size(), std::vector<double>(kFrames));
     // Bypassed, then processing, then bypassed again.
     RunInCalls(plugin, in, out, kCall, [](int at, ParamChanges& changes) {
@@ -191,8 +287,7 @@ TEST(Vst3Process, BypassPassesTheInputDelayedByTheLatency) {
     for (std::size_t ch = 0; ch < in.size(); ++ch) {
       for (int n = 0; n < kFrames; ++n) {
         if (n >= 1000 && n < 2000) continue;  // the plug-in's own output
-        const double expected = n >= latency ? in[ch][std::size_t(n - latency)] : 0.0;
-        ASSERT_EQ(out[ch][std::size_t(n)], expected) << ch << " " << n;
+        ASSERT_EQ(out[ch][std::size_t(n)], in[ch][std::size_t(n)]) << ch << " " << n;
       }
     }
   }
@@ -345,13 +440,13 @@ TEST(Vst3Process, OddHostsAreServedSafely) {
   // A nonsensical set-up is refused.
   EXPECT_NE(plugin.Prepare(0.0, 64), kResultOk);
   EXPECT_NE(plugin.Prepare(44100, 0), kResultOk);
-  // More frames than announced, bypassed: still the input delayed exactly.
+  // More frames than announced, bypassed: still the input exactly.
   ASSERT_EQ(plugin.Prepare(44100, 64), kResultOk);
   ParamChanges bypass;
   bypass.Add(kBypassId, 1.0);
   ASSERT_EQ(plugin.Process(in, out, 600, &bypass), kResultOk);
   for (std::size_t ch = 0; ch < 2; ++ch)
-    for (int n = 64; n < 600; ++n) ASSERT_EQ(out[ch][std::size_t(n)], in[ch][std::size_t(n - 64)]);
+    for (int n = 0; n < 600; ++n) ASSERT_EQ(out[ch][std::size_t(n)], in[ch][std::size_t(n)]);
   // Only one channel connected on each side of a stereo layout.
   Buffers one = Noise(1, 600, 12), oneOut(1, std::vector<double>(600));
   EXPECT_EQ(plugin.Process(one, oneOut, 600), kResultOk);
