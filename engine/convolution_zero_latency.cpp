@@ -251,20 +251,28 @@ template <typename T>
 void ConvolutionZeroLatency<T>::BlockHeadSegment(ConvolutionZeroLatency* const* ch, int count, const T* const* in,
                                                  T* const* out) {
   const int32_t B = ch[0]->mTailBlock;
+  const T* source[2] = {};
+  T* buffer[2] = {};
   for (int c = 0; c < count; ++c) {
     ConvolutionZeroLatency& z = *ch[c];
     z.Remember(in[c], B);
     z.KeepHeadWindow(in[c], B);
     z.mNearLive = !z.mNear.engine;
-    T* buffer = z.mTail.buffer.data();
+    buffer[c] = z.mTail.buffer.data();
+    // The engine reads the block where it is, unless the output overwrites it.
+    source[c] = in[c];
     if (in[c] == out[c]) {
-      std::swap_ranges(out[c], out[c] + B, buffer);
+      std::swap_ranges(out[c], out[c] + B, buffer[c]);
+      source[c] = buffer[c];
     } else {
-      std::copy(buffer, buffer + B, out[c]);
-      std::copy(in[c], in[c] + B, buffer);
+      std::copy(buffer[c], buffer[c] + B, out[c]);
     }
   }
-  ConvolveLevel(&ConvolutionZeroLatency::mTail, ch, count);
+  if (count == 2)
+    Engine::ProcessPairHoldingFirst(*ch[0]->mTail.engine, *ch[1]->mTail.engine, source[0], source[1], buffer[0],
+                                    buffer[1]);
+  else
+    ch[0]->mTail.engine->ProcessHoldingFirst(source[0], buffer[0]);
   for (int c = 0; c < count; ++c) {
     ch[c]->AddBlockHead(out[c]);
     ch[c]->HoldFirst();
