@@ -12,7 +12,7 @@
 //              not do).
 // A finished result is swapped in at the next callback, before a newer
 // change is launched, so the sound follows automation with a lag of one
-// computation plus one block. At most one pair retires at a time: when a
+// computation, up to the next callback. At most one pair retires at a time: when a
 // result is ready while the previous pair still rings, that pair first
 // fades out over kShortFadeSeconds and the swap follows.
 //
