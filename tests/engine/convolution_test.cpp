@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 #include "support/alloc_counter.h"
+#include "support/convolution_check.h"
 #include "support/reference.h"
 
 using namespace olvenna;
-using test::DirectConvolutionAt;
+using test::ExpectConvolution;
 
 namespace {
 
@@ -49,35 +49,8 @@ int32_t LargestStageBlock(const Engine& e) {
   return g;
 }
 
-// Compares y against the exact convolution at every index below `dense` and
-// at a spread of indices beyond (the long cases would take minutes in full).
-// An FFT block's rounding error scales with the norms of the whole input
-// block and segment, not with the terms of one output sample; `blockScale`
-// bounds that product. Beside that block term, the worst sample of all the
-// tests here needs 9.2e-8 of Σ|h||x| (single-precision sums over the
-// partitions, 1.5 units of rounding); the bound allows three times that. At
-// the longest response (96 000 taps) it comes to 0.017, 0.016 % of the
-// output's RMS, so a tap left out (an error of |h[k]·x[n − k]|) shows.
-void ExpectConvolution(const std::vector<float>& x, const std::vector<float>& h, const std::vector<float>& y,
-                       double blockScale, size_t dense = 4096) {
-  const size_t step = y.size() > dense ? std::max<size_t>(1, (y.size() - dense) / 1500) : 1;
-  int failures = 0;
-  for (size_t n = 0; n < y.size() && failures < 5; n += (n < dense ? 1 : step)) {
-    const auto ref = DirectConvolutionAt(x, h, int64_t(n));
-    const double tol = 3e-7 * ref.magnitude + 5e-7 * blockScale;
-    if (std::fabs(double(y[n]) - ref.value) > tol) {
-      ADD_FAILURE() << "sample " << n << ": got " << y[n] << ", want " << ref.value;
-      ++failures;
-    }
-  }
-}
-
 // sqrt(Σh²)·sqrt(largest block's Σx²) for unit-range noise.
-double BlockScale(const std::vector<float>& h, const Engine& e) {
-  double hh = 0;
-  for (float v : h) hh += double(v) * v;
-  return std::sqrt(hh) * std::sqrt(2.0 * LargestStageBlock(e) / 3.0);
-}
+double BlockScale(const std::vector<float>& h, const Engine& e) { return test::BlockScale(h, LargestStageBlock(e)); }
 
 struct Case {
   int32_t B, L, cap;

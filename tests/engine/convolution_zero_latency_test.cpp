@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include "support/alloc_counter.h"
+#include "support/convolution_check.h"
 #include "support/reference.h"
 
 using namespace olvenna;
-using test::DirectConvolutionAt;
 
 namespace {
 
@@ -62,23 +61,11 @@ int32_t LargestBlock(const ZeroLatencyResponse& r) {
   return g;
 }
 
-// As in the engine's tests: every index below `dense`, a spread beyond; an
-// FFT block's rounding scales with the norms of the whole block and
-// segment, which `blockScale` bounds.
+// Against direct convolution, the FFT blocks' rounding bounded by the
+// largest block of any part of the layout.
 void ExpectConvolution(const std::vector<float>& x, const std::vector<float>& h, const std::vector<float>& y,
-                       const ZeroLatencyResponse& r, size_t dense = 4096) {
-  double hh = 0;
-  for (float v : h) hh += double(v) * v;
-  const double blockScale = std::sqrt(hh) * std::sqrt(2.0 * LargestBlock(r) / 3.0);
-  const size_t step = y.size() > dense ? std::max<size_t>(1, (y.size() - dense) / 1500) : 1;
-  int failures = 0;
-  for (size_t n = 0; n < y.size() && failures < 5; n += (n < dense ? 1 : step)) {
-    const auto ref = DirectConvolutionAt(x, h, int64_t(n));
-    if (std::fabs(double(y[n]) - ref.value) > 2e-5 * ref.magnitude + 5e-7 * blockScale) {
-      ADD_FAILURE() << "sample " << n << ": got " << y[n] << ", want " << ref.value;
-      ++failures;
-    }
-  }
+                       const ZeroLatencyResponse& r) {
+  test::ExpectConvolution(x, h, y, test::BlockScale(h, LargestBlock(r)));
 }
 
 struct Case {

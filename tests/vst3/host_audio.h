@@ -78,9 +78,7 @@ inline Buffers ImpulseThrough(HostedPlugin& plugin, int frames, int callSize,
 inline void ExpectImpulseGives(HostedPlugin& plugin, const std::vector<double>& values, int rate, int block,
                                int frames = 0, int callSize = 0,
                                const std::function<void(int, ParamChanges&)>& before = {}) {
-  ParamValues v{};
-  std::copy(values.begin(), values.end(), v.begin());
-  const std::vector<float> ir = SynthesisedIr(v, rate, block);
+  const std::vector<float> ir = SynthesisedIr(ToParamValues(values), rate, block);
   const int latency = int(plugin.Processor()->getLatencySamples());
   if (frames == 0) frames = int(ir.size()) + latency + 2 * block;
   const Buffers out = ImpulseThrough(plugin, frames, callSize == 0 ? block : callSize, before);
@@ -96,9 +94,12 @@ struct ConvolutionTerm {
 // Compares `out`, both channels, with the sum of the terms' inputs
 // (channel by channel) convolved with their responses directly in double:
 // no delay, every frame in [denseFrom, denseFrom + dense) and a spread of
-// the others. The tolerance is a float convolution's rounding (2e-5 of the
-// sum of |h x| over the terms) plus the transforms', which grows with the
-// norm of the response (1e-4 of it, for unit-range input).
+// the others. The tolerance is a float convolution's rounding on the
+// frame's own terms (3e-7 of the sum of |h x| over them, the engine's bound)
+// plus the transforms', which grows with the norm of the response: the worst
+// frame of these tests needs 4.2e-7 of that norm (unit-range input, 44.1 to
+// 96 kHz, every call pattern); the bound allows 2e-6, so a tap left out
+// shows once |h[k] x| passes it.
 inline void ExpectConvolution(const std::vector<std::vector<ConvolutionTerm>>& channels, const Buffers& out,
                               int denseFrom, int dense) {
   for (size_t ch = 0; ch < channels.size(); ++ch) {
@@ -129,7 +130,7 @@ inline void ExpectConvolution(const std::vector<std::vector<ConvolutionTerm>>& c
           magnitude += std::fabs(p);
         }
       }
-      if (std::fabs(y[size_t(n)] - want) > 2e-5 * magnitude + 1e-4 * norm) {
+      if (std::fabs(y[size_t(n)] - want) > 3e-7 * magnitude + 2e-6 * norm) {
         ADD_FAILURE() << "frame " << n << ": got " << y[size_t(n)] << ", want " << want;
         ++failures;
       }

@@ -95,6 +95,9 @@ TEST(Vst3Process, LatencyIsZeroAtEverySetUp) {
   EXPECT_TRUE(plugin.Handler().mRestarts.empty());
 }
 
+// The tail stays what hosts were told while the output lagged by a block
+// (a bounce or freeze ends where it did): the response, the delays and one
+// block past them.
 TEST(Vst3Process, TailIsResponsePlusDelaysPlusOneBlock) {
   const std::size_t irLength = SynthesisedIr(DefaultParamValues(), 48000, 256).size();
   HostedPlugin plugin;
@@ -105,11 +108,13 @@ TEST(Vst3Process, TailIsResponsePlusDelaysPlusOneBlock) {
   EXPECT_EQ(plugin.Processor()->getTailSamples(), irLength + 120 * 48 + 256);
 }
 
-TEST(Vst3Process, ImpulseGivesTheResponseAfterTheLatency) {
+// The default values' response, both channels, in host calls of 100 frames
+// (fewer than announced and not dividing it), from the impulse's frame on.
+TEST(Vst3Process, ImpulseGivesTheResponseInCallsOfAnySize) {
   constexpr int kRate = 48000, kBlock = 256;
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(kRate, kBlock), kResultOk);
-  // Host calls of 100 frames: the plug-in re-blocks them itself.
+  ASSERT_EQ(plugin.Processor()->getLatencySamples(), 0u);
   ExpectImpulseGives(plugin, Defaults(), kRate, kBlock, 0, 100);
 }
 
@@ -131,9 +136,7 @@ TEST(Vst3Process, OutputStageShapesEachChannel) {
   const int latency = int(plugin.Processor()->getLatencySamples());
   Buffers in = Noise(2, kFrames, 21), out(2, std::vector<double>(kFrames));
   RunInCalls(plugin, in, out, 100);
-  ParamValues v{};
-  std::copy(values.begin(), values.end(), v.begin());
-  const StereoReference want = OutputStageReference(v, kRate, in[0], in[1]);
+  const StereoReference want = OutputStageReference(ToParamValues(values), kRate, in[0], in[1]);
   for (int n = 0; n < kFrames; ++n) {
     const int k = n - latency;
     ASSERT_NEAR(out[0][size_t(n)], k < 0 ? 0.0 : want.left[size_t(k)], kOutputStageTolerance) << "left, frame " << n;
