@@ -25,7 +25,11 @@
 //   calling process (transport stopped, silent track suspended) still gets
 //   every change computed, and the audio thread swaps the result in at its
 //   next call, as always. Not before the first response: until the host
-//   has set up, there is no rate to compute for;
+//   has set up, there is no rate to compute for. Nor while the host renders
+//   offline (Wanted says no): a bounce computes each change in the call that
+//   follows it (ComputePendingNow), and a launch of the worker's own while
+//   the host pauses between calls (or its replacing a result that waits for
+//   its swap) would make the bounce depend on the host's timing;
 // - the processing set-up and activation (Settle), which wait for a running
 //   computation and use its result when it is the response they need, and
 //   compute synchronously otherwise.
@@ -71,7 +75,8 @@ class IrHandover {
   using Job = std::function<void(const IrJobInputs&, EnginePair&)>;
   // [worker-thread] The shaping values the parameters ask for now (sample
   // rate and block size are the hand-over's own); false when they could not
-  // be read whole this time. Must not wait.
+  // be read whole this time, or when the worker is not to launch by itself
+  // (the host renders offline). Must not wait.
   using Wanted = std::function<bool(IrJobInputs&)>;
 
   // A swap while the previous pair still rings out fades that pair over

@@ -50,9 +50,13 @@ Olvenna::Olvenna()
   mBuffers = std::make_unique<AudioBuffers>(mBlockSize);
   mDelayPan = MakeDelayPanStage(mSampleRate, mBlockSize);
   InitOutputStates();
+  // Offline, every change is computed in the call that follows it: the
+  // worker launches nothing by itself then, so a bounce never depends on
+  // when the host's thread runs.
   mHandover = std::make_unique<IrHandover>(
       [this](const IrJobInputs& inputs, EnginePair& pair) { ComputeIR(inputs, pair); },
-      [this](IrJobInputs& want) { return WantedNow(want); }, [this] { mDisplayFeed.Keep(); });
+      [this](IrJobInputs& want) { return !IsOfflineRendering() && WantedNow(want); },
+      [this] { mDisplayFeed.Keep(); });
   // Nothing is computed yet: a response is of use only once the host has
   // announced its set-up, and computing one here (0.3-0.4 s for the default
   // preset) would only be thrown away when a project's rate differs or its

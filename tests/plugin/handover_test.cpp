@@ -236,9 +236,11 @@ TEST(Handover, RestoredStateSoundsFromTheFirstBlock) {
 }
 
 // Offline, a change is computed before the next block: two bounces of the
-// same automation are identical sample for sample.
+// same automation are identical sample for sample, also when the host's
+// thread pauses after each change for longer than an idle host's launch
+// waits (a host writing its file, or one descheduled on a loaded machine).
 TEST(Handover, OfflineBouncesAreIdentical) {
-  auto bounce = [] {
+  auto bounce = [](bool pauses) {
     Olvenna plug;
     plug.SetOfflineRendering(true);
     plug.PrepareToProcess(48000, 256);
@@ -248,6 +250,8 @@ TEST(Handover, OfflineBouncesAreIdentical) {
       if (pos == 2560) plug.SetParameterValue(kHighDecay, 300);
       if (pos == 7680) plug.SetParameterValue(kTimeStretch, 0.6);
       if (pos == 7936) plug.SetParameterValue(kLowDecay, 30);  // while the previous pair still rings
+      if (pauses && (pos == 2560 || pos == 7680 || pos == 7936))
+        std::this_thread::sleep_for(2 * IrHandover::kIdleLaunchDelay);
       StereoSignal slice{{in.left.begin() + long(pos), in.left.begin() + long(pos) + 256},
                          {in.right.begin() + long(pos), in.right.begin() + long(pos) + 256}};
       const StereoSignal o = RunCalls(plug, slice, {256});
@@ -258,7 +262,7 @@ TEST(Handover, OfflineBouncesAreIdentical) {
     EXPECT_EQ(plug.IrComputationsStarted(), 0);
     return out;
   };
-  const StereoSignal first = bounce(), second = bounce();
+  const StereoSignal first = bounce(false), second = bounce(true);
   EXPECT_EQ(first.left, second.left);
   EXPECT_EQ(first.right, second.right);
 }
