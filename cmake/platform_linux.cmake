@@ -22,3 +22,6 @@ add_subdirectory(resources/img)
 
 add_subdirectory(tools)
 add_subdirectory(tools/soak)
+
+# LV2, Linux's own plug-in format (lv2/).
+add_subdirectory(${CMAKE_SOURCE_DIR}/lv2 ${CMAKE_BINARY_DIR}/lv2-build)

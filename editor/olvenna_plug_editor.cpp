@@ -6,21 +6,24 @@
 
 namespace olvenna {
 
-OlvennaPlugEditor::OlvennaPlugEditor(Olvenna& plug) : mPlug(plug), mEditor(plug) {
+OlvennaPlugEditor::OlvennaPlugEditor(Olvenna& controls, Olvenna& sound) : mSound(sound), mEditor(controls) {
   // Before the host's set-up the rate is 0: the display takes the default.
   auto display = std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect,
                                                                layout::kSpecRect, layout::DisplayText(),
-                                                               int(plug.GetSampleRate()), AlignedVector<float>{1.0f});
-  plug.SetDisplay(display.get());
+                                                               int(sound.GetSampleRate()), AlignedVector<float>{1.0f});
+  sound.SetDisplay(display.get());
   mEditor.AttachDisplay(std::move(display));
 }
 
-OlvennaPlugEditor::~OlvennaPlugEditor() { mPlug.SetDisplay(nullptr); }
+OlvennaPlugEditor::~OlvennaPlugEditor() { mSound.SetDisplay(nullptr); }
 
-std::unique_ptr<IEditor> CreateOlvennaEditor(IPlugBase& plug) {
-  auto* olvenna = dynamic_cast<Olvenna*>(&plug);
-  if (!olvenna) return nullptr;
-  return std::make_unique<OlvennaPlugEditor>(*olvenna);
+std::unique_ptr<IEditor> CreateOlvennaEditor(IPlugBase& plug) { return CreateOlvennaEditor(plug, plug); }
+
+std::unique_ptr<IEditor> CreateOlvennaEditor(IPlugBase& controls, IPlugBase& sound) {
+  auto* c = dynamic_cast<Olvenna*>(&controls);
+  auto* s = dynamic_cast<Olvenna*>(&sound);
+  if (!c || !s) return nullptr;
+  return std::make_unique<OlvennaPlugEditor>(*c, *s);
 }
 
 }  // namespace olvenna

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kFftEntries = 13;  // 0 to 12 blocks
 
-std::vector<std::string> FftEntries() {
-  std::vector<std::string> e;
-  for (int i = 0; i < kFftEntries; ++i) e.push_back(std::to_string(i) + " Blocks");
-  return e;
-}
-
 // Non-negative remainder, so that an out-of-range value still names an entry.
 int Wrap(long long i, int n) { return int(((i % n) + n) % n); }
 
@@ -44,7 +38,7 @@ void IParamPopupMenu::Draw(IGraphics& g) {
   g.DrawIText(layout::MenuText(), mMenu.Item(shown), mRECT);
 }
 
-IFFTSizePopupMenu::IFFTSizePopupMenu(const IRECT& rect) : IParamPopupMenu(rect, kMaxFftPow, FftEntries()) {}
+IFFTSizePopupMenu::IFFTSizePopupMenu(const IRECT& rect) : IParamPopupMenu(rect, kMaxFftPow, ParamMenuEntries(kMaxFftPow)) {}
 
 double IFFTSizePopupMenu::EntryValue(int i) const { return double(i) / double(kFftEntries - 1); }
 
@@ -57,9 +51,9 @@ double ITwoEntryPopupMenu::EntryValue(int i) const { return double(i); }
 int ITwoEntryPopupMenu::ShownEntry(double normalised) const { return Wrap(std::llround(normalised), 2); }
 
 INormModePopupMenu::INormModePopupMenu(const IRECT& rect)
-    : ITwoEntryPopupMenu(rect, kNormizationMode, {"None", "RMS"}) {}
+    : ITwoEntryPopupMenu(rect, kNormizationMode, ParamMenuEntries(kNormizationMode)) {}
 
 IComputeModePopupMenu::IComputeModePopupMenu(const IRECT& rect)
-    : ITwoEntryPopupMenu(rect, kRenderMode, {"Low Mem", "Fast"}) {}
+    : ITwoEntryPopupMenu(rect, kRenderMode, ParamMenuEntries(kRenderMode)) {}
 
 }  // namespace olvenna

@@ -100,4 +100,18 @@ const ParamSpec& ParamInfo(int index) { return Table().at(index); }
 
 std::span<const ParamSpec> AllParams() { return Table(); }
 
+std::vector<std::string> ParamMenuEntries(int index) {
+  switch (index) {
+    case kRenderMode: return {"Low Mem", "Fast"};
+    case kNormizationMode: return {"None", "RMS"};
+    case kMaxFftPow: {
+      std::vector<std::string> e;
+      for (int i = int(ParamInfo(kMaxFftPow).mMin); i <= int(ParamInfo(kMaxFftPow).mMax); ++i)
+        e.push_back(std::to_string(i) + " Blocks");
+      return e;
+    }
+    default: return {};
+  }
+}
+
 }  // namespace olvenna

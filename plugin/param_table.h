@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "synth/voom.h"
 
@@ -105,5 +106,10 @@ struct ParamSpec {
 const ParamSpec& ParamInfo(int index);
 // [any-thread]
 std::span<const ParamSpec> AllParams();
+// [any-thread, allocates] The entries of a parameter that is a menu ("Render
+// Mode", "Normization Mode", "Max FFT Pow"), entry i standing for the value
+// minimum + i; empty for every other parameter. The editor's menus and a
+// host's list of the values show these texts.
+std::vector<std::string> ParamMenuEntries(int index);
 
 }  // namespace olvenna

@@ -16,10 +16,12 @@ engine             engine
 synth              engine synth
 framework          engine framework
 framework/vst3     engine framework graphics pluginterfaces
+framework/lv2      engine framework graphics
 graphics           graphics
 plugin             engine synth framework plugin
 editor             engine synth framework graphics plugin editor
 vst3               engine synth framework graphics plugin editor vst3 pluginterfaces
+lv2                engine synth framework graphics plugin editor lv2
 '
 # Headers of a platform's libraries, and the folders that may use them.
 platform_headers='windows\.h|windowsx\.h|gdiplus\.h|shellapi\.h|shlwapi\.h|X11/|cairo|ft2build|fftw3\.h|dlfcn\.h|unistd\.h|spawn\.h|sys/'
@@ -46,7 +48,7 @@ rule_for() {
     case "$1" in "$folder"/*) echo "${#folder} $folder $uses" ;; esac
   done | sort -n | tail -n 1
 }
-for file in $(find engine synth framework graphics plugin editor vst3 -name '*.cpp' -o -name '*.h' | sort); do
+for file in $(find engine synth framework graphics plugin editor vst3 lv2 -name '*.cpp' -o -name '*.h' | sort); do
   rule=$(rule_for "$file")
   uses=$(echo "$rule" | cut -d' ' -f3-)
   for included in $(sed -n 's/^#include "\([a-z0-9_]*\)\/.*/\1/p' "$file" | sort -u); do

@@ -34,7 +34,7 @@
 #include <mutex>
 
 #include "framework/iplug_base.h"
-#include "framework/vst3/vst3_channel_bridge.h"
+#include "framework/channel_bridge.h"
 #include "framework/vst3/vst3_host_params.h"
 #include "framework/vst3/vst3_open_view.h"
 #include "graphics/ieditor.h"
@@ -225,7 +225,7 @@ class IPlugVST3 final : public Steinberg::Vst::IComponent,
   // setupProcessing succeeded: buffers and plug-in agree.
   bool mPrepared = false;
 
-  Vst3ChannelBridge mBridge;
+  ChannelBridge mBridge;
 
   std::mutex mHandlerMutex;  // never taken on the audio thread
   Steinberg::Vst::IComponentHandler* mHandler = nullptr;

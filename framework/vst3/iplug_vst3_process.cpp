@@ -50,7 +50,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
   {
     const IPlugLock lock(*mPlug);  // once, for the bridge and the plug-in's set-up
     try {
-      Vst3ChannelBridge bridge;
+      ChannelBridge bridge;
       bridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), setup.maxSamplesPerBlock);
       mPlug->SetOfflineRendering(setup.processMode == kOffline);
       if (!mPlug->PrepareToProcess(lock, setup.sampleRate, setup.maxSamplesPerBlock))

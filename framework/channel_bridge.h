@@ -1,6 +1,7 @@
 #pragma once
-// The host's audio as the plug-in sees it: always the plug-in's full set of
-// input and output channels of double samples, whatever the host connected.
+// The host's audio as the plug-in sees it, for every format binding: always
+// the plug-in's full set of input and output channels of double samples,
+// whatever the host connected (a mono host bus feeds the first channel).
 // 64-bit host channels are used in place; 32-bit ones are converted through
 // buffers of the bridge's own. A missing input reads as silence, a missing
 // output is written to a scratch buffer and dropped.
@@ -14,7 +15,7 @@
 
 namespace olvenna {
 
-class Vst3ChannelBridge {
+class ChannelBridge {
  public:
   // [main-thread & !processing, allocates]
   void Prepare(int nIn, int nOut, int maxFrames);

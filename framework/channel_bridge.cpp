@@ -1,4 +1,4 @@
-#include "framework/vst3/vst3_channel_bridge.h"
+#include "framework/channel_bridge.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -13,7 +13,7 @@ Sample* HostChannel(Sample* const* channels, int count, int c) {
 
 }  // namespace
 
-void Vst3ChannelBridge::Prepare(int nIn, int nOut, int maxFrames) {
+void ChannelBridge::Prepare(int nIn, int nOut, int maxFrames) {
   mMaxFrames = 0;
   const auto frames = static_cast<std::size_t>(std::max(maxFrames, 0));
   mInScratch.assign(static_cast<std::size_t>(std::max(nIn, 0)), std::vector<double>(frames, 0.0));
@@ -25,7 +25,7 @@ void Vst3ChannelBridge::Prepare(int nIn, int nOut, int maxFrames) {
 }
 
 template <typename Sample>
-void Vst3ChannelBridge::Gather(Sample* const* in, int nHostIn, Sample* const* out, int nHostOut, int offset,
+void ChannelBridge::Gather(Sample* const* in, int nHostIn, Sample* const* out, int nHostOut, int offset,
                                int nFrames) {
   constexpr bool kInPlace = std::is_same_v<Sample, double>;
   for (std::size_t c = 0; c < mInPtrs.size(); ++c) {
@@ -51,7 +51,7 @@ void Vst3ChannelBridge::Gather(Sample* const* in, int nHostIn, Sample* const* ou
 }
 
 template <typename Sample>
-void Vst3ChannelBridge::Scatter(Sample* const* out, int nHostOut, int offset, int nFrames) {
+void ChannelBridge::Scatter(Sample* const* out, int nHostOut, int offset, int nFrames) {
   if (!out) return;
   for (int c = 0; c < nHostOut; ++c) {
     Sample* dst = out[c];
@@ -65,9 +65,9 @@ void Vst3ChannelBridge::Scatter(Sample* const* out, int nHostOut, int offset, in
   }
 }
 
-template void Vst3ChannelBridge::Gather<float>(float* const*, int, float* const*, int, int, int);
-template void Vst3ChannelBridge::Gather<double>(double* const*, int, double* const*, int, int, int);
-template void Vst3ChannelBridge::Scatter<float>(float* const*, int, int, int);
-template void Vst3ChannelBridge::Scatter<double>(double* const*, int, int, int);
+template void ChannelBridge::Gather<float>(float* const*, int, float* const*, int, int, int);
+template void ChannelBridge::Gather<double>(double* const*, int, double* const*, int, int, int);
+template void ChannelBridge::Scatter<float>(float* const*, int, int, int);
+template void ChannelBridge::Scatter<double>(double* const*, int, int, int);
 
 }  // namespace olvenna
