@@ -80,6 +80,9 @@ void Lv2Plugin::ConnectPort(std::uint32_t port, void* data) {
 void Lv2Plugin::Activate() {
   try {
     IPlugLock lock(*mPlug);
+    // Ports the host set before activating (a project's values, a preset)
+    // are part of what the set-up computes: heard from the first block.
+    ReadControlPorts();
     // Built aside: a set-up that fails leaves the previous one working.
     ChannelBridge bridge;
     bridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), mBlock);

@@ -8,7 +8,8 @@
 //   else its maximum (bufsz:maxBlockLength), else kDefaultBlock. Any run()
 //   length is served, longer ones in slices of that block.
 // - activate is the processing set-up and activation (which may compute the
-//   response: up to seconds), deactivate the end of processing.
+//   response: up to seconds) for the values of the ports as they are then;
+//   deactivate is the end of processing.
 // - Control ports are read at every run(): a port whose value changed since
 //   the last run() is set as the host's automation is (published, applied
 //   by the plug-in at the start of its callback). The "enabled" port is the

@@ -42,3 +42,12 @@ add_dependencies(test_vst3_view olvenna_vst3_bundle)
 add_test(NAME vst3_view
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/with_xvfb.sh $<TARGET_FILE:test_vst3_view> --gtest_brief=1)
 set_tests_properties(vst3_view PROPERTIES TIMEOUT 600)
+
+# The LV2 bundle: its Turtle against the specification (lv2_validate), and
+# the plug-ins in a test host on lilv, loaded from the build's LV2 folder by
+# URI.
+pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+add_test(NAME lv2_validate COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2/validate_test.sh ${OLVENNA_LV2_BUNDLE_DIR})
+olvenna_tests(test_lv2_host lv2 olvenna_plugin PkgConfig::LILV)
+target_compile_definitions(test_lv2_host PRIVATE OLVENNA_LV2_DIR="${OLVENNA_LV2_DIR}")
+add_dependencies(test_lv2_host olvenna_lv2_bundle)
