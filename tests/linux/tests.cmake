@@ -51,3 +51,16 @@ add_test(NAME lv2_validate COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2/validate_test
 olvenna_tests(test_lv2_host lv2 olvenna_plugin PkgConfig::LILV)
 target_compile_definitions(test_lv2_host PRIVATE OLVENNA_LV2_DIR="${OLVENNA_LV2_DIR}")
 add_dependencies(test_lv2_host olvenna_lv2_bundle)
+
+# The LV2 UI in a real X server, hosted as suil-based hosts host it, against
+# `olvenna snapshot` of the same state.
+file(GLOB lv2_ui_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lv2_x11/*.cpp)
+add_executable(test_lv2_ui ${lv2_ui_test_srcs} lv2/lilv_host.cpp vst3_x11/x_test_display.cpp
+               view_support/offscreen_editor.cpp)
+target_include_directories(test_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_lv2_ui PRIVATE olvenna_editor olvenna_lv2 PkgConfig::LILV PkgConfig::XTEST PkgConfig::CAIRO
+                      ${CMAKE_DL_LIBS} GTest::gtest_main)
+target_compile_definitions(test_lv2_ui PRIVATE OLVENNA_LV2_DIR="${OLVENNA_LV2_DIR}" OLVENNA_CLI="$<TARGET_FILE:olvenna>")
+add_dependencies(test_lv2_ui olvenna_lv2_bundle olvenna)
+add_test(NAME lv2_ui COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/with_xvfb.sh $<TARGET_FILE:test_lv2_ui> --gtest_brief=1)
+set_tests_properties(lv2_ui PROPERTIES TIMEOUT 600)
