@@ -244,9 +244,10 @@ class IPlugBase {
   // and calls HandleActivate() (which may compute).
   void Activate(bool active);
   void Activate(const IPlugLock& held, bool active);
-  // [main-thread & !processing] Offline rendering (a bounce): the host waits
-  // for every block, so the plug-in may do slow work in the callback to be
-  // exact.
+  // [main-thread & !processing or audio-thread & processing] Offline
+  // rendering (a bounce): the host waits for every block, so the plug-in may
+  // do slow work in the callback to be exact. A VST3 host says so at its
+  // set-up; an LV2 host on a port, which the binding reads before each block.
   void SetOfflineRendering(bool offline) { mOffline.store(offline, std::memory_order_relaxed); }
   // [any-thread]
   bool IsOfflineRendering() const { return mOffline.load(std::memory_order_relaxed); }

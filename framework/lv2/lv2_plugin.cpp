@@ -70,6 +70,8 @@ void Lv2Plugin::ConnectPort(std::uint32_t port, void* data) {
     mEnabled = samples;
   } else if (port == mPorts.LatencyPort()) {
     mLatency = samples;
+  } else if (port == mPorts.FreewheelPort()) {
+    mFreewheel = samples;
   } else if (const int k = mPorts.ControlOfPort(port); k >= 0) {
     mControls[std::size_t(k)] = samples;
   }
@@ -91,6 +93,7 @@ void Lv2Plugin::Activate() {
     mPrepared = true;
     // A state restored since instantiation is heard from the first block.
     mPlug->Activate(true);
+    mRunSinceActivation.store(false, std::memory_order_relaxed);
   } catch (...) {
     // Out of memory: the response in use stays, the next change retries.
   }
@@ -121,6 +124,9 @@ void Lv2Plugin::ReadControlPorts() {
     if (float(mPlug->GetParam(index)->Value()) == v) continue;
     mPlug->SetParameterValue(index, double(v));  // refuses NaN, limits to the range
   }
+  // Read between blocks, on the callback's own thread: the mode of the next
+  // block.
+  if (mFreewheel) mPlug->SetOfflineRendering(*mFreewheel > 0.0f);
   if (mEnabled && *mEnabled != mLastEnabled) {
     mLastEnabled = *mEnabled;
     if (!std::isnan(mLastEnabled)) mPlug->SetBypass(!(mLastEnabled > 0.0f));
@@ -136,6 +142,7 @@ void Lv2Plugin::Run(std::uint32_t nFrames) {
   if (mLatency) *mLatency = float(mPlug->GetLatency());
   ReadControlPorts();
   if (nFrames == 0) return;
+  mRunSinceActivation.store(true, std::memory_order_relaxed);
   if (!mPrepared) {
     Silence(nFrames);
     return;
@@ -178,8 +185,16 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
   if (type != mChunkUrid) return LV2_STATE_ERR_BAD_TYPE;
   try {
     // A short chunk applies the values it holds whole and says so.
-    return mPlug->UnserializeState(static_cast<const std::uint8_t*>(data), size) ? LV2_STATE_SUCCESS
-                                                                                 : LV2_STATE_ERR_UNKNOWN;
+    const bool complete = mPlug->UnserializeState(static_cast<const std::uint8_t*>(data), size);
+    // A host that activates first and restores then (lv2file recalling a
+    // preset) hears the restored response from its first run: computed
+    // here, where the host waits, as activation would. Once audio runs, the
+    // worker computes it and the response in use keeps sounding meanwhile.
+    if (mPrepared && !mRunSinceActivation.load(std::memory_order_relaxed)) {
+      IPlugLock lock(*mPlug);
+      mPlug->Activate(true);
+    }
+    return complete ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
   } catch (const std::bad_alloc&) {
     return LV2_STATE_ERR_UNKNOWN;
   }

@@ -13,11 +13,15 @@
 // - Control ports are read at every run(): a port whose value changed since
 //   the last run() is set as the host's automation is (published, applied
 //   by the plug-in at the start of its callback). The "enabled" port is the
-//   bypass; the latency port gets the plug-in's latency in every run().
+//   bypass; the latency port gets the plug-in's latency in every run(); the
+//   "freewheel" port is the offline rendering of a bounce (a change is then
+//   computed in the run() that brings it, so that lv2file and an export
+//   sound as `olvenna render` does).
 // - State: the plug-in's stored state as one atom:Chunk under the state
 //   key. A restored state is applied whole; port values that change after
 //   it override the values they carry, ports that stay as they were do not
-//   (the newest wins, value by value, never half of one).
+//   (the newest wins, value by value, never half of one). Restored between
+//   activation and the first run(), its response is computed in restore().
 //
 // Threads, as LV2 classes them (tags: framework/thread_contract.h): the
 // instantiation class (construction, activate, deactivate, restore,
@@ -96,6 +100,7 @@ class Lv2Plugin {
   std::vector<float*> mAudioOut;
   const float* mEnabled = nullptr;
   float* mLatency = nullptr;
+  const float* mFreewheel = nullptr;
   std::vector<const float*> mControls;
   // The value each control port had at the last run(); NaN before the first.
   std::vector<float> mLastControl;
@@ -103,6 +108,9 @@ class Lv2Plugin {
 
   ChannelBridge mBridge;
   bool mPrepared = false;
+  // Audio ran since the last activation (restore then leaves the
+  // computation to the worker).
+  std::atomic<bool> mRunSinceActivation{false};
   std::atomic<bool> mDisplayClaimed{false};
 };
 

@@ -9,7 +9,7 @@ namespace olvenna {
 
 Lv2PortMap::Lv2PortMap(const IPlugBase& plug, int channels)
     : mChannels(channels), mPortOfParam(std::size_t(plug.NParams()), -1) {
-  std::set<std::string> symbols{kEnabledSymbol, kLatencySymbol};
+  std::set<std::string> symbols{kEnabledSymbol, kLatencySymbol, kFreewheelSymbol};
   for (int i = 0; i < plug.NParams(); ++i) {
     const IParam& p = *plug.GetParam(i);
     if (p.IsHidden()) continue;

@@ -29,7 +29,22 @@ constexpr std::string_view kPrefixes =
     "@prefix state:  <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix ui:     <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units:  <http://lv2plug.in/ns/extensions/units#> .\n"
-    "@prefix urid:   <http://lv2plug.in/ns/ext/urid#> .\n\n";
+    "@prefix urid:   <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix xsd:    <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+std::string Base64(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string s;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t n = std::uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
+                            (i + 2 < bytes.size() ? std::uint32_t(bytes[i + 2]) : 0);
+    s += kDigits[(n >> 18) & 63];
+    s += kDigits[(n >> 12) & 63];
+    s += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+    s += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+  }
+  return s;
+}
 
 std::string Uri(std::string_view uri) { return "<" + std::string(uri) + ">"; }
 
@@ -135,6 +150,11 @@ std::string Plugin(const Lv2ClassDescription& d, const Lv2Variant& v, const IPlu
                  " ;\n\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n"
                  "\t\tlv2:minimum 0 ;\n\t\tlv2:maximum " + std::to_string(IPlugBase::kMaxBlockSize) +
                  " ;\n\t\tlv2:portProperty lv2:integer, pprops:notOnGUI ;\n\t\tunits:unit units:frame\n");
+  list.push_back("\t\ta lv2:InputPort, lv2:ControlPort ;\n\t\tlv2:index " + std::to_string(ports.FreewheelPort()) +
+                 " ;\n\t\tlv2:symbol " + Literal(Lv2PortMap::kFreewheelSymbol) +
+                 " ;\n\t\tlv2:name \"Freewheel\" ;\n\t\tlv2:designation lv2:freeWheeling ;\n"
+                 "\t\tlv2:default 0 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n"
+                 "\t\tlv2:portProperty lv2:integer, lv2:toggled, pprops:notOnGUI, pprops:notAutomatic\n");
   const auto controls = ports.Controls();
   for (std::size_t k = 0; k < controls.size(); ++k)
     list.push_back(ControlPort(d, *plug.GetParam(controls[k].mParam), controls[k], ports.ControlPort(k)));
@@ -148,6 +168,8 @@ std::string Presets(const Lv2ClassDescription& d, IPlugBase& plug, std::string& 
   for (int i = 0; i < plug.NPresets(); ++i) {
     if (!plug.RestorePreset(i)) continue;
     const std::string_view name = plug.GetPresetName(i);
+    std::vector<std::uint8_t> chunk;
+    plug.SerializeState(chunk);
     for (const Lv2Variant& v : d.mVariants) {
       const Lv2PortMap ports(plug, v.mChannels);
       const std::string uri = Uri(Lv2PresetUri(d, v, name));
@@ -163,7 +185,11 @@ std::string Presets(const Lv2ClassDescription& d, IPlugBase& plug, std::string& 
         s += "\t\tlv2:symbol " + Literal(controls[k].mSymbol) + " ;\n\t\tpset:value " +
              TurtleNumber(plug.GetParam(controls[k].mParam)->Value()) + "\n";
       }
-      s += "\t] .\n\n";
+      // The whole state too, as hosts save it: a host that recalls the
+      // preset through lilv restores it before it runs, and hears the
+      // preset's response from the first sample.
+      s += "\t] ;\n\tstate:state [\n\t\t" + Uri(Lv2StateKeyUri(d, v)) + " \"" + Base64(chunk) +
+           "\"^^xsd:base64Binary\n\t] .\n\n";
     }
   }
   return s;
@@ -217,6 +243,11 @@ Lv2Turtle MakeLv2Turtle(const Lv2ClassDescription& d, IPlugBase& plug) {
     t.mManifest += Uri(Lv2PluginUri(d, v)) + "\n\ta lv2:Plugin ;\n\tlv2:binary " + Uri(d.mBinary) +
                    " ;\n\trdfs:seeAlso " + Uri(stem + ".ttl") + " .\n\n";
     t.mPlugins += Plugin(d, v, plug) + "\n";
+    // The key the plug-in stores its state under, in hosts' saved states
+    // and in the presets.
+    t.mPlugins += Uri(Lv2StateKeyUri(d, v)) + "\n\ta rdf:Property ;\n\trdfs:label " +
+                  Literal(std::string(v.mName) + " state") +
+                  " ;\n\trdfs:comment \"Every parameter value and the bypass, as the plug-in stores them.\" .\n\n";
   }
   if (d.mCreateEditor) {
     t.mManifest += Uri(Lv2UiUri(d)) + "\n\ta ui:X11UI ;\n\tlv2:binary " + Uri(d.mBinary) + " ;\n\trdfs:seeAlso " +

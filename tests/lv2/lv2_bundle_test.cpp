@@ -44,7 +44,12 @@ TEST(Lv2Bundle, PortsFollowTheParameterTable) {
 
     // One port per parameter a host may automate, in the table's order,
     // with its range, default and kind; the placeholders have none.
-    uint32_t index = uint32_t(2 * v.channels + 2);
+    const LilvPort* freewheel =
+        lilv_plugin_get_port_by_designation(p, LilvHost::Get().Node(LV2_CORE__InputPort),
+                                            LilvHost::Get().Node(LV2_CORE__freeWheeling));
+    ASSERT_NE(freewheel, nullptr);
+    EXPECT_EQ(lilv_port_get_index(p, freewheel), uint32_t(2 * v.channels + 2));
+    uint32_t index = uint32_t(2 * v.channels + 3);
     for (int i = 0; i < kParamCount; ++i) {
       const ParamSpec& spec = ParamInfo(i);
       if (spec.mEffect == ParamEffect::kUnused) continue;

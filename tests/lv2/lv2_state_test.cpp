@@ -55,15 +55,20 @@ ParamValues PresetValues(std::string_view name) {
   return DefaultParamValues();
 }
 
+// Recalled before activation (a host opening a project), or after it and
+// before the first run (lv2file): heard from the first sample either way.
 TEST(Lv2State, FactoryPresetsByLabelAreHeard) {
   for (const std::string& uri : {kStereoUri, kMonoUri}) {
     for (const char* name : {"Hall", "Echo", "Plate-bright"}) {
-      SCOPED_TRACE(uri + " " + name);
-      HostedLv2 plugin(uri, kRate, kFeatures);
-      ASSERT_TRUE(plugin.Ok());
-      ASSERT_TRUE(plugin.ApplyPreset(name));
-      plugin.Activate();
-      EXPECT_LT(WorstError(plugin, PresetValues(name)), 2e-5);
+      for (const bool activateFirst : {false, true}) {
+        SCOPED_TRACE(uri + " " + name + (activateFirst ? ", activated first" : ""));
+        HostedLv2 plugin(uri, kRate, kFeatures);
+        ASSERT_TRUE(plugin.Ok());
+        if (activateFirst) plugin.Activate();
+        ASSERT_TRUE(plugin.ApplyPreset(name));
+        if (!activateFirst) plugin.Activate();
+        EXPECT_LT(WorstError(plugin, PresetValues(name)), 2e-5);
+      }
     }
   }
   HostedLv2 plugin(kStereoUri, kRate, kFeatures);
