@@ -73,3 +73,7 @@ target_include_directories(olvenna_lv2_audio_tool SYSTEM PRIVATE ${LV2_INCLUDE_D
 add_test(NAME lv2file
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/lv2file_test.sh $<TARGET_FILE:olvenna>
           $<TARGET_FILE:olvenna_lv2_audio_tool> ${OLVENNA_LV2_DIR})
+add_test(NAME lv2_ardour
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/ardour_test.sh $<TARGET_FILE:olvenna>
+          $<TARGET_FILE:olvenna_lv2_audio_tool> ${OLVENNA_LV2_DIR})
+set_tests_properties(lv2_ardour PROPERTIES TIMEOUT 300)
