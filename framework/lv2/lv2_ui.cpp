@@ -63,19 +63,19 @@ bool Lv2Ui::Open(const Lv2ClassDescription& d, const LV2_Feature* const* feature
   }
   const double scale = std::clamp(host.Number(LV2_UI__scaleFactor).value_or(kMinScale), kMinScale, kMaxScale);
   mWindow = OpenLv2UiWindow(graphics, parent, std::isfinite(scale) ? scale : kMinScale);
-  if (!mWindow.mWindow) return false;
+  if (!mWindow) return false;
   if (const auto* resize = static_cast<const LV2UI_Resize*>(host.Data(LV2_UI__resize)); resize && resize->ui_resize)
-    resize->ui_resize(resize->handle, mWindow.mWindow->PixelWidth(), mWindow.mWindow->PixelHeight());
+    resize->ui_resize(resize->handle, mWindow->Window().PixelWidth(), mWindow->Window().PixelHeight());
   mFramePeriod = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / std::max(graphics.FPS(), 1)));
   graphics.Tick();  // values set before the window opened
-  mWindow.mWindow->DrawAll();
+  mWindow->Window().DrawAll();
   mLastFrame = std::chrono::steady_clock::now();
   return true;
 }
 
 Lv2Ui::~Lv2Ui() {
-  if (mEditor && mWindow.mWindow) {
+  if (mEditor && mWindow) {
     // Ends what the user left half done (a drag, an open menu), so that the
     // host sees every touch end.
     IGraphics& g = mEditor->Graphics();
@@ -83,7 +83,7 @@ Lv2Ui::~Lv2Ui() {
     g.OnMouseUp(-1, -1, IMouseMod());
     g.OnMouseOut();
   }
-  mWindow.mWindow.reset();
+  mWindow.reset();
   if (mSetUp.joinable()) mSetUp.join();
   mControls->SetEditListener(nullptr);
   mEditor.reset();  // detaches the display from the plug-in it shows
@@ -102,15 +102,15 @@ void Lv2Ui::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
 }
 
 int Lv2Ui::Idle() {
-  if (!mWindow.mWindow) return 0;
+  if (!mWindow) return 0;
   const auto now = std::chrono::steady_clock::now();
   // A frame when one is due, within a quarter period: hosts call at their
   // own rate (30 or 60 per second), which rarely divides the editor's.
   if (now - mLastFrame >= mFramePeriod * 3 / 4) {
     mLastFrame = now;
-    mWindow.mWindow->OnTimer();
+    mWindow->Window().OnTimer();  // handles the waiting events too
   } else {
-    mWindow.mWindow->ProcessEvents();
+    mWindow->ProcessEvents();
   }
   return 0;
 }

@@ -50,7 +50,7 @@ class Lv2Ui final : private IPlugEditListener {
   Lv2Ui(const Lv2Ui&) = delete;
   Lv2Ui& operator=(const Lv2Ui&) = delete;
 
-  LV2UI_Widget Widget() const { return reinterpret_cast<LV2UI_Widget>(mWindow.mWidget); }
+  LV2UI_Widget Widget() const { return reinterpret_cast<LV2UI_Widget>(mWindow->Widget()); }
   void PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
   // Handles the window's events and draws a frame when one is due.
   // Returns 0: the window stays open until the host closes it.
@@ -76,7 +76,7 @@ class Lv2Ui final : private IPlugEditListener {
   Lv2Plugin* mShown = nullptr;  // the instance whose display this UI claimed
   std::unique_ptr<IEditor> mEditor;
   std::thread mSetUp;  // sets mControls up when it computes the display's response
-  Lv2UiWindow mWindow;
+  std::unique_ptr<Lv2UiWindow> mWindow;
   std::chrono::steady_clock::duration mFramePeriod{};
   std::chrono::steady_clock::time_point mLastFrame{};
 };

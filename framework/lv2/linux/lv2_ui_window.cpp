@@ -6,13 +6,25 @@
 
 namespace olvenna {
 
-Lv2UiWindow OpenLv2UiWindow(IGraphics& graphics, std::uintptr_t parent, double scale) {
-  Lv2UiWindow result;
+namespace {
+
+class X11UiWindow final : public Lv2UiWindow {
+ public:
+  explicit X11UiWindow(std::unique_ptr<X11Window> window) : mWindow(std::move(window)) {}
+  IWindow& Window() override { return *mWindow; }
+  std::uintptr_t Widget() const override { return mWindow->WindowId(); }
+  void ProcessEvents() override { mWindow->ProcessEvents(); }
+
+ private:
+  std::unique_ptr<X11Window> mWindow;
+};
+
+}  // namespace
+
+std::unique_ptr<Lv2UiWindow> OpenLv2UiWindow(IGraphics& graphics, std::uintptr_t parent, double scale) {
   std::unique_ptr<X11Window> window = X11Window::Create(graphics, parent, scale);
-  if (!window) return result;
-  result.mWidget = window->WindowId();
-  result.mWindow = std::move(window);
-  return result;
+  if (!window) return nullptr;
+  return std::make_unique<X11UiWindow>(std::move(window));
 }
 
 }  // namespace olvenna
