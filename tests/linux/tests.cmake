@@ -77,3 +77,7 @@ add_test(NAME lv2_ardour
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/ardour_test.sh $<TARGET_FILE:olvenna>
           $<TARGET_FILE:olvenna_lv2_audio_tool> ${OLVENNA_LV2_DIR})
 set_tests_properties(lv2_ardour PROPERTIES TIMEOUT 300)
+add_test(NAME lv2_pipewire
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/pipewire_test.sh $<TARGET_FILE:olvenna>
+          $<TARGET_FILE:olvenna_lv2_audio_tool> ${OLVENNA_LV2_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(lv2_pipewire PROPERTIES TIMEOUT 120)

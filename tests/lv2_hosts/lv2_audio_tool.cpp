@@ -5,8 +5,10 @@
 //   latency URI RATE BLOCK           the latency the plug-in reports on its
 //                                    port once set up for that block (lilv,
 //                                    bundles found on LV2_PATH)
-//   onset FILE.wav                   the first frame whose left sample is
-//                                    not zero
+//   onset FILE.wav                   the first frame whose left sample
+//                                    reaches 1e-4 of the file's peak (what
+//                                    a host's resampler rings before the
+//                                    impulse stays below)
 //   check REF.wav OTHER.wav OFFSET   OTHER from frame OFFSET on against REF
 //                                    over their common length: the relative
 //                                    RMS difference, exit code 1 above 1e-5
@@ -15,6 +17,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -74,8 +77,10 @@ int Impulse(const char* path, int rate, double seconds) {
 int Onset(const char* path) {
   Audio a;
   if (!Read(path, a)) return 1;
+  float peak = 0.0f;
+  for (long n = 0; n < a.Frames(); ++n) peak = std::max(peak, std::fabs(a.samples[std::size_t(n * a.channels)]));
   for (long n = 0; n < a.Frames(); ++n)
-    if (a.samples[std::size_t(n * a.channels)] != 0.0f) {
+    if (peak > 0.0f && std::fabs(a.samples[std::size_t(n * a.channels)]) >= 1e-4f * peak) {
       std::printf("%ld\n", n);
       return 0;
     }
