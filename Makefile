@@ -153,12 +153,13 @@ test-windows: build
 	  $(WIN_BUILD)/tests/olvenna_render_host.exe && \
 	tests/vst3_win/run.sh $(BUILD)/olvenna $(WIN_BUILD)/tests/test_vst3_win_view.exe
 
-# The bundle where Linux hosts look for VST3 plug-ins.
+# The bundles where Linux hosts look for VST3 and LV2 plug-ins.
 install: build
-	@mkdir -p $(HOME)/.vst3
-	@rm -rf $(HOME)/.vst3/Olvenna.vst3
+	@mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
+	@rm -rf $(HOME)/.vst3/Olvenna.vst3 $(HOME)/.lv2/Olvenna.lv2
 	@cp -r $(BUILD)/Olvenna.vst3 $(HOME)/.vst3/
-	@echo "installed $(HOME)/.vst3/Olvenna.vst3"
+	@cp -r $(BUILD)/lv2/Olvenna.lv2 $(HOME)/.lv2/
+	@echo "installed $(HOME)/.vst3/Olvenna.vst3 and $(HOME)/.lv2/Olvenna.lv2"
 
 run: build
 	@./scripts/run-demo $(BUILD)
