@@ -64,7 +64,9 @@ test-tsan: fftw-linux
 	  --gtest_filter='ViewTest.ChangesWhileTheHostDoesNotProcess*' --gtest_brief=1
 
 # The VST3 module loaded and driven as a host does, under AddressSanitizer;
-# its editor opened, used and closed in an X server of its own (Xvfb).
+# its editor opened, used and closed in an X server of its own (Xvfb); the
+# LV2 bundle in the lilv test host and its UI opened and closed a hundred
+# times (a leak fails the run).
 # UndefinedBehaviorSanitizer joins in (its first report fails the run), over
 # the plug-in, framework, engine and synthesis tests too and the fuzz corpus
 # replayed through the fuzz targets. (The factory presets' responses, two
@@ -79,8 +81,11 @@ test-asan: fftw-linux
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address,undefined \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host test_vst3_view \
-	  test_plugin test_framework test_engine test_synth $(addprefix fuzz_replay_,$(FUZZ_TARGETS))
+	  test_plugin test_framework test_engine test_synth $(addprefix fuzz_replay_,$(FUZZ_TARGETS)) \
+	  test_lv2_host test_lv2_ui olvenna
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_vst3_host --gtest_brief=1
+	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_lv2_host --gtest_brief=1
+	@$(ASAN_ENV) $(XVFB_RUN) $(ASAN_BUILD)/tests/test_lv2_ui --gtest_brief=1
 	@$(ASAN_ENV) $(XVFB_RUN) $(ASAN_BUILD)/tests/test_vst3_view --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_framework --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_plugin --gtest_brief=1 \

@@ -65,19 +65,23 @@ add_dependencies(test_lv2_ui olvenna_lv2_bundle olvenna)
 add_test(NAME lv2_ui COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/with_xvfb.sh $<TARGET_FILE:test_lv2_ui> --gtest_brief=1)
 set_tests_properties(lv2_ui PROPERTIES TIMEOUT 600)
 
-# The bundle in real hosts, against `olvenna render` (the audio tool makes
-# the impulse, reads the latency the plug-in reports and compares).
+# The bundle in real hosts, against `olvenna render` (olvenna_render_compare
+# makes the impulse; the audio tool reads the latency the plug-in reports
+# and compares).
 add_executable(olvenna_lv2_audio_tool lv2_hosts/lv2_audio_tool.cpp)
 target_link_libraries(olvenna_lv2_audio_tool PRIVATE PkgConfig::SNDFILE PkgConfig::LILV)
 target_include_directories(olvenna_lv2_audio_tool SYSTEM PRIVATE ${LV2_INCLUDE_DIR})
 add_test(NAME lv2file
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/lv2file_test.sh $<TARGET_FILE:olvenna>
-          $<TARGET_FILE:olvenna_lv2_audio_tool> ${OLVENNA_LV2_DIR})
+          $<TARGET_FILE:olvenna_lv2_audio_tool>
+          $<TARGET_FILE:olvenna_render_compare> ${OLVENNA_LV2_DIR})
 add_test(NAME lv2_ardour
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/ardour_test.sh $<TARGET_FILE:olvenna>
-          $<TARGET_FILE:olvenna_lv2_audio_tool> ${OLVENNA_LV2_DIR})
+          $<TARGET_FILE:olvenna_lv2_audio_tool>
+          $<TARGET_FILE:olvenna_render_compare> ${OLVENNA_LV2_DIR})
 set_tests_properties(lv2_ardour PROPERTIES TIMEOUT 300)
 add_test(NAME lv2_pipewire
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/pipewire_test.sh $<TARGET_FILE:olvenna>
-          $<TARGET_FILE:olvenna_lv2_audio_tool> ${OLVENNA_LV2_DIR} ${CMAKE_SOURCE_DIR})
+          $<TARGET_FILE:olvenna_lv2_audio_tool>
+          $<TARGET_FILE:olvenna_render_compare> ${OLVENNA_LV2_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(lv2_pipewire PROPERTIES TIMEOUT 120)

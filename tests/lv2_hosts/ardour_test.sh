@@ -3,15 +3,15 @@
 # with the LV2 plug-in on a track, preset "Hall" recalled, saved, reopened
 # and exported by ardour7-export (which restores the plug-in's state); the
 # export equals `olvenna render` of the same impulse through "Hall".
-#   ardour_test.sh OLVENNA AUDIO_TOOL LV2_DIR
+#   ardour_test.sh OLVENNA AUDIO_TOOL RENDER_COMPARE LV2_DIR
 set -eu
-olvenna=$1 tool=$2
+olvenna=$1 tool=$2 impulse=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/olvenna-ardour.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # Ardour's configuration, caches and scripts in the run's own folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export LV2_PATH="$(cd "$3" && pwd):/usr/lib/lv2"
+export LV2_PATH="$(cd "$4" && pwd):/usr/lib/lv2"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/scripts"
 # The impulse comes from a Lua DSP processor ahead of the plug-in: Ardour's
 # Lua has no call that imports a file into a session.
@@ -28,7 +28,7 @@ grep -q IsSessionRange "$work/session/olvenna.ardour" || { echo "no session rang
 ardour7-export -b float -o "$work/export.wav" "$work/session" olvenna >"$work/log" 2>&1 ||
   { cat "$work/log"; exit 1; }
 
-"$tool" impulse "$work/impulse.wav" 48000 4
+"$impulse" impulse "$work/impulse.wav" 48000 4
 "$olvenna" render "$work/impulse.wav" "$work/render.wav" --preset Hall >/dev/null
 # Ardour compensates the plug-in's latency for what it plays from disk, not
 # for a generator inside the track: the export is aligned at the response's

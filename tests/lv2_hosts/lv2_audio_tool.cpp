@@ -1,7 +1,6 @@
 // olvenna_lv2_audio_tool: what the tests of the bundle in real hosts need
-// around those hosts (lv2file, Ardour, PipeWire).
-//   impulse OUT.wav RATE SECONDS     a stereo float WAV: 1 left and 0.5 right
-//                                    at the first frame, then silence
+// around those hosts (lv2file, Ardour, PipeWire), beside the impulse that
+// olvenna_render_compare writes.
 //   latency URI RATE BLOCK           the latency the plug-in reports on its
 //                                    port once set up for that block (lilv,
 //                                    bundles found on LV2_PATH)
@@ -56,22 +55,6 @@ bool Read(const char* path, Audio& a) {
   sf_readf_float(f, a.samples.data(), info.frames);
   sf_close(f);
   return true;
-}
-
-int Impulse(const char* path, int rate, double seconds) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path, SFM_WRITE, &info);
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path, sf_strerror(nullptr));
-    return 1;
-  }
-  std::vector<float> frames(std::size_t(std::lround(seconds * rate)) * 2, 0.0f);
-  frames[0] = 1.0f, frames[1] = 0.5f;
-  sf_writef_float(f, frames.data(), sf_count_t(frames.size() / 2));
-  return sf_close(f) == 0 ? 0 : 1;
 }
 
 int Onset(const char* path) {
@@ -168,12 +151,11 @@ int Latency(const char* uri, double rate, int block) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "impulse" && argc == 5) return Impulse(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
   if (command == "latency" && argc == 5) return Latency(argv[2], std::atof(argv[3]), std::atoi(argv[4]));
   if (command == "onset" && argc == 3) return Onset(argv[2]);
   if (command == "check" && argc == 5) return Check(argv[2], argv[3], std::atol(argv[4]));
   std::fprintf(stderr,
-               "usage: %s impulse OUT.wav RATE SECONDS | latency URI RATE BLOCK | onset FILE.wav | "
+               "usage: %s latency URI RATE BLOCK | onset FILE.wav | "
                "check REF.wav OTHER.wav OFFSET\n",
                argv[0]);
   return 2;

@@ -6,9 +6,9 @@
 # of the same impulse with the example's control values. With no session
 # manager, the test configures the streams' ports and links them itself,
 # as WirePlumber would. PipeWire runs in real time: about 6 s.
-#   pipewire_test.sh OLVENNA AUDIO_TOOL LV2_DIR SOURCE_DIR
+#   pipewire_test.sh OLVENNA AUDIO_TOOL RENDER_COMPARE LV2_DIR SOURCE_DIR
 set -eu
-olvenna=$1 tool=$2 src=$4
+olvenna=$1 tool=$2 impulse=$3 src=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/olvenna-pipewire.XXXXXX")
 daemon="" recorder="" player=""
@@ -18,7 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export LV2_PATH="$(cd "$3" && pwd)"
+export LV2_PATH="$(cd "$4" && pwd)"
 export XDG_RUNTIME_DIR="$work/run" PIPEWIRE_RUNTIME_DIR="$work/run" PIPEWIRE_REMOTE=olvenna-test
 mkdir -p "$work/run" "$work/config/daemon.conf.d"
 cp "$here/pipewire/daemon.conf" "$work/config/daemon.conf"
@@ -59,7 +59,7 @@ await has_port effect_output.olvenna:output_FR
 link effect_output.olvenna:output_FL olvenna_null:playback_FL
 link effect_output.olvenna:output_FR olvenna_null:playback_FR
 
-"$tool" impulse "$work/impulse.wav" 48000 4
+"$impulse" impulse "$work/impulse.wav" 48000 4
 pw-record -P '{ node.name = olvenna_rec }' --format f32 --rate 48000 --channels 2 "$work/recording.wav" &
 recorder=$!
 await sh -c "timeout 5 pw-cli ls Node | grep -q olvenna_rec"

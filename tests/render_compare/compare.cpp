@@ -1,6 +1,8 @@
 // olvenna_render_compare: the Linux half of comparing the platforms' builds.
-//   impulse OUT.wav RATE            the impulse the render host plays, as a
-//                                   stereo float WAV (1 left, 0.5 right)
+//   impulse OUT.wav RATE [SECONDS]  the impulse the render host plays, as a
+//                                   stereo float WAV (1 left, 0.5 right),
+//                                   followed by SECONDS of silence (for
+//                                   hosts that play no tail of their own)
 //   check REF.wav OTHER.f32         the relative RMS difference of the other
 //                                   build's output (interleaved stereo 32-bit
 //                                   floats) from REF over their common length;
@@ -21,7 +23,7 @@ namespace {
 constexpr double kLimit = 1e-5;
 constexpr long kLengthSlack = 65536;
 
-int Impulse(const char* path, int rate) {
+int Impulse(const char* path, int rate, double seconds) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 2;
@@ -31,8 +33,9 @@ int Impulse(const char* path, int rate) {
     std::fprintf(stderr, "compare: cannot write %s: %s\n", path, sf_strerror(nullptr));
     return 1;
   }
-  const float frame[2] = {1.0f, 0.5f};
-  sf_writef_float(f, frame, 1);
+  std::vector<float> frames(2 + 2 * std::size_t(std::lround(seconds * rate)), 0.0f);
+  frames[0] = 1.0f, frames[1] = 0.5f;
+  sf_writef_float(f, frames.data(), sf_count_t(frames.size() / 2));
   return sf_close(f) == 0 ? 0 : 1;
 }
 
@@ -77,7 +80,8 @@ int Check(const char* refPath, const char* otherPath) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "impulse" && argc == 4) return Impulse(argv[2], std::atoi(argv[3]));
+  if (mode == "impulse" && (argc == 4 || argc == 5))
+    return Impulse(argv[2], std::atoi(argv[3]), argc == 5 ? std::atof(argv[4]) : 0.0);
   if (mode == "check" && argc == 4) return Check(argv[2], argv[3]);
   if (mode == "frames" && argc == 3) {
     SF_INFO info{};
@@ -87,6 +91,6 @@ int main(int argc, char** argv) {
     std::printf("%lld\n", static_cast<long long>(info.frames));
     return 0;
   }
-  std::fprintf(stderr, "usage: olvenna_render_compare impulse OUT.wav RATE | check REF.wav OTHER.f32 | frames REF.wav\n");
+  std::fprintf(stderr, "usage: olvenna_render_compare impulse OUT.wav RATE [SECONDS] | check REF.wav OTHER.f32 | frames REF.wav\n");
   return 2;
 }
