@@ -49,6 +49,11 @@ LilvHost::LilvHost() : mWorld(lilv_world_new()) {
   lilv_world_load_all(mWorld);
 }
 
+LilvHost::~LilvHost() {
+  for (auto& [uri, node] : mNodes) lilv_node_free(node);
+  lilv_world_free(mWorld);
+}
+
 const LilvNode* LilvHost::Node(const std::string& uri) {
   auto [it, added] = mNodes.try_emplace(uri, nullptr);
   if (added) it->second = lilv_new_uri(mWorld, uri.c_str());

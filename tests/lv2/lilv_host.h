@@ -40,6 +40,7 @@ class UridMap {
 class LilvHost {
  public:
   static LilvHost& Get();
+  ~LilvHost();
   LilvWorld* World() { return mWorld; }
   UridMap& Urids() { return mUrids; }
   // Null when the world has no plug-in with this URI.

@@ -131,9 +131,9 @@ int Latency(const char* uri, double rate, int block) {
   std::vector<float> controls(n, 0.0f);
   lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, controls.data());
   std::vector<float> audio(std::size_t(block), 0.0f);
+  LilvNode* audioPort = lilv_new_uri(world, LV2_CORE__AudioPort);
   for (uint32_t i = 0; i < n; ++i) {
-    const bool isAudio = lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i),
-                                        lilv_new_uri(world, LV2_CORE__AudioPort));
+    const bool isAudio = lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i), audioPort);
     if (std::isnan(controls[i])) controls[i] = 0.0f;
     lilv_instance_connect_port(instance, i, isAudio ? audio.data() : &controls[i]);
   }
@@ -142,6 +142,7 @@ int Latency(const char* uri, double rate, int block) {
   std::printf("%d\n", int(controls[latencyPort]));
   lilv_instance_deactivate(instance);
   lilv_instance_free(instance);
+  lilv_node_free(audioPort);
   lilv_node_free(node);
   lilv_world_free(world);
   return 0;
