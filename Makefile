@@ -37,8 +37,10 @@ test: build
 # The plug-in's threads (audio, worker, main), the framework's publication
 # of values to the audio callback, the synthesis helper threads, the VST3
 # module driven from a host's threads, the impulse-response display (worker
-# updates, window redraws) and a host with the editor open that does not
-# process (the worker computes and shows), under ThreadSanitizer.
+# updates, window redraws), a host with the editor open that does not
+# process (the worker computes and shows), and the LV2 bundle in the lilv
+# test host and its UI (whose own plug-in object is set up on a thread of
+# its own when the instance is out of reach), under ThreadSanitizer.
 # (Left out: the real-time automation test, which paces itself by the clock
 # that the sanitizer's slowdown would turn into a different test, and three
 # host tests whose time goes into computations on one thread: 20 s and
@@ -49,7 +51,7 @@ test-tsan: fftw-linux
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_synth test_vst3_host test_editor \
-	  test_framework test_vst3_view
+	  test_framework test_vst3_view test_lv2_host test_lv2_ui olvenna
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_framework \
 	  --gtest_filter='IPlugBase.*:IPlugState.*:IPlugPresets.*' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
@@ -62,6 +64,8 @@ test-tsan: fftw-linux
 	  --gtest_filter='IrDisplay*' --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(XVFB_RUN) $(TSAN_BUILD)/tests/test_vst3_view \
 	  --gtest_filter='ViewTest.ChangesWhileTheHostDoesNotProcess*' --gtest_brief=1
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_lv2_host --gtest_brief=1
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(XVFB_RUN) $(TSAN_BUILD)/tests/test_lv2_ui --gtest_brief=1
 
 # The VST3 module loaded and driven as a host does, under AddressSanitizer;
 # its editor opened, used and closed in an X server of its own (Xvfb); the
