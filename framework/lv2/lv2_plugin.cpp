@@ -88,11 +88,11 @@ void Lv2Plugin::Activate() {
     // Built aside: a set-up that fails leaves the previous one working.
     ChannelBridge bridge;
     bridge.Prepare(mPlug->NInChannels(), mPlug->NOutChannels(), mBlock);
-    if (!mPlug->PrepareToProcess(mSampleRate, mBlock)) return;
+    if (!mPlug->PrepareToProcess(lock, mSampleRate, mBlock)) return;
     mBridge = std::move(bridge);
     mPrepared = true;
     // A state restored since instantiation is heard from the first block.
-    mPlug->Activate(true);
+    mPlug->Activate(lock, true);
     mRunSinceActivation.store(false, std::memory_order_relaxed);
   } catch (...) {
     // Out of memory: the response in use stays, the next change retries.
@@ -192,7 +192,7 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
     // worker computes it and the response in use keeps sounding meanwhile.
     if (mPrepared && !mRunSinceActivation.load(std::memory_order_relaxed)) {
       IPlugLock lock(*mPlug);
-      mPlug->Activate(true);
+      mPlug->Activate(lock, true);
     }
     return complete ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
   } catch (const std::bad_alloc&) {
