@@ -84,4 +84,4 @@ add_test(NAME lv2_pipewire
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lv2_hosts/pipewire_test.sh $<TARGET_FILE:olvenna>
           $<TARGET_FILE:olvenna_lv2_audio_tool>
           $<TARGET_FILE:olvenna_render_compare> ${OLVENNA_LV2_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(lv2_pipewire PROPERTIES TIMEOUT 120)
+set_tests_properties(lv2_pipewire PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

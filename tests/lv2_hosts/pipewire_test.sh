@@ -5,12 +5,18 @@
 # null sink's monitor with pw-record; the recording equals `olvenna render`
 # of the same impulse with the example's control values. With no session
 # manager, the test configures the streams' ports and links them itself,
-# as WirePlumber would. PipeWire runs in real time: about 6 s.
+# as WirePlumber would. PipeWire runs in real time: about 6 s (CTest runs
+# it alone, since a real-time graph competing with the other tests for the
+# cores drops cycles).
 #   pipewire_test.sh OLVENNA AUDIO_TOOL RENDER_COMPARE LV2_DIR SOURCE_DIR
 set -eu
 olvenna=$1 tool=$2 impulse=$3 src=$5
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/olvenna-pipewire.XXXXXX")
+# In memory where the machine has it: the recorder writes from the graph's
+# own cycle, and a write stalled by other work on the disk is a dropout.
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+work=$(mktemp -d "$shm/olvenna-pipewire.XXXXXX")
 daemon="" recorder="" player=""
 cleanup() {
   for pid in $player $recorder $daemon; do kill "$pid" 2>/dev/null || true; done
