@@ -76,6 +76,12 @@ class Olvenna : public IPlugBase {
   int InternalBlockSize() const { return mBlockSize; }
   int InternalSampleRate() const { return mSampleRate; }
 
+  // [main-thread & !processing] Off only to measure what the rule for bad
+  // input samples costs (bench/): the host's samples are then converted as
+  // they are, and one NaN makes the whole response's output NaN. On from
+  // construction.
+  void SetInputGuardForMeasurement(bool on) { mGuardInput = on; }
+
   // [any-thread] The response in use, the longest pre-delay plus Haas
   // offset, and one block.
   std::int64_t GetTailSamples() const override;
@@ -118,12 +124,14 @@ class Olvenna : public IPlugBase {
   void PollIrWorker(int nFrames);
   std::unique_ptr<DelayPanLine> MakeDelayPanStage(int sampleRate, int blockSize) const;
 
-  // At most one block's worth of host frames, in and out in the same call.
-  void ProcessSlice(double** inputs, double** outputs, int nFrames);
+  // At most one block's worth of host frames: taken in (into the buffers'
+  // `in`), then processed, in and out in the same call.
+  void TakeInput(const double* const* inputs, int nFrames);
+  void ProcessSlice(double** outputs, int nFrames);
   void RunOutputStage(int nFrames);
-  // Silence: once the input has been zero for longer than anything can
-  // still ring, frames are only counted, not computed.
-  bool UpdateSilence(double** inputs, int nFrames);
+  // Silence: once the input taken in has been zero for longer than anything
+  // can still ring, frames are only counted, not computed.
+  bool UpdateSilence(int nFrames);
 
   // Declared first, destroyed last: once every block of this instance is
   // freed, the pages kept for the next computations go back to the system.
@@ -161,6 +169,7 @@ class Olvenna : public IPlugBase {
   LinearRamp mGainState;
   LinearRamp mMixState;
 
+  bool mGuardInput = true;    // the rule for bad input samples applies
   int64_t mSilentFrames = 0;  // consecutive zero input frames
   bool mSkipping = false;     // silent: frames are counted, not computed
 

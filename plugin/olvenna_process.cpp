@@ -8,14 +8,15 @@
 #include <cmath>
 
 #include "engine/denormal_guard.h"
+#include "engine/input_guard.h"
 #include "plugin/olvenna.h"
 
 namespace olvenna {
 namespace {
 
-bool AllZero(const double* x, int n) {
+bool AllZero(const float* x, int n) {
   for (int i = 0; i < n; ++i)
-    if (x[i] != 0.0) return false;
+    if (x[i] != 0.0f) return false;
   return true;
 }
 
@@ -32,31 +33,52 @@ void Olvenna::ProcessAudio(double** inputs, double** outputs, int nFrames) {
     SetOutputSilent(true);
     return;
   }
-  const bool silent = UpdateSilence(inputs, nFrames);
-  if (silent) {
-    mHandover->AdvanceSilent(nFrames);
-    std::fill_n(outputs[0], nFrames, 0.0);
-    std::fill_n(outputs[1], nFrames, 0.0);
-    SetOutputSilent(true);
+  if (nFrames <= 0) {
+    SetOutputSilent(UpdateSilence(0));
     return;
   }
   // A host that exceeds its announced block size is served in slices of it,
   // the size of every buffer.
+  bool silent = true;
   for (int done = 0; done < nFrames;) {
     const int n = std::min(nFrames - done, int(mBlockSize));
-    double* in[2] = {inputs[0] + done, inputs[1] + done};
+    const double* in[2] = {inputs[0] + done, inputs[1] + done};
     double* out[2] = {outputs[0] + done, outputs[1] + done};
-    ProcessSlice(in, out, n);
+    TakeInput(in, n);
+    if (UpdateSilence(n)) {
+      mHandover->AdvanceSilent(n);
+      std::fill_n(out[0], n, 0.0);
+      std::fill_n(out[1], n, 0.0);
+    } else {
+      ProcessSlice(out, n);
+      silent = false;
+    }
     done += n;
   }
-  SetOutputSilent(false);
+  SetOutputSilent(silent);
 }
 
-// Whether this call can be skipped: the input has been zero for longer than
-// the response and the delay line can still ring, and no retiring pair
-// rings. Computing such frames would give exact zeros.
-bool Olvenna::UpdateSilence(double** inputs, int nFrames) {
-  const bool zero = AllZero(inputs[0], nFrames) && AllZero(inputs[1], nFrames);
+// The host's samples, in the one pass that makes them floats, under the
+// rule every input obeys (engine/input_guard.h): a NaN or an infinity from
+// upstream is silence, a sample beyond +120 dBFS is limited to it. What the
+// convolution's history, the delay line and the dry share of the mix see is
+// this; a single NaN let through would make the whole response's output
+// non-finite. About 0.3 ns a sample more than the bare conversion.
+void Olvenna::TakeInput(const double* const* inputs, int nFrames) {
+  AudioBuffers& b = *mBuffers;
+  for (int ch = 0; ch < 2; ++ch) {
+    if (mGuardInput) GuardInput(inputs[ch], b.in[size_t(ch)].data(), nFrames);
+    else std::copy(inputs[ch], inputs[ch] + nFrames, b.in[size_t(ch)].data());
+  }
+}
+
+// Whether this slice (taken in) can be skipped: the input has been zero for
+// longer than the response and the delay line can still ring, and no
+// retiring pair rings. Computing such frames would give exact zeros. A
+// stretch of NaN is silence by then, and is skipped like it.
+bool Olvenna::UpdateSilence(int nFrames) {
+  const AudioBuffers& b = *mBuffers;
+  const bool zero = AllZero(b.in[0].data(), nFrames) && AllZero(b.in[1].data(), nFrames);
   if (!zero) {
     mSilentFrames = 0;
     mSkipping = false;
@@ -75,9 +97,8 @@ bool Olvenna::UpdateSilence(double** inputs, int nFrames) {
   return mSkipping;
 }
 
-void Olvenna::ProcessSlice(double** inputs, double** outputs, int nFrames) {
+void Olvenna::ProcessSlice(double** outputs, int nFrames) {
   AudioBuffers& b = *mBuffers;
-  for (int ch = 0; ch < 2; ++ch) std::copy(inputs[ch], inputs[ch] + nFrames, b.in[size_t(ch)].data());
   const float* in[2] = {b.in[0].data(), b.in[1].data()};
   float* conv[2] = {b.conv[0].data(), b.conv[1].data()};
   mHandover->Convolve(in, conv, nFrames);

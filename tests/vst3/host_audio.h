@@ -85,23 +85,51 @@ inline void ExpectImpulseGives(HostedPlugin& plugin, const std::vector<double>& 
   ExpectBothChannelsAreResponse(out[0], out[1], latency, ir);
 }
 
-// Inputs convolved with their responses and summed, one channel.
+// Inputs convolved with their responses and summed, one channel: the
+// response, times `scale`, starts `delay` frames after its input.
 struct ConvolutionTerm {
   const std::vector<double>* input;
   const std::vector<float>* response;
+  int delay = 0;
+  double scale = 1.0;
 };
 
 // Compares `out`, both channels, with the sum of the terms' inputs
 // (channel by channel) convolved with their responses directly in double:
-// no delay, every frame in [denseFrom, denseFrom + dense) and a spread of
-// the others. The tolerance is a float convolution's rounding on the
-// frame's own terms (3e-7 of the sum of |h x| over them, the engine's bound)
-// plus the transforms', which grows with the norm of the response: the worst
-// frame of these tests needs 4.2e-7 of that norm (unit-range input, 44.1 to
+// every frame of the dense windows (first frame, count) and a spread of the
+// others.
+// The tolerance is a float convolution's rounding on the frame's own terms
+// (3e-7 of the sum of |h x| over them, the engine's bound) plus the
+// transforms', which grows with the norm of the response: the worst frame
+// of these tests needs 4.2e-7 of that norm (unit-range input, 44.1 to
 // 96 kHz, every call pattern); the bound allows 2e-6, so a tap left out
-// shows once |h[k] x| passes it.
+// shows once |h[k] x| passes it. An input sample beyond unit range raises
+// the transforms' rounding in proportion for as long as a response still
+// holds it, on both channels (the stereo stage sums them): the norm term
+// grows with it for those frames.
 inline void ExpectConvolution(const std::vector<std::vector<ConvolutionTerm>>& channels, const Buffers& out,
-                              int denseFrom, int dense) {
+                              const std::vector<std::pair<int, int>>& denseWindows) {
+  // The frame checked after n: the next one inside a window, else a step
+  // on, but never past a window's start.
+  const auto next = [&](int n, int step) {
+    int to = n + step;
+    for (const auto& [first, count] : denseWindows) {
+      if (n >= first && n < first + count) return n + 1;
+      if (first > n) to = std::min(to, first);
+    }
+    return to;
+  };
+  // The samples beyond unit range, and the frames whose output holds them.
+  struct Loud {
+    int from, to;
+    double size;
+  };
+  std::vector<Loud> loud;
+  for (const auto& terms : channels)
+    for (const ConvolutionTerm& t : terms)
+      for (int k = 0; k < int(t.input->size()); ++k)
+        if (std::fabs((*t.input)[size_t(k)]) > 1.0)
+          loud.push_back({k, k + t.delay + int(t.response->size()), std::fabs((*t.input)[size_t(k)])});
   for (size_t ch = 0; ch < channels.size(); ++ch) {
     SCOPED_TRACE(testing::Message() << "channel " << ch);
     const std::vector<double>& y = out[ch];
@@ -115,27 +143,39 @@ inline void ExpectConvolution(const std::vector<std::vector<ConvolutionTerm>>& c
         if ((*t.input)[size_t(k)] != 0.0) nonZero.back().push_back(k);
       double hh = 0;
       for (float h : *t.response) hh += double(h) * h;
-      norm = std::max(norm, std::sqrt(hh));
+      norm = std::max(norm, std::fabs(t.scale) * std::sqrt(hh));
     }
     const int step = std::max(1, frames / 700);
     int failures = 0;
-    for (int n = 0; n < frames && failures < 5; n += (n >= denseFrom && n < denseFrom + dense) ? 1 : step) {
+    for (int n = 0; n < frames && failures < 5; n = next(n, step)) {
       double want = 0, magnitude = 0;
       for (size_t t = 0; t < channels[ch].size(); ++t) {
-        const std::vector<float>& h = *channels[ch][t].response;
+        const ConvolutionTerm& term = channels[ch][t];
+        const std::vector<float>& h = *term.response;
         const std::vector<int>& nz = nonZero[t];
-        for (auto k = std::lower_bound(nz.begin(), nz.end(), n - int(h.size()) + 1); k != nz.end() && *k <= n; ++k) {
-          const double p = double(h[size_t(n - *k)]) * (*channels[ch][t].input)[size_t(*k)];
+        const int last = n - term.delay;
+        for (auto k = std::lower_bound(nz.begin(), nz.end(), last - int(h.size()) + 1); k != nz.end() && *k <= last;
+             ++k) {
+          const double p = term.scale * double(h[size_t(last - *k)]) * (*term.input)[size_t(*k)];
           want += p;
           magnitude += std::fabs(p);
         }
       }
-      if (std::fabs(y[size_t(n)] - want) > 3e-7 * magnitude + 2e-6 * norm) {
+      double peak = 1.0;
+      for (const Loud& l : loud)
+        if (n >= l.from && n < l.to) peak = std::max(peak, l.size);
+      // Written so that a non-finite output fails too.
+      if (!(std::fabs(y[size_t(n)] - want) <= 3e-7 * magnitude + 2e-6 * norm * peak)) {
         ADD_FAILURE() << "frame " << n << ": got " << y[size_t(n)] << ", want " << want;
         ++failures;
       }
     }
   }
+}
+
+inline void ExpectConvolution(const std::vector<std::vector<ConvolutionTerm>>& channels, const Buffers& out,
+                              int denseFrom, int dense) {
+  ExpectConvolution(channels, out, {{denseFrom, dense}});
 }
 
 // Both channels of `in` through one response, densely from the start.
