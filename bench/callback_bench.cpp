@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bench/cpu_timer.h"
+#include "engine/input_guard.h"
 #include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
 #include "plugin/olvenna.h"
@@ -30,6 +32,78 @@ double SilenceUntilSkipping(Olvenna& plug, int block, double limitSeconds) {
     if (plug.LastOutputSilent()) return double(c) * block / kRate;
   }
   return -1.0;
+}
+
+// The callback's conversion without the rule, out of line like the rule's.
+[[gnu::noinline]] void BareConversion(const double* in, float* out, int64_t count) {
+  std::copy(in, in + count, out);
+}
+
+// The callback's pass over the input alone, in calls of `block` frames of
+// both channels of noise: CPU ns per sample, with the rule or as the bare
+// conversion.
+double InputPassNs(int block, bool guard) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> u(-0.3, 0.3);
+  std::vector<double> in(size_t(2 * kRate));
+  for (double& x : in) x = u(rng);
+  std::vector<float> out(static_cast<size_t>(block));
+  volatile float sink = 0;
+  constexpr int kSweeps = 20;
+  const double t0 = ThreadCpuSeconds();
+  for (int s = 0; s < kSweeps; ++s) {
+    for (size_t at = 0; at + size_t(block) <= in.size(); at += size_t(block)) {
+      if (guard) GuardInput(in.data() + at, out.data(), block);
+      else BareConversion(in.data() + at, out.data(), block);
+      sink = sink + out[size_t(block) - 1];
+    }
+  }
+  return (ThreadCpuSeconds() - t0) * 1e9 / (double(kSweeps) * double(in.size() / size_t(block) * size_t(block)));
+}
+
+// The rule for bad input samples against the same callback without it, on
+// one instance (default preset, noise, block 64): runs of 10 s of audio with
+// the rule on and off in turn, the order swapped every pair, so that the
+// machine's load falls on both alike; the cost is the median of the pairs'
+// ratios.
+bool InputGuardRow(int reps, std::string& report) {
+  constexpr int kBlock = 64;
+  constexpr double kTarget = 0.02;
+  Olvenna plug;
+  plug.PrepareToProcess(kRate, kBlock);
+  plug.CompletePendingIr();
+  CallbackMs(plug, kBlock, 1.0, false);  // warm caches and branch history
+  std::vector<double> on, off, ratio, passOn, passOff;
+  for (int r = 0; r < std::max(5 * reps, 15); ++r) {
+    passOn.push_back(InputPassNs(kBlock, true));
+    passOff.push_back(InputPassNs(kBlock, false));
+    double ms[2];
+    for (int k = 0; k < 2; ++k) {
+      const bool guard = (k == 0) == (r % 2 == 0);
+      plug.SetInputGuardForMeasurement(guard);
+      ms[guard ? 0 : 1] = CallbackMs(plug, kBlock, 10.0, false);
+    }
+    on.push_back(ms[0]);
+    off.push_back(ms[1]);
+    ratio.push_back(ms[0] / ms[1] - 1.0);
+  }
+  plug.SetInputGuardForMeasurement(true);
+  const double cost = Median(ratio);
+  const bool ok = cost <= kTarget;
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "Bad input samples (NaN, infinities, beyond +120 dBFS) taken as silence or limited in the "
+                "callback's pass over the input, against the same callback without it: %zu alternating runs "
+                "of 10 s, one thread, %u cores (shared with other work); CPU ms per second of audio. The pass "
+                "alone: CPU ns per input sample, with the rule / as the bare conversion to float.\n\n"
+                "| block | with the rule | without | cost | target | | the pass alone, ns a sample |\n"
+                "|---|---|---|---|---|---|---|\n"
+                "| %d | %.3f | %.3f | %+.2f %% | <= 2 %% | %s | %.3f / %.3f |\n\n",
+                ratio.size(), std::max(1u, std::thread::hardware_concurrency()), kBlock, Median(on), Median(off),
+                cost * 100, ok ? "met" : "missed", Median(passOn), Median(passOff));
+  report += text;
+  std::fputs(text, stdout);
+  return ok;
 }
 
 }  // namespace
@@ -88,7 +162,7 @@ bool RunCallbackBench(int reps, std::string& report) {
     met = met && ok;
   }
   report += "\n";
-  return met;
+  return InputGuardRow(reps, report) && met;
 }
 
 }  // namespace olvenna::bench

@@ -65,19 +65,29 @@ InputGuardCount GuardInput(const double* in, float* out, int64_t count) {
   const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
   int64_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    int nf = 0, beyond = 0;
+    const __m128d x[2] = {_mm_loadu_pd(in + i), _mm_loadu_pd(in + i + 2)};
+    // Not (|x| <= bound): NaN, ±inf and the huge finite ones. Four good
+    // samples take the bare conversion. The audio callback converts every
+    // call's input here: the full rule on every sample took 0.65 ns a
+    // sample (1.1-1.7 % of the callback at block 64), this takes 0.23, less
+    // than the compiler's scalar conversion (0.28; make bench, one thread).
+    const __m128d magnitude[2] = {_mm_andnot_pd(signMask, x[0]), _mm_andnot_pd(signMask, x[1])};
+    const __m128d beyond[2] = {_mm_cmpnle_pd(magnitude[0], bound), _mm_cmpnle_pd(magnitude[1], bound)};
+    if (_mm_movemask_pd(_mm_or_pd(beyond[0], beyond[1])) == 0) {
+      _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(x[0]), _mm_cvtpd_ps(x[1])));
+      continue;
+    }
+    int nf = 0, big = 0;
     __m128 halves[2];
     for (int h = 0; h < 2; ++h) {
-      const __m128d x = _mm_loadu_pd(in + i + 2 * h);
-      const __m128d magnitude = _mm_andnot_pd(signMask, x);
-      const __m128d nonFinite = _mm_cmpnle_pd(magnitude, largest);
-      const __m128d limited = _mm_andnot_pd(nonFinite, _mm_min_pd(_mm_max_pd(x, lowest), bound));
+      const __m128d nonFinite = _mm_cmpnle_pd(magnitude[h], largest);
+      const __m128d limited = _mm_andnot_pd(nonFinite, _mm_min_pd(_mm_max_pd(x[h], lowest), bound));
       halves[h] = _mm_cvtpd_ps(limited);
       nf |= _mm_movemask_pd(nonFinite) << (2 * h);
-      beyond |= _mm_movemask_pd(_mm_cmpgt_pd(magnitude, bound)) << (2 * h);
+      big |= _mm_movemask_pd(beyond[h]) << (2 * h);
     }
     _mm_storeu_ps(out + i, _mm_movelh_ps(halves[0], halves[1]));
-    Tally(nf, beyond & ~nf, i, result);
+    Tally(nf, big & ~nf, i, result);
   }
   for (; i < count; ++i) out[i] = GuardOne(in[i], i, result);
   return result;
