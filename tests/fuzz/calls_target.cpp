@@ -3,9 +3,10 @@
 // activation, bus layouts, process calls of any length (0 and negative too)
 // with null, partial, mono, surplus or in-place buffers and parameter
 // changes with any value (NaN, infinities, denormals, out of range) at any
-// offset, program changes, bypass, flushes, the controller's own calls,
-// state read and restored in between, and resets. Every process call is
-// checked by the host (no allocation, finite output).
+// offset, audio with NaN, infinities, huge or subnormal samples, program
+// changes, bypass, flushes, the controller's own calls, state read and
+// restored in between, and resets. Every process call is checked by the
+// host (no allocation, finite output unless bypassed).
 
 #include <cfloat>
 #include <cmath>

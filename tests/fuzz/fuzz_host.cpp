@@ -1,8 +1,10 @@
 #include "fuzz/fuzz_host.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "framework/vst3/iplug_vst3.h"
@@ -109,6 +111,16 @@ void FuzzHost::StartInput(bool freshInstance) {
 
 void FuzzHost::FillInputs(std::uint32_t seed, int frames) {
   if (frames > kMaxFrames) frames = kMaxFrames;
+  // What upstream plug-ins and hosts produce besides signal: non-finite
+  // samples, finite ones far beyond full scale (1e300 is infinite in 32
+  // bits), subnormal ones.
+  static const double kNonFinite[] = {std::numeric_limits<double>::quiet_NaN(),
+                                      -std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity()};
+  static const double kHuge[] = {3e38, -3e38, 1e300, -DBL_MAX, FLT_MAX, 1.0000001e6, -2e6, 1e6};
+  static const double kTiny[] = {DBL_TRUE_MIN, -1e-310, FLT_TRUE_MIN, -1e-40, DBL_MIN, -FLT_MIN / 2};
+  const std::uint32_t mode = seed >> 29;
   std::uint32_t x = seed | 1u;
   for (int c = 0; c < kMaxChannels; ++c) {
     for (int i = 0; i < frames; ++i) {
@@ -116,7 +128,18 @@ void FuzzHost::FillInputs(std::uint32_t seed, int frames) {
       x ^= x << 13;
       x ^= x >> 17;
       x ^= x << 5;
-      const double v = double(x) / 2147483648.0 - 1.0;
+      double v = double(x) / 2147483648.0 - 1.0;
+      // Half the seeds give noise alone; the others mix in one kind of bad
+      // sample now and then, make every sample subnormal, or make the
+      // whole call one bad value.
+      const bool sprinkle = (x & 0x3F) == 0;
+      switch (mode) {
+        case 4: if (sprinkle) v = kNonFinite[(x >> 8) % 4]; break;
+        case 5: if (sprinkle) v = kHuge[(x >> 8) % 8]; break;
+        case 6: v = kTiny[(x >> 8) % 6]; break;
+        case 7: v = (seed & 1) ? kNonFinite[(seed >> 1) % 4] : kHuge[(seed >> 1) % 8]; break;
+        default: break;
+      }
       mIn64[std::size_t(c)][std::size_t(i)] = v;
       mIn32[std::size_t(c)][std::size_t(i)] = float(v);
       mOut64[std::size_t(c)][std::size_t(i)] = 0.25;
@@ -135,6 +158,8 @@ tresult FuzzHost::Process(ProcessData& data) {
   }
   if (allocations > 0 && !mPlug->IsOfflineRendering()) Fail("heap allocation inside process", double(allocations));
   if (result != kResultOk || data.numSamples <= 0 || !data.outputs) return result;
+  // Bypassed, the output is the host's own input, bad samples and all.
+  if (mPlug->IsBypassed()) return result;
   const int32 frames = data.numSamples;
   for (int32 b = 0; b < data.numOutputs; ++b) {
     const AudioBusBuffers& bus = data.outputs[b];

@@ -3,7 +3,7 @@
 // driven through its VST3 interfaces only, brought back to the same start
 // before every input so that an input replays the same calls, plus the
 // checks every target makes after a process call (no allocation inside it,
-// every output sample finite).
+// every output sample finite unless bypassed, whatever the input).
 //
 // The VST3 binding and the plug-in are linked in statically: the interfaces
 // are the ones the bundle exports, without a dlopen per process.
@@ -90,18 +90,21 @@ class FuzzHost {
 
   // One process call as the host made it, checked: no heap allocation on
   // this thread during the call (unless the plug-in renders offline, where
-  // a response may be computed in the call), and every sample of every
-  // output channel the host passed finite.
+  // a response may be computed in the call), and, unless bypassed (the
+  // host's input passes as it is), every sample of every output channel the
+  // host passed finite, whatever the input.
   tresult Process(Steinberg::Vst::ProcessData& data);
   // A plain stereo call on the host's buffers (at most kMaxFrames frames).
   tresult ProcessStereo(int32 frames, bool is64, Steinberg::Vst::IParameterChanges* changes = nullptr);
 
-  // The host's audio buffers, filled with finite noise by FillInputs.
+  // The host's audio buffers, filled by FillInputs.
   double* In64(int c) { return mIn64[std::size_t(c)].data(); }
   float* In32(int c) { return mIn32[std::size_t(c)].data(); }
   double* Out64(int c) { return mOut64[std::size_t(c)].data(); }
   float* Out32(int c) { return mOut32[std::size_t(c)].data(); }
-  // Noise of amplitude at most 1 from `seed`; outputs get a finite stale value.
+  // Noise of amplitude at most 1 from `seed`; for half the seeds (the top
+  // bit set), with NaN, infinities or huge finite samples now and then, all
+  // subnormal, or all one bad value. Outputs get a finite stale value.
   void FillInputs(std::uint32_t seed, int frames);
 
   // The state the instance starts with.

@@ -4,7 +4,8 @@
 // processed. Beyond the host's checks, the state read back afterwards must
 // hold every parameter's value, within its range, and restore to itself.
 //
-// Input: one byte of flags, one of stream behaviour, then the state bytes.
+// Input: one byte of flags (the top two choose the audio processed), one of
+// stream behaviour, then the state bytes.
 
 #include <bit>
 #include <cstdint>
@@ -86,7 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Restore(host, flags & 0x03, stream);
   if (!whileActive) host.Component()->setActive(true);
 
-  host.FillInputs(size, kBlock);
+  // The flags' top bits choose the audio: noise, or noise with NaN and
+  // infinities, or with huge samples, now and then (FillInputs).
+  const std::uint32_t audio = (std::uint32_t(flags & 0x80) << 24) | (std::uint32_t(flags & 0x40) << 23);
+  host.FillInputs(std::uint32_t(size) | audio, kBlock);
   host.ProcessStereo(kBlock, is64);
   // The restored response is heard once the worker has delivered it.
   host.Plug().WaitForIrWorker();
