@@ -63,9 +63,9 @@ void Olvenna::ProcessAudio(double** inputs, double** outputs, int nFrames) {
 // upstream is silence, a sample beyond +120 dBFS is limited to it. What the
 // convolution's history, the delay line and the dry share of the mix see is
 // this; a single NaN let through would make the whole response's output
-// non-finite. 0.23 ns a sample, less than the bare conversion's 0.28 (make
-// bench: the callback's cost with and without it differs by less than the
-// measurement's noise, 0.2 % at block 64).
+// non-finite. 0.23 ns a sample, less than the bare conversion's 0.28: the
+// callback with it and without it differ by less than the measurement's
+// noise (under 1 % either way at block 64, make bench).
 void Olvenna::TakeInput(const double* const* inputs, int nFrames) {
   AudioBuffers& b = *mBuffers;
   for (int ch = 0; ch < 2; ++ch) {
