@@ -8,6 +8,20 @@ target_sources(olvenna_engine PRIVATE ${engine_platform_srcs})
 
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
+# What we ship (the plug-in modules and the command) carries its C++
+# runtime: libstdc++ and libgcc linked in, so that it loads beside any
+# host's and on systems with an older libstdc++ than the build machine's.
+# Unused sections go: the runtime's std::random_device, which nothing of
+# ours calls, alone would need glibc 2.36 (arc4random) instead of 2.35
+# (the unwinder's _dl_find_object), and the module shrinks from 2.9 to
+# 2.3 MB. (Not in sanitizer and fuzz builds, whose runtimes stand in for
+# parts of the C++ library.)
+function(olvenna_self_contained target)
+  if(NOT OLVENNA_SANITIZE AND NOT OLVENNA_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+  endif()
+endfunction()
+
 # The editor. Cairo draws and decodes the PNG images, FreeType (through
 # Cairo) renders text (graphics/cairo/); the window is an X11 child of the
 # host's window (graphics/x11/); web links and the images, embedded with

@@ -23,7 +23,7 @@ const Vst3ClassDescription& Vst3PluginClass() {
       .mClassId = kOlvennaClassId,
       .mName = kEffectName,
       .mCategory = "Audio Module Class",
-      .mSubCategories = "Fx",
+      .mSubCategories = "Fx|Reverb",  // hosts' browsers file it with the reverbs
       .mClassFlags = 2,  // simple I/O mode supported
       .mCardinality = 0x7FFFFFFF,
       .mClassVendor = "",

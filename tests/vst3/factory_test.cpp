@@ -60,7 +60,7 @@ TEST(Vst3Module, FactoryAndClassInformation) {
   ASSERT_EQ(f3->getClassInfo2(0, &c2), kResultOk);
   EXPECT_EQ(std::memcmp(c2.cid, expectedId, 16), 0);
   EXPECT_EQ(c2.classFlags, 2u);
-  EXPECT_STREQ(c2.subCategories, "Fx");
+  EXPECT_STREQ(c2.subCategories, "Fx|Reverb");
   EXPECT_STREQ(c2.vendor, "");
   EXPECT_STREQ(c2.version, "1.0.0");
   EXPECT_STREQ(c2.sdkVersion, "VST 3.6.6");
