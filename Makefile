@@ -4,12 +4,17 @@ LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
 CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps fftw-linux fftw-win build test test-tsan test-asan windows test-windows install run bench artwork fuzz soak clean
+.PHONY: all deps test-deps fftw-linux fftw-win build build-tests test test-tsan test-asan windows test-windows dist test-dist \
+  install uninstall run bench artwork readme-picture fuzz soak clean
 
 all: build
 
+# Each target installs only the package sets it needs (scripts/install-deps):
+# the Linux build alone needs no test tools, cross compilers or Wine.
 deps:
-	@./scripts/install-deps
+	@./scripts/install-deps build
+test-deps:
+	@./scripts/install-deps build tests windows dist
 
 # FFTW, linked statically into everything on both platforms: built once per
 # platform from Debian's source package into build-fftw/linux and
@@ -20,19 +25,27 @@ FFTW_BUILD := LOCK="$(LOCK)" JOBS=$(JOBS) ./scripts/build-fftw
 fftw-linux: deps
 	@$(FFTW_BUILD) linux build-fftw/linux
 fftw-win: deps
+	@./scripts/install-deps windows
 	@$(FFTW_BUILD) win build-fftw/win
 
-$(BUILD)/build.ninja: CMakeLists.txt | fftw-linux
-	@$(CONFIG) >/dev/null
+# The build alone leaves the tests out of a new tree (their packages come
+# with the test targets); a tree configured for the tests keeps them.
+$(BUILD)/build.ninja: | fftw-linux
+	@$(CONFIG) -DBUILD_TESTING=OFF >/dev/null
 
 build: deps fftw-linux $(BUILD)/build.ninja
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+build-tests: test-deps fftw-linux
+	@$(CONFIG) -DBUILD_TESTING=ON >/dev/null
+	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
+
+test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-dist
 
 # The plug-in's threads (audio, worker, main), the framework's publication
 # of values to the audio callback, the synthesis helper threads, the VST3
@@ -47,7 +60,7 @@ test: build
 # 768 kHz responses, all 28 factory presets, and a hundred instances made
 # one after the other.)
 TSAN_BUILD := build-tsan
-test-tsan: fftw-linux
+test-tsan: test-deps fftw-linux
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_synth test_vst3_host test_editor \
@@ -81,7 +94,7 @@ ASAN_ENV := ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_s
 FUZZ_TARGETS := state calls
 FUZZ_INPUTS = tests/fuzz/corpus/$(1) tests/fuzz/regressions/$(1)
 XVFB_RUN := tests/vst3_x11/with_xvfb.sh
-test-asan: fftw-linux
+test-asan: test-deps fftw-linux
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address,undefined \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host test_vst3_view \
@@ -111,7 +124,7 @@ FUZZ_SECONDS ?= 180
 FUZZ_ENV := UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 FUZZ_FLAGS := -timeout=60 -rss_limit_mb=4096 -max_len=2048 -print_final_stats=1
 fuzz: fftw-linux
-	@EXTRA_PKGS="clang libclang-rt-14-dev libfuzzer-14-dev" ./scripts/install-deps
+	@EXTRA_PKGS="clang libclang-rt-14-dev libfuzzer-14-dev" ./scripts/install-deps build tests
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DOLVENNA_FUZZ=ON >/dev/null
 	@$(LOCK) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
@@ -134,13 +147,15 @@ soak: build
 	@$(BUILD)/tools/soak/olvenna_soak --seconds $(SOAK_SECONDS)
 
 # The Windows module, cross-built with mingw-w64 from the same sources:
-# build-win/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3.
+# build-win/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3. The bundle's
+# resources (moduleinfo.json, the editor's snapshots) are the Linux build's.
 WIN_BUILD := build-win
 WIN_CONFIG := cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
+  -DOLVENNA_VST3_RESOURCES=$(abspath $(BUILD))/Olvenna.vst3/Contents/Resources
 WIN_MODULE := $(WIN_BUILD)/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3
 WINE_RUN := tests/win/with_wine.sh
-windows: fftw-win
+windows: build fftw-win
 	@$(WIN_CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(WIN_BUILD) -j $(JOBS)
 
@@ -151,24 +166,40 @@ windows: fftw-win
 # editor in a Windows window (Wine in Xvfb) against the Linux build's
 # snapshots of the same states.
 WIN_TESTS := test_engine test_synth test_framework test_plugin test_vst3_host
-test-windows: build
-	@if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
-	  echo "test-windows: skipped, the mingw-w64 cross compilers are not installed (scripts/install-deps installs them)"; \
-	  exit 0; fi; \
-	$(MAKE) --no-print-directory windows && \
+test-windows: build-tests
+	@$(MAKE) --no-print-directory windows && \
 	tests/win/exports_test.sh $(WIN_MODULE) && \
 	$(WINE_RUN) --each $(addprefix $(WIN_BUILD)/tests/,$(addsuffix .exe,$(WIN_TESTS))) -- --gtest_brief=1 && \
 	tests/render_compare/compare.sh $(BUILD)/olvenna $(BUILD)/tests/olvenna_render_compare \
 	  $(WIN_BUILD)/tests/olvenna_render_host.exe && \
 	tests/vst3_win/run.sh $(BUILD)/olvenna $(WIN_BUILD)/tests/test_vst3_win_view.exe
 
-# The bundles where Linux hosts look for VST3 and LV2 plug-ins.
-install: build
-	@mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
-	@rm -rf $(HOME)/.vst3/Olvenna.vst3 $(HOME)/.lv2/Olvenna.lv2
-	@cp -r $(BUILD)/Olvenna.vst3 $(HOME)/.vst3/
-	@cp -r $(BUILD)/lv2/Olvenna.lv2 $(HOME)/.lv2/
-	@echo "installed $(HOME)/.vst3/Olvenna.vst3 and $(HOME)/.lv2/Olvenna.lv2"
+# The release packages in dist/ (packaging/make-dist): the Linux tar.gz,
+# the Windows zip and the .deb, the same bytes from the same tree; then
+# their contents checked, the .deb installed into and removed from a root of
+# its own, and `make install` into a DESTDIR (tests/dist/dist_test.sh).
+dist: windows
+	@./scripts/install-deps dist
+	@packaging/make-dist $(BUILD) $(WIN_BUILD) dist
+test-dist: dist
+	@tests/dist/dist_test.sh $(BUILD) dist
+
+# The bundles and the command where the user who runs it (through sudo: the
+# user who called sudo) finds them: ~/.vst3, ~/.lv2, ~/.local/bin; with
+# PREFIX (PREFIX=/usr/local), system-wide in PREFIX/lib/vst3, PREFIX/lib/lv2
+# and PREFIX/bin; DESTDIR is put before every path. `make uninstall` with
+# the same PREFIX and DESTDIR removes what install put there and the folders
+# it made (scripts/install keeps the list). Under sudo the build runs as the
+# calling user, so that no file of the build tree becomes root's.
+PREFIX ?=
+DESTDIR ?=
+AS_CALLER := $(if $(filter-out root,$(SUDO_USER)),sudo -u $(SUDO_USER) -H,)
+INSTALL_VARS = PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)"
+install: deps
+	@$(AS_CALLER) $(MAKE) --no-print-directory build
+	@$(INSTALL_VARS) ./scripts/install install $(BUILD)
+uninstall:
+	@$(INSTALL_VARS) ./scripts/install uninstall
 
 run: build
 	@./scripts/run-demo $(BUILD)
@@ -180,7 +211,7 @@ run: build
 # run).
 WIN_ENGINE_COST := $(WIN_BUILD)/bench/olvenna_engine_cost.exe
 bench: fftw-linux
-	@EXTRA_PKGS=libzita-convolver-dev ./scripts/install-deps
+	@EXTRA_PKGS=libzita-convolver-dev ./scripts/install-deps build tests windows
 	@$(CONFIG) >/dev/null
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p out
@@ -199,10 +230,14 @@ bench: fftw-linux
 
 # Redraws the editor's images into resources/img/; the PNGs are committed and
 # built into the module as they are.
-artwork: fftw-linux
-	@$(CONFIG) >/dev/null
+artwork: fftw-linux $(BUILD)/build.ninja
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS) --target olvenna_artwork
 	@$(BUILD)/resources/img/olvenna_artwork resources/img
 
+# Redraws the README's picture of the editor (committed), with the command
+# line, as hosts see it at content scale 1.
+readme-picture: build
+	@$(BUILD)/olvenna snapshot --preset Hall --out doc/editor.png
+
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) build-fftw
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) build-fftw dist
