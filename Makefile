@@ -182,7 +182,7 @@ dist: windows
 	@./scripts/install-deps dist
 	@packaging/make-dist $(BUILD) $(WIN_BUILD) dist
 test-dist: dist
-	@tests/dist/dist_test.sh $(BUILD) dist
+	@tests/dist/dist_test.sh $(BUILD) $(WIN_BUILD) dist
 
 # The bundles and the command where the user who runs it (through sudo: the
 # user who called sudo) finds them: ~/.vst3, ~/.lv2, ~/.local/bin; with
