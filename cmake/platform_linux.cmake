@@ -13,8 +13,8 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # host's and on systems with an older libstdc++ than the build machine's.
 # Unused sections go: the runtime's std::random_device, which nothing of
 # ours calls, alone would need glibc 2.36 (arc4random) instead of 2.35
-# (the unwinder's _dl_find_object), and the module shrinks from 2.9 to
-# 2.3 MB. (Not in sanitizer and fuzz builds, whose runtimes stand in for
+# (the unwinder's _dl_find_object), and the module shrinks from 5.2 to
+# 4.6 MB. (Not in sanitizer and fuzz builds, whose runtimes stand in for
 # parts of the C++ library.)
 function(olvenna_self_contained target)
   if(NOT OLVENNA_SANITIZE AND NOT OLVENNA_FUZZ)
