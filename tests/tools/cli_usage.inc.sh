@@ -61,10 +61,10 @@ if (cd "$T" && "$olvenna_abs" render --tail 0.1 -- -dash.wav -dash-out.wav >/dev
 # --help lists, no more and no fewer.
 readme=$(dirname "$0")/../../README.md
 for cmd in render ir state snapshot convolve presets params demo-signals; do
-  line=$(grep -E "^    build/olvenna $cmd( |$)" "$readme")
+  line=$(grep -E "^    olvenna $cmd( |$)" "$readme")
   readme_opts=$(echo "$line" | grep -oE -- '--[a-z-]+' | sort -u | tr '\n' ' ')
   help_opts=$("$OLVENNA" $cmd --help | grep -oE -- '^  --[a-z-]+' | tr -d ' ' | sort -u | tr '\n' ' ')
-  readme_args=$(echo "${line#    build/olvenna $cmd}" | awk '{for (i = 1; i <= NF && $i !~ /^[[-]/; i++) printf "%s ", $i}')
+  readme_args=$(echo "${line#    olvenna $cmd}" | awk '{for (i = 1; i <= NF && $i !~ /^[[-]/; i++) printf "%s ", $i}')
   help_args=$("$OLVENNA" $cmd --help | sed -n "s/^Usage: olvenna $cmd \[OPTIONS\] *//p" | awk '{for (i = 1; i <= NF; i++) printf "%s ", $i}')
   if [ -n "$line" ] && [ "$readme_opts" = "$help_opts" ] && [ "$readme_args" = "$help_args" ]; then ok; else
     bad "README's '$cmd' line: options [$readme_opts] arguments [$readme_args], --help: [$help_opts] [$help_args]"
