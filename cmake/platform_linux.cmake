@@ -14,12 +14,18 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Unused sections go: the runtime's std::random_device, which nothing of
 # ours calls, alone would need glibc 2.36 (arc4random) instead of 2.35
 # (the unwinder's _dl_find_object), and the module shrinks from 5.2 to
-# 4.6 MB. (Not in sanitizer and fuzz builds, whose runtimes stand in for
-# parts of the C++ library.)
+# 4.6 MB. Every module of the build is a plug-in bundle (VST3, LV2), so the
+# modules' link flags carry it; the command asks for it by name. (Not in
+# sanitizer and fuzz builds, whose runtimes stand in for parts of the C++
+# library.)
+set(OLVENNA_SELF_CONTAINED -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+if(OLVENNA_SANITIZE OR OLVENNA_FUZZ)
+  set(OLVENNA_SELF_CONTAINED "")
+endif()
+list(JOIN OLVENNA_SELF_CONTAINED " " self_contained)
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " ${self_contained}")
 function(olvenna_self_contained target)
-  if(NOT OLVENNA_SANITIZE AND NOT OLVENNA_FUZZ)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
-  endif()
+  target_link_options(${target} PRIVATE ${OLVENNA_SELF_CONTAINED})
 endfunction()
 
 # The editor. Cairo draws and decodes the PNG images, FreeType (through

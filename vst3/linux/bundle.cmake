@@ -12,7 +12,6 @@ target_link_options(olvenna_vst3_bundle PRIVATE
   -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/linux/exports.map
   -Wl,--no-undefined
   -Wl,-z,nodelete)
-olvenna_self_contained(olvenna_vst3_bundle)
 
 # Contents/Resources: moduleinfo.json, which hosts read to list the module's
 # class without loading it, written from the built module's factory, and
