@@ -26,7 +26,9 @@ zipfile=$dist/Olvenna-$version-windows-x64.zip
 deb=$dist/olvenna_${version}_amd64.deb
 for f in "$tarball" "$zipfile" "$deb"; do [ -f "$f" ] || { echo "dist_test: $f missing (make dist)"; exit 1; }; done
 cid=$(jq -r '.Classes[0].CID' "$build/Olvenna.vst3/Contents/Resources/moduleinfo.json")
-has_lv2=; [ -d "$build/lv2/Olvenna.lv2" ] && has_lv2=1
+# The LV2 bundle belongs in the packages wherever the tree has one.
+has_lv2=; [ -d "$root/lv2" ] && has_lv2=1
+[ -z "$has_lv2" ] || [ -d "$build/lv2/Olvenna.lv2" ] || { echo "dist_test: no $build/lv2/Olvenna.lv2 (make build)"; exit 1; }
 
 # The files of a bundle as built, below a prefix.
 bundle_files() {  # bundle_files BUNDLE PREFIX
@@ -129,7 +131,11 @@ mkdir -p "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/updates"
 if dpkg --root="$droot" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
   dpkg --root="$droot" -V olvenna || fail "dpkg -V finds the installed files changed"
   if [ -n "$has_lv2" ]; then
-    LV2_PATH=$droot/usr/lib/lv2 lv2ls | grep -q . || fail "lv2ls finds no plug-in in the installed /usr/lib/lv2"
+    uris=$(LV2_PATH=$droot/usr/lib/lv2 lv2ls)
+    [ -n "$uris" ] || fail "lv2ls finds no plug-in in the installed /usr/lib/lv2"
+    for uri in $uris; do
+      LV2_PATH=$droot/usr/lib/lv2 lv2info "$uri" >/dev/null 2>&1 || fail "lv2info cannot read $uri from the installed bundle"
+    done
   fi
   scanner=/usr/lib/ardour7/ardour-vst3-scanner
   if [ -x "$scanner" ]; then
