@@ -1,6 +1,6 @@
-# The drawing layer and the editor on every platform: the platform's file
-# names its drawing, window and system folders and libraries and the files
-# the module carries inside it.
+# The drawing layer's platform parts: the platform's file names its drawing,
+# window and system folders and libraries and the files the module carries
+# inside it.
 #   olvenna_graphics_layer(FOLDERS cairo x11 linux LIBS ... EMBED file|file...)
 # Embedded files become byte arrays (cmake/embed_files.cmake, found by name
 # through graphics/embedded_files.h), so the bundle works when copied alone.
@@ -15,12 +15,11 @@ function(olvenna_graphics_layer)
     COMMAND ${CMAKE_COMMAND} -DOUT=${embedded} "-DFILES=${files}" -P ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
     DEPENDS ${ARG_EMBED} ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
     COMMENT "Embedding the editor's files" VERBATIM)
-  olvenna_layer(olvenna_graphics graphics ${ARG_LIBS})
+  target_link_libraries(olvenna_graphics PUBLIC ${ARG_LIBS})
   set(platform_srcs "")
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/graphics/${folder}/*.cpp)
     list(APPEND platform_srcs ${srcs})
   endforeach()
   target_sources(olvenna_graphics PRIVATE ${platform_srcs} ${embedded})
-  olvenna_layer(olvenna_editor editor olvenna_graphics olvenna_plugin)
 endfunction()

@@ -43,5 +43,31 @@ add_subdirectory(resources/img)
 add_subdirectory(tools)
 add_subdirectory(tools/soak)
 
+# The benchmarks of Linux (bench/, `make bench`), called from bench/ so that
+# they are built there.
+function(olvenna_platform_benches)
+  # zita-convolver is the reference engine and a benchmark-only dependency:
+  # without it the benchmark is not built.
+  find_path(ZITA_INCLUDE zita-convolver.h)
+  find_library(ZITA_LIBRARY zita-convolver)
+  if(ZITA_INCLUDE AND ZITA_LIBRARY)
+    add_executable(olvenna_bench main.cpp convolution_bench.cpp engine_cost.cpp platform_bench.cpp stereo_convolvers.cpp callback_bench.cpp synth_bench.cpp editor_bench.cpp
+                   display_bench.cpp handover_bench.cpp host_lock_bench.cpp memory_bench.cpp loading_bench.cpp response_bench.cpp
+                   zero_latency_bench.cpp)
+    target_include_directories(olvenna_bench PRIVATE ${ZITA_INCLUDE})
+    target_link_libraries(olvenna_bench PRIVATE olvenna_plugin olvenna_editor ${ZITA_LIBRARY})
+  else()
+    message(STATUS "zita-convolver not found: olvenna_bench is not built (make bench installs it)")
+  endif()
+
+  # Impulse-response synthesis per factory preset (stage times, decay-only reruns).
+  add_executable(olvenna_synth_bench synth_bench_main.cpp synth_bench.cpp)
+  target_link_libraries(olvenna_synth_bench PRIVATE olvenna_plugin)
+
+  # The editor's window against an X server (make bench runs it under Xvfb).
+  add_executable(olvenna_view_bench view_bench_main.cpp view_bench.cpp)
+  target_link_libraries(olvenna_view_bench PRIVATE olvenna_vst3 olvenna_editor)
+endfunction()
+
 # LV2, Linux's own plug-in format (lv2/).
 add_subdirectory(${CMAKE_SOURCE_DIR}/lv2 ${CMAKE_BINARY_DIR}/lv2-build)

@@ -38,3 +38,11 @@ file(COPY_FILE ${OLVENNA_RESOURCES}.new ${OLVENNA_RESOURCES} ONLY_IF_DIFFERENT)
 # Where programs of ours find the module under Wine, which maps the Linux
 # file system to drive Z:.
 string(REPLACE "/" "\\\\" OLVENNA_WIN_MODULE_PATH "Z:${CMAKE_BINARY_DIR}/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3")
+
+# The benchmarks of Windows beyond the engine's cost, called from bench/ so
+# that they are built there: the editor's window, loaded from the bundle as
+# hosts load it.
+function(olvenna_platform_benches)
+  add_executable(olvenna_view_bench_win win/view_bench_win.cpp)
+  target_link_libraries(olvenna_view_bench_win PRIVATE olvenna_test_host)
+endfunction()

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "vst3_win/win_view_fixture.h"
+#include "vst3_host/win/win_view_fixture.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 # The Linux test programs beyond the shared ones: the command line, graphics
 # and editor, the bundle's exports, the fuzz replays and the editor in a real
 # X server.
-target_compile_definitions(test_vst3_host PRIVATE OLVENNA_VST3_MODULE="$<TARGET_FILE:olvenna_vst3_bundle>")
 add_test(NAME vst3_exports
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3/exports_test.sh $<TARGET_FILE:olvenna_vst3_bundle>)
 
@@ -32,13 +31,8 @@ pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
 find_program(XVFB_PROGRAM Xvfb REQUIRED)
 file(GLOB view_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/*.cpp
                                             ${CMAKE_CURRENT_SOURCE_DIR}/view_support/*.cpp)
-add_executable(test_vst3_view ${view_test_srcs} vst3/host_objects.cpp vst3/hosted_plugin.cpp
-               vst3/linux/module_loader.cpp vst3/host_editor_objects.cpp)
-target_include_directories(test_vst3_view PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_vst3_view PRIVATE olvenna_vst3_sdk olvenna_editor PkgConfig::XTEST ${CMAKE_DL_LIBS}
-                      GTest::gtest_main)
-target_compile_definitions(test_vst3_view PRIVATE OLVENNA_VST3_MODULE="$<TARGET_FILE:olvenna_vst3_bundle>")
-add_dependencies(test_vst3_view olvenna_vst3_bundle)
+add_executable(test_vst3_view ${view_test_srcs})
+target_link_libraries(test_vst3_view PRIVATE olvenna_test_host olvenna_editor PkgConfig::XTEST GTest::gtest_main)
 add_test(NAME vst3_view
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/with_xvfb.sh $<TARGET_FILE:test_vst3_view> --gtest_brief=1)
 set_tests_properties(vst3_view PROPERTIES TIMEOUT 600)

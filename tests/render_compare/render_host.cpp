@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace {
 

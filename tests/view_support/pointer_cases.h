@@ -3,7 +3,7 @@
 // what the host must hear of each.
 
 #include "plugin/param_table.h"
-#include "vst3/host_editor_objects.h"
+#include "vst3_host/host_editor_objects.h"
 
 namespace olvenna::test {
 

@@ -9,7 +9,7 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "plugin/ir_inputs.h"
 #include "support/impulse_check.h"
 #include "support/synthesised_ir.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 

@@ -14,7 +14,7 @@
 #include "support/alloc_counter.h"
 #include "support/synthesised_ir.h"
 #include "vst3/host_audio.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/default_setup.h"
 #include "plugin/param_table.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "plugin/factory_presets.h"
 #include "plugin/param_table.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "support/synthesised_ir.h"
 #include "synth/ir_job.h"
 #include "vst3/host_audio.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {

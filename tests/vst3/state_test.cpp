@@ -10,7 +10,7 @@
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
 #include "vst3/host_audio.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <windowsx.h>
 
 #include "view_support/pointer_cases.h"
-#include "vst3_win/win_view_fixture.h"
+#include "vst3_host/win/win_view_fixture.h"
 
 namespace olvenna::test {
 namespace {

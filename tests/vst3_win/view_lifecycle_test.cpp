@@ -7,7 +7,7 @@
 
 #include "plugin/param_table.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
-#include "vst3_win/win_view_fixture.h"
+#include "vst3_host/win/win_view_fixture.h"
 
 namespace olvenna::test {
 namespace {

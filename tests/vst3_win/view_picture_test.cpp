@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "graphics/draw_surface.h"
-#include "vst3_win/win_view_fixture.h"
+#include "vst3_host/win/win_view_fixture.h"
 
 namespace olvenna::test {
 namespace {

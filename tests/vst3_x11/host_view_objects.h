@@ -2,7 +2,7 @@
 // The host side of an open editor on Linux: a run loop as Linux hosts offer
 // it (descriptors watched with poll, timers) and the frame that hands it to
 // the view and answers resize requests (the recording component handler is
-// every platform's: vst3/host_editor_objects.h). The run loop runs
+// every platform's: vst3_host/host_editor_objects.h). The run loop runs
 // only when the test turns it, on the test's thread, as a host's UI loop.
 
 #include <chrono>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pluginterfaces/gui/iplugview.h"
-#include "vst3/host_editor_objects.h"
-#include "vst3/host_objects.h"
+#include "vst3_host/host_editor_objects.h"
+#include "vst3_host/host_objects.h"
 
 namespace olvenna::test {
 

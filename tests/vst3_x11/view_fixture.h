@@ -15,7 +15,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "view_support/offscreen_editor.h"
 #include "vst3_x11/host_view_objects.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 #include "vst3_x11/x_test_display.h"
 
 namespace olvenna::test {

@@ -14,7 +14,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "framework/vst3/vst3_host_params.h"
-#include "vst3/host_objects.h"
+#include "vst3_host/host_objects.h"
 
 namespace olvenna {
 class Olvenna;

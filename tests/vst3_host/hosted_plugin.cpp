@@ -1,4 +1,4 @@
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 #include <gtest/gtest.h>
 

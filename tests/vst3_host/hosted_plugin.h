@@ -1,6 +1,6 @@
 #pragma once
 // The built bundle, loaded as a host of the platform loads it
-// (vst3/<platform>/module_loader.cpp), and one instance of its class driven
+// (vst3_host/<platform>/module_loader.cpp), and one instance of its class driven
 // through the VST3 interfaces only.
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
-#include "vst3/host_objects.h"
+#include "vst3_host/host_objects.h"
 
 namespace olvenna::test {
 

@@ -1,4 +1,4 @@
-#include "vst3_win/win_view_fixture.h"
+#include "vst3_host/win/win_view_fixture.h"
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 

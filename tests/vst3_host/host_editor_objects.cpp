@@ -1,4 +1,4 @@
-#include "vst3/host_editor_objects.h"
+#include "vst3_host/host_editor_objects.h"
 
 namespace olvenna::test {
 

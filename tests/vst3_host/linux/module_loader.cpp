@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 

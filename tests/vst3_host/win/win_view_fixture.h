@@ -18,8 +18,8 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "view_support/offscreen_editor.h"
-#include "vst3/host_editor_objects.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/host_editor_objects.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 

@@ -9,7 +9,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "vst3/host_objects.h"
+#include "vst3_host/host_objects.h"
 
 namespace olvenna::test {
 
