@@ -2,7 +2,8 @@
 BUILD   ?= build
 LOCK    := flock /tmp/olvenna-build.lock
 JOBS    ?= $(shell nproc)
-CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Every build of ours treats a warning in our own code as an error.
+CONFIG  := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOLVENNA_WERROR=ON
 
 .PHONY: all deps test-deps fftw-linux fftw-win build build-tests test test-tsan test-asan windows test-windows dist test-dist \
   install uninstall run bench artwork readme-picture fuzz soak clean
@@ -41,7 +42,7 @@ build-tests: test-deps fftw-linux
 	@$(LOCK) cmake --build $(BUILD) -j $(JOBS)
 
 test: build-tests
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-windows
@@ -54,31 +55,28 @@ test: build-tests
 # process (the worker computes and shows), and the LV2 bundle in the lilv
 # test host and its UI (whose own plug-in object is set up on a thread of
 # its own when the instance is out of reach), under ThreadSanitizer.
-# (Left out: the real-time automation test, which paces itself by the clock
-# that the sanitizer's slowdown would turn into a different test, and three
-# host tests whose time goes into computations on one thread: 20 s and
-# 768 kHz responses, all 28 factory presets, and a hundred instances made
-# one after the other.)
+# Tests that a sanitizer's slowdown would change, or whose time goes into
+# computations on one thread, skip themselves in these builds
+# (tests/support/sanitizer_build.h); a selection of suites fails when one of
+# its patterns selects no test (tests/gtest_select.sh).
 TSAN_BUILD := build-tsan
+TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+SELECT := tests/gtest_select.sh
 test-tsan: test-deps fftw-linux
-	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread \
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=thread -DOLVENNA_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_plugin test_synth test_vst3_host test_editor \
 	  test_framework test_vst3_view test_lv2_host test_lv2_ui olvenna
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_framework \
-	  --gtest_filter='IPlugBase.*:IPlugState.*:IPlugPresets.*' --gtest_brief=1
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_plugin \
-	  --gtest_filter='Olvenna.*:Handover.*:-Handover.AutomationReachesTheSoundInRealTime' --gtest_brief=1
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1 \
-	  --gtest_filter='-Vst3HostContract.SetUpOutsideTheSupportedRangeIsRefused:Vst3HostContract.ValuesSetByTheHostBeforeProcessingAreHeard:Vst3Process.ProgramChangesRecallEveryFactoryPreset:Vst3Lifecycle.AHundredInstancesInARow'
-	@TSAN_OPTIONS="halt_on_error=1" $(TSAN_BUILD)/tests/test_synth --gtest_filter='DecayFilter.*:ForkTeam.*:RoomModel.*:Generator.*' \
+	@$(TSAN_ENV) $(SELECT) 'IPlugBase.*:IPlugState.*:IPlugPresets.*' $(TSAN_BUILD)/tests/test_framework --gtest_brief=1
+	@$(TSAN_ENV) $(SELECT) 'Olvenna.*:Handover.*' $(TSAN_BUILD)/tests/test_plugin --gtest_brief=1
+	@$(TSAN_ENV) $(TSAN_BUILD)/tests/test_vst3_host --gtest_brief=1
+	@$(TSAN_ENV) $(SELECT) 'DecayFilter.*:ForkTeam.*:RoomModel.*:Generator.*' $(TSAN_BUILD)/tests/test_synth \
 	  --gtest_brief=1
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_editor \
-	  --gtest_filter='IrDisplay*' --gtest_brief=1
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(XVFB_RUN) $(TSAN_BUILD)/tests/test_vst3_view \
-	  --gtest_filter='ViewTest.ChangesWhileTheHostDoesNotProcess*' --gtest_brief=1
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/test_lv2_host --gtest_brief=1
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(XVFB_RUN) $(TSAN_BUILD)/tests/test_lv2_ui --gtest_brief=1
+	@$(TSAN_ENV) $(SELECT) 'IrDisplay*' $(TSAN_BUILD)/tests/test_editor --gtest_brief=1
+	@$(TSAN_ENV) $(XVFB_RUN) $(SELECT) 'ViewTest.ChangesWhileTheHostDoesNotProcess*' $(TSAN_BUILD)/tests/test_vst3_view \
+	  --gtest_brief=1
+	@$(TSAN_ENV) $(TSAN_BUILD)/tests/test_lv2_host --gtest_brief=1
+	@$(TSAN_ENV) $(XVFB_RUN) $(TSAN_BUILD)/tests/test_lv2_ui --gtest_brief=1
 
 # The VST3 module loaded and driven as a host does, under AddressSanitizer;
 # its editor opened, used and closed in an X server of its own (Xvfb); the
@@ -86,16 +84,14 @@ test-tsan: test-deps fftw-linux
 # times (a leak fails the run).
 # UndefinedBehaviorSanitizer joins in (its first report fails the run), over
 # the plug-in, framework, engine and synthesis tests too and the fuzz corpus
-# replayed through the fuzz targets. (The factory presets' responses, two
-# minutes under the sanitizers, are left to the plain run; the fuzz corpus
-# and the synthesis tests drive the same code.)
+# replayed through the fuzz targets.
 ASAN_BUILD := build-asan
 ASAN_ENV := ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 FUZZ_TARGETS := state calls
 FUZZ_INPUTS = tests/fuzz/corpus/$(1) tests/fuzz/regressions/$(1)
 XVFB_RUN := tests/vst3_x11/with_xvfb.sh
 test-asan: test-deps fftw-linux
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address,undefined \
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLVENNA_SANITIZE=address,undefined -DOLVENNA_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 	@$(LOCK) cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_vst3_host test_vst3_view \
 	  test_plugin test_framework test_engine test_synth $(addprefix fuzz_replay_,$(FUZZ_TARGETS)) \
@@ -105,8 +101,7 @@ test-asan: test-deps fftw-linux
 	@$(ASAN_ENV) $(XVFB_RUN) $(ASAN_BUILD)/tests/test_lv2_ui --gtest_brief=1
 	@$(ASAN_ENV) $(XVFB_RUN) $(ASAN_BUILD)/tests/test_vst3_view --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_framework --gtest_brief=1
-	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_plugin --gtest_brief=1 \
-	  --gtest_filter='-Handover.AutomationReachesTheSoundInRealTime:AllPresets/*'
+	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_plugin --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_engine --gtest_brief=1
 	@$(ASAN_ENV) $(ASAN_BUILD)/tests/test_synth --gtest_brief=1
 	@for t in $(FUZZ_TARGETS); do \
@@ -150,7 +145,7 @@ soak: build
 # build-win/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3. The bundle's
 # resources (moduleinfo.json, the editor's snapshots) are the Linux build's.
 WIN_BUILD := build-win
-WIN_CONFIG := cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+WIN_CONFIG := cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOLVENNA_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
   -DOLVENNA_VST3_RESOURCES=$(abspath $(BUILD))/Olvenna.vst3/Contents/Resources
 WIN_MODULE := $(WIN_BUILD)/Olvenna.vst3/Contents/x86_64-win/Olvenna.vst3

@@ -22,14 +22,14 @@
 
 #include "engine/system_memory.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define OLVENNA_PAGES_FROM_HEAP 1
-#else
-#define OLVENNA_PAGES_FROM_HEAP 0
-#endif
-
 namespace olvenna {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPagesFromHeap = true;
+#else
+constexpr bool kPagesFromHeap = false;
+#endif
 
 constexpr std::size_t kKeptBytes = std::size_t(16) << 20;
 
@@ -119,29 +119,24 @@ KeptPages& Kept() {
 }  // namespace
 
 void* AllocatePages(std::size_t bytes) {
-#if OLVENNA_PAGES_FROM_HEAP
-  return ::operator new(bytes, std::align_val_t{64});
-#else
+  if (kPagesFromHeap) return ::operator new(bytes, std::align_val_t{64});
   const std::size_t whole = WholePages(bytes);
   void* block = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
   Kept().MoveInto(static_cast<char*>(block), whole);
   return block;
-#endif
 }
 
 void FreePages(void* block, std::size_t bytes) noexcept {
-#if OLVENNA_PAGES_FROM_HEAP
-  ::operator delete(block, bytes, std::align_val_t{64});
-#else
+  if (kPagesFromHeap) {
+    ::operator delete(block, bytes, std::align_val_t{64});
+    return;
+  }
   Kept().Keep(static_cast<char*>(block), WholePages(bytes));
-#endif
 }
 
 void ReleaseKeptPages() noexcept {
-#if !OLVENNA_PAGES_FROM_HEAP
-  Kept().Release();
-#endif
+  if (!kPagesFromHeap) Kept().Release();
 }
 
 void ReturnFreeHeapMemory() { malloc_trim(0); }

@@ -7,12 +7,15 @@
 
 #include "plugin/factory_presets.h"
 #include "plugin/ir_inputs.h"
+#include "support/sanitizer_build.h"
 
 using namespace olvenna;
 
 class FactoryIr : public testing::TestWithParam<int> {};
 
 TEST_P(FactoryIr, FiniteStartsPositivePeakAtMostOne) {
+  // The fuzz corpus and the synthesis tests drive the same code there.
+  if (test::BuiltWithSanitizer()) GTEST_SKIP() << "all 28 presets take two minutes under the sanitizers";
   const FactoryPreset& preset = FactoryPresetAt(GetParam());
   for (int rate : {44100, 48000}) {
     SCOPED_TRACE(testing::Message() << preset.mName << " at " << rate);

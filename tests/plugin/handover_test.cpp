@@ -21,6 +21,7 @@
 #include "plugin/olvenna.h"
 #include "plugin_host.h"
 #include "support/alloc_counter.h"
+#include "support/sanitizer_build.h"
 #include "support/synthesised_ir.h"
 
 using namespace olvenna;
@@ -76,6 +77,9 @@ StereoSignal SineBurst(size_t n, size_t burst, int rate) {
 // while the ramp runs, and once it stops the response in use is the one for
 // the final value.
 TEST(Handover, AutomationReachesTheSoundInRealTime) {
+  if (test::BuiltWithSanitizer()) {
+    GTEST_SKIP() << "paced by the clock, which a sanitizer's slowdown would turn into a different test";
+  }
   constexpr int kRate = 44100, kBlock = 512;
   Olvenna plug;
   plug.PrepareToProcess(kRate, kBlock);

@@ -12,6 +12,7 @@
 #include "plugin/ir_inputs.h"
 #include "plugin/param_table.h"
 #include "support/alloc_counter.h"
+#include "support/sanitizer_build.h"
 #include "support/synthesised_ir.h"
 #include "vst3/host_audio.h"
 #include "vst3_host/hosted_plugin.h"
@@ -67,6 +68,7 @@ TEST(Vst3HostContract, OfflineChangeIsHeardInItsOwnCall) {
 // Sample rates and block sizes no interface offers are refused, and the
 // previous set-up keeps playing; the edges of the range are accepted.
 TEST(Vst3HostContract, SetUpOutsideTheSupportedRangeIsRefused) {
+  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "a response at 768 kHz computed on one thread: minutes under ThreadSanitizer";
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(48000, 64), kResultOk);
   const double inf = std::numeric_limits<double>::infinity();
@@ -109,6 +111,7 @@ TEST(Vst3HostContract, FailedSetUpKeepsThePreviousConfiguration) {
 // A host that sets values before processing starts and never sends them
 // through process again (as JUCE-based hosts do) hears what it shows.
 TEST(Vst3HostContract, ValuesSetByTheHostBeforeProcessingAreHeard) {
+  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "a 20 s response computed on one thread: minutes under ThreadSanitizer";
   HostedPlugin plugin;
   IEditController* c = plugin.Controller();
   std::vector<double> want = Defaults();

@@ -9,6 +9,7 @@
 
 #include "engine/default_setup.h"
 #include "plugin/param_table.h"
+#include "support/sanitizer_build.h"
 #include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
@@ -43,12 +44,15 @@ TEST(Vst3Lifecycle, InstancesComeAndGoEvenWhileComputing) {
 // A host scanning its plug-ins, or opening a large project: a hundred
 // instances made and let go in a row, half of them set up and activated.
 TEST(Vst3Lifecycle, AHundredInstancesInARow) {
+  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "a hundred instances made one after the other on one thread: minutes under ThreadSanitizer";
   for (int i = 0; i < 100; ++i) {
     SCOPED_TRACE(i);
     HostedPlugin plugin;
     ASSERT_NE(plugin.Component(), nullptr);
     ASSERT_EQ(plugin.Controller()->getParameterCount(), 48);
-    if (i % 2 == 1) ASSERT_EQ(plugin.Prepare(44100, 512), kResultOk);
+    if (i % 2 == 1) {
+      ASSERT_EQ(plugin.Prepare(44100, 512), kResultOk);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "plugin/param_table.h"
 #include "support/alloc_counter.h"
 #include "support/output_stage_reference.h"
+#include "support/sanitizer_build.h"
 #include "support/synthesised_ir.h"
 #include "synth/ir_job.h"
 #include "vst3/host_audio.h"
@@ -355,6 +356,7 @@ TEST(Vst3Process, HostValuesLastPointWinsAndNonsenseIsContained) {
 // ones in single precision: every program is reachable, and the recalled
 // values, the parameter's text and the program list agree.
 TEST(Vst3Process, ProgramChangesRecallEveryFactoryPreset) {
+  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "all 28 factory presets computed on one thread: minutes under ThreadSanitizer";
   HostedPlugin plugin;
   IUnitInfo* units = plugin.Units();
   ASSERT_NE(units, nullptr);

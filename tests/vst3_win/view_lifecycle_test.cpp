@@ -3,7 +3,7 @@
 // no error, and nothing left behind (windows, GDI and USER objects, memory).
 
 #include <cstdio>
-#include <string>
+#include <string_view>
 
 #include "plugin/param_table.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -24,7 +24,7 @@ int EditorWindows() {
             [](HWND window, LPARAM c) -> BOOL {
               wchar_t name[64] = {};
               GetClassNameW(window, name, 64);
-              if (std::wstring(name).rfind(L"OlvennaEditor", 0) == 0) ++*reinterpret_cast<int*>(c);
+              if (std::wstring_view(name).starts_with(L"OlvennaEditor")) ++*reinterpret_cast<int*>(c);
               return TRUE;
             },
             counter);
