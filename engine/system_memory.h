@@ -3,16 +3,16 @@
 //
 // The impulse-response computation allocates and frees tens of megabytes per
 // run (room tables, the decay's transforms, the engines' spectra). Through
-// the C library's heap that memory stayed resident after it was freed: glibc
-// keeps freed memory of a thread's arena for later requests, and once a
-// large block has been freed it serves every request up to that size from
-// its arenas too. An instance of the longest presets then held 6 to 40 MB of
-// freed pages on top of what it used. So the blocks of AlignedVector from
-// kPageBlockMinBytes on come straight from the system and go straight back
-// (on Windows the heap does this itself for large blocks), and the
-// computation hands back the heap's free pages where a stage has freed what
-// other code (FFTW's plans) allocated. Platform parts: engine/linux/,
-// engine/win/.
+// the C library's heap that memory would stay resident after it is freed:
+// glibc keeps freed memory of a thread's arena for later requests, and once
+// a large block has been freed it serves every request up to that size from
+// its arenas too, so that an instance of the longest presets would hold 6 to
+// 40 MB of freed pages on top of what it uses. So the blocks of
+// AlignedVector from kPageBlockMinBytes on come straight from the system and
+// go straight back (on Windows the heap does this itself for large blocks),
+// and the computation hands back the heap's free pages where a stage has
+// freed what other code (FFTW's plans) allocated. Platform parts:
+// engine/linux/, engine/win/.
 //
 // Threads: tags of framework/thread_contract.h beside each call; none of
 // these is for the audio thread (system calls).

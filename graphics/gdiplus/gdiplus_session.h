@@ -1,9 +1,10 @@
 #pragma once
 // GDI+ for the module: started on first use (never inside DllMain, where
 // the loader lock forbids it) and shut down when the module is unloaded
-// (ShutDownDrawing, draw_surface.h, from ShutDownGraphics), after the last
-// GDI+ object it made: the drawing surfaces hold the session while they
-// live. Tags of framework/thread_contract.h beside each call.
+// (ShutDownDrawing, draw_surface.h, from ShutDownGraphics) if no GDI+ object
+// it made is left then: the drawing surfaces hold the session while they
+// live, and while one does GDI+ stays. Tags of framework/thread_contract.h
+// beside each call.
 //
 // The Windows headers come first, without NOMINMAX: GDI+'s headers use the
 // min and max macros, which are taken away again right after.
