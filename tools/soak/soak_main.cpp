@@ -243,34 +243,97 @@ Comparison CompareImpulse(Instance& a, Instance& b, double rate, int block, int 
   return c;
 }
 
-int Run(const Options& o) {
-  // The first instance of a process sets up what every later one shares;
-  // the heap is measured from there on.
-  { Instance warmUp(o.rate, o.block); }
-  const std::size_t heapAtStart = HeapInUse();
-
+// The host's rack: the instances in their slots and the audio threads that
+// play them, each thread a share of the slots.
+struct Rack {
   std::vector<std::unique_ptr<Slot>> slots;
-  MainStats stats;
-  for (int i = 0; i < o.instances; ++i) {
-    slots.push_back(std::make_unique<Slot>());
-    Plug(*slots.back(), std::make_unique<Instance>(o.rate, o.block));
-  }
   std::vector<std::unique_ptr<AudioThread>> threads;
+};
+
+void Assemble(Rack& rack, const Options& o) {
+  for (int i = 0; i < o.instances; ++i) {
+    rack.slots.push_back(std::make_unique<Slot>());
+    Plug(*rack.slots.back(), std::make_unique<Instance>(o.rate, o.block));
+  }
   for (int t = 0; t < o.threads; ++t) {
     std::vector<Slot*> mine;
-    for (int i = t; i < o.instances; i += o.threads) mine.push_back(slots[std::size_t(i)].get());
-    threads.push_back(std::make_unique<AudioThread>(std::move(mine), o, 17u + unsigned(t)));
+    for (int i = t; i < o.instances; i += o.threads) mine.push_back(rack.slots[std::size_t(i)].get());
+    rack.threads.push_back(std::make_unique<AudioThread>(std::move(mine), o, 17u + unsigned(t)));
   }
-  for (auto& t : threads) t->Start();
+}
 
-  std::mt19937 rng(1234);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-  const int nParams = slots[0]->owned->Plug().NParams();
-  const int nPresets = slots[0]->owned->Plug().NPresets();
-  std::vector<std::vector<std::uint8_t>> savedStates;
-  std::vector<int> nextParam(std::size_t(o.instances), 0);
+// The main thread's side of a busy host, one tick (10 ms) at a time.
+class HostMainThread {
+ public:
+  HostMainThread(Rack& rack, const Options& o)
+      : mRack(rack),
+        mOptions(o),
+        mParams(rack.slots[0]->owned->Plug().NParams()),
+        mPresets(rack.slots[0]->owned->Plug().NPresets()),
+        mNextParam(std::size_t(o.instances), 0) {}
 
+  void Tick(std::uint64_t tick) {
+    Automate();
+    Slot& slot = *mRack.slots[std::size_t(Pick(mOptions.instances))];
+    if (tick % 100 == 50 && mPresets > 1) {  // a preset recalled through the program change
+      if (slot.automation.Push({kVst3PresetParamId, double(Pick(mPresets)) / (mPresets - 1)})) ++mStats.presets;
+    }
+    if (tick % 300 == 150) slot.automation.Push({kVst3BypassParamId, 1.0});
+    if (tick % 300 == 170) {
+      for (auto& s : mRack.slots) s->automation.Push({kVst3BypassParamId, 0.0});
+    }
+    if (tick % 50 == 25) {  // the host saves its project
+      mSavedStates.push_back(slot.owned->GetState());
+      if (mSavedStates.size() > 32) mSavedStates.erase(mSavedStates.begin());
+      ++mStats.stateReads;
+    }
+    if (tick % 150 == 75 && !mSavedStates.empty()) {  // and loads one
+      slot.owned->SetState(mSavedStates[std::size_t(Pick(int(mSavedStates.size())))]);
+      ++mStats.stateRestores;
+    }
+    if (tick % 700 == 350) Recreate(*mRack.slots[std::size_t(Pick(mOptions.instances))]);
+  }
+
+  MainStats& Stats() { return mStats; }
+
+ private:
+  int Pick(int n) { return int(mRng() % unsigned(n)); }
+
+  // Every parameter of every instance in turn, a point per instance each
+  // tick: a host playing back automation lanes.
+  void Automate() {
+    for (int i = 0; i < mOptions.instances; ++i) {
+      int& p = mNextParam[std::size_t(i)];
+      if (mRack.slots[std::size_t(i)]->automation.Push({ParamID(p), mUnit(mRng)})) ++mStats.automation;
+      p = (p + 1) % mParams;
+    }
+  }
+
+  // An instance removed and a new one inserted.
+  void Recreate(Slot& s) {
+    Unplug(s, mStats).reset();
+    auto fresh = std::make_unique<Instance>(mOptions.rate, mOptions.block);
+    if (!mSavedStates.empty()) fresh->SetState(mSavedStates.back());
+    Plug(s, std::move(fresh));
+    ++mStats.recreated;
+  }
+
+  Rack& mRack;
+  const Options& mOptions;
+  std::mt19937 mRng{1234};
+  std::uniform_real_distribution<double> mUnit{0.0, 1.0};
+  const int mParams;
+  const int mPresets;
+  std::vector<std::vector<std::uint8_t>> mSavedStates;
+  std::vector<int> mNextParam;
+  MainStats mStats;
+};
+
+// Plays the rack for o.seconds while the main thread works; the audio
+// threads are stopped at the end.
+void Soak(Rack& rack, const Options& o, MainStats& stats) {
+  HostMainThread host(rack, o);
+  for (auto& t : rack.threads) t->Start();
   const Clock::time_point start = Clock::now();
   const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
   std::printf("soak: %.0f s, %d instances on %d audio threads, %.0f Hz, blocks of %d (%.3f ms)\n", o.seconds,
@@ -279,48 +342,22 @@ int Run(const Options& o) {
   std::uint64_t tick = 0;
   for (Clock::time_point now = start; now < deadline; now = Clock::now(), ++tick) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Every parameter of every instance in turn, a point per instance each
-    // tick: a host playing back automation lanes.
-    for (int i = 0; i < o.instances; ++i) {
-      int& p = nextParam[std::size_t(i)];
-      if (slots[std::size_t(i)]->automation.Push({ParamID(p), unit(rng)})) ++stats.automation;
-      p = (p + 1) % nParams;
-    }
-    Slot& slot = *slots[std::size_t(pick(o.instances))];
-    if (tick % 100 == 50 && nPresets > 1) {  // a preset recalled through the program change
-      if (slot.automation.Push({kVst3PresetParamId, double(pick(nPresets)) / (nPresets - 1)})) ++stats.presets;
-    }
-    if (tick % 300 == 150) slot.automation.Push({kVst3BypassParamId, 1.0});
-    if (tick % 300 == 170) {
-      for (auto& s : slots) s->automation.Push({kVst3BypassParamId, 0.0});
-    }
-    if (tick % 50 == 25) {  // the host saves its project
-      savedStates.push_back(slot.owned->GetState());
-      if (savedStates.size() > 32) savedStates.erase(savedStates.begin());
-      ++stats.stateReads;
-    }
-    if (tick % 150 == 75 && !savedStates.empty()) {  // and loads one
-      slot.owned->SetState(savedStates[std::size_t(pick(int(savedStates.size())))]);
-      ++stats.stateRestores;
-    }
-    if (tick % 700 == 350) {  // an instance removed and a new one inserted
-      Slot& s = *slots[std::size_t(pick(o.instances))];
-      Unplug(s, stats).reset();
-      auto fresh = std::make_unique<Instance>(o.rate, o.block);
-      if (!savedStates.empty()) fresh->SetState(savedStates.back());
-      Plug(s, std::move(fresh));
-      ++stats.recreated;
-    }
+    host.Tick(tick);
     if (tick % 6000 == 5999) {
       std::printf("  %5.0f s: heap %.1f MB\n", std::chrono::duration<double>(now - start).count(),
                   double(HeapInUse()) / 1e6);
       std::fflush(stdout);
     }
   }
-  for (auto& t : threads) t->Stop();
+  for (auto& t : rack.threads) t->Stop();
+  stats = host.Stats();
+}
 
+// The figures of the run; false when an audio thread output a sample that
+// is not finite.
+bool Report(const Rack& rack, const Options& o, const MainStats& stats) {
   AudioStats audio;
-  for (auto& t : threads) {
+  for (auto& t : rack.threads) {
     const AudioStats& s = t->Stats();
     audio.callbacks += s.callbacks;
     audio.late += s.late;
@@ -329,7 +366,7 @@ int Run(const Options& o) {
     audio.worstSeconds = std::max(audio.worstSeconds, s.worstSeconds);
   }
   std::uint64_t computations = stats.computations, swaps = stats.swaps;
-  for (auto& s : slots) {
+  for (auto& s : rack.slots) {
     computations += std::uint64_t(s->owned->Plug().IrComputationsStarted());
     swaps += std::uint64_t(s->owned->Plug().IrSwaps());
   }
@@ -346,14 +383,17 @@ int Run(const Options& o) {
               (unsigned long long)stats.automation, (unsigned long long)stats.presets,
               (unsigned long long)stats.stateReads, (unsigned long long)stats.stateRestores,
               (unsigned long long)stats.recreated);
-
-  bool ok = audio.nonFinite == 0;
   if (audio.nonFinite > 0) std::printf("FAIL: %llu callbacks output a sample that is not finite\n",
                                        (unsigned long long)audio.nonFinite);
-  // Each instance against a new one given its final state.
+  return audio.nonFinite == 0;
+}
+
+// Each instance against a new one given its final state.
+bool ResponsesMatch(const Rack& rack, const Options& o) {
+  bool ok = true;
   const int compareFrames = int(o.rate * 2.0);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    Instance& played = *slots[i]->owned;
+  for (std::size_t i = 0; i < rack.slots.size(); ++i) {
+    Instance& played = *rack.slots[i]->owned;
     Settle(played, o.block);
     Instance fresh(o.rate, o.block);
     fresh.SetState(played.GetState());
@@ -368,18 +408,35 @@ int Run(const Options& o) {
     }
     ok = ok && same;
   }
-  for (auto& s : slots) Unplug(*s, stats).reset();
-  slots.clear();
-  threads.clear();
-  savedStates.clear();
-  savedStates.shrink_to_fit();
+  return ok;
+}
+
+// Small process-wide caches may stay; one leaked instance is megabytes.
+bool HeapBack(std::size_t heapAtStart) {
   const std::size_t heapAtEnd = HeapInUse();
   const double grew = double(heapAtEnd) - double(heapAtStart);
-  // Small process-wide caches may stay; one leaked instance is megabytes.
-  const bool memoryBack = grew < 256.0 * 1024.0;
+  const bool back = grew < 256.0 * 1024.0;
   std::printf("heap in use: %.2f MB at the start, %.2f MB at the end (%+.1f KB): %s\n", double(heapAtStart) / 1e6,
-              double(heapAtEnd) / 1e6, grew / 1024.0, memoryBack ? "back" : "NOT BACK");
-  ok = ok && memoryBack;
+              double(heapAtEnd) / 1e6, grew / 1024.0, back ? "back" : "NOT BACK");
+  return back;
+}
+
+int Run(const Options& o) {
+  // The first instance of a process sets up what every later one shares;
+  // the heap is measured from there on.
+  { Instance warmUp(o.rate, o.block); }
+  const std::size_t heapAtStart = HeapInUse();
+  bool ok = true;
+  {
+    Rack rack;
+    Assemble(rack, o);
+    MainStats stats;
+    Soak(rack, o, stats);
+    ok = Report(rack, o, stats);
+    ok = ResponsesMatch(rack, o) && ok;
+    for (auto& s : rack.slots) Unplug(*s, stats).reset();
+  }
+  ok = HeapBack(heapAtStart) && ok;
   std::printf("soak: %s\n", ok ? "passed" : "FAILED");
   return ok ? 0 : 1;
 }
