@@ -39,14 +39,14 @@ struct AlignmentAllocator {
     const std::size_t bytes = n * sizeof(T);
     static_assert(Alignment <= 64, "AllocatePages aligns to 64 bytes");
     if (bytes >= kPageBlockMinBytes) return static_cast<T*>(AllocatePages(bytes));
-    return static_cast<T*>(::operator new(bytes, std::align_val_t{Alignment}));
+    return static_cast<T*>(::operator new(bytes, std::align_val_t(Alignment)));
   }
   void deallocate(T* p, std::size_t n) noexcept {
     const std::size_t bytes = n * sizeof(T);
     if (bytes >= kPageBlockMinBytes)
       FreePages(p, bytes);
     else
-      ::operator delete(p, std::align_val_t{Alignment});
+      ::operator delete(p, std::align_val_t(Alignment));
   }
 
   static constexpr std::size_t max_size() noexcept {

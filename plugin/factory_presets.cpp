@@ -31,6 +31,8 @@ struct PresetRow {
 
 // Every preset returns these to their defaults; presets differ only in the
 // envelope, the decay and the rooms.
+// Tables laid out in columns:
+// clang-format off
 constexpr std::pair<int, double> kFixedValues[] = {
     {kTimeDelay, 0},      {kPan, 0},            {kStereoHaas, 0},
     {kMix, 1},            {kGain, 0},           {kStereoMidSide, 0},
@@ -102,6 +104,7 @@ constexpr PresetRow kRows[kFactoryPresetCount] = {
     {"Z-zone-distant",       3,   1.08,  44,  7,  0,     // 27
      {On(10, 40, -0.1), On(11, 35, -0.1), On(12, 30, -0.1), On(13, 35, -0.1), On(14, 40, -0.1)}},
 };
+// clang-format on
 
 FactoryPreset BuildPreset(const PresetRow& row) {
   FactoryPreset preset;

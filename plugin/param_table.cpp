@@ -58,6 +58,8 @@ void AddRooms(std::array<ParamSpec, kParamCount>& t) {
 
 std::array<ParamSpec, kParamCount> BuildTable() {
   std::array<ParamSpec, kParamCount> t;
+  // A table laid out in columns:
+  // clang-format off
   //                                 min     max    default step   label      effect
   t[kTimeDelay]      = Int(   "Time Delay",       0,   1000,     0,         "ms",       kNow);
   t[kTimeStretch]    = Double("Time Stretch",     0.25,   4,     1,   0.01, "x",        kIr);
@@ -80,6 +82,7 @@ std::array<ParamSpec, kParamCount> BuildTable() {
   t[kRenderMode]     = Int(   "Render Mode",      0,      1,     1,         "Method",   kNone);
   t[kNormizationMode]= Int(   "Normization Mode", 0,      1,     1,         "Method",   kIr);
   t[kMaxFftPow]      = Int(   "Max FFT Pow",      0,     12,     4,         "Power",    kIr);
+  // clang-format on
   // Reserved slots keep the stored state layout stable for later additions;
   // they all carry the same name.
   for (int i = kFuturParam0; i <= kFuturParam5; ++i) {

@@ -119,7 +119,7 @@ KeptPages& Kept() {
 }  // namespace
 
 void* AllocatePages(std::size_t bytes) {
-  if (kPagesFromHeap) return ::operator new(bytes, std::align_val_t{64});
+  if (kPagesFromHeap) return ::operator new(bytes, std::align_val_t(64));
   const std::size_t whole = WholePages(bytes);
   void* block = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
@@ -129,7 +129,7 @@ void* AllocatePages(std::size_t bytes) {
 
 void FreePages(void* block, std::size_t bytes) noexcept {
   if (kPagesFromHeap) {
-    ::operator delete(block, bytes, std::align_val_t{64});
+    ::operator delete(block, bytes, std::align_val_t(64));
     return;
   }
   Kept().Keep(static_cast<char*>(block), WholePages(bytes));

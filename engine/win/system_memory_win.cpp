@@ -10,9 +10,9 @@
 
 namespace olvenna {
 
-void* AllocatePages(std::size_t bytes) { return ::operator new(bytes, std::align_val_t{64}); }
+void* AllocatePages(std::size_t bytes) { return ::operator new(bytes, std::align_val_t(64)); }
 
-void FreePages(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes, std::align_val_t{64}); }
+void FreePages(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes, std::align_val_t(64)); }
 
 // The heap keeps nothing of ours apart.
 void ReleaseKeptPages() noexcept {}

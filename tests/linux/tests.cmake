@@ -9,6 +9,9 @@ olvenna_tests(test_graphics graphics olvenna_graphics)
 olvenna_tests(test_editor editor olvenna_editor)
 add_test(NAME snapshot_cli COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/editor/snapshot_cli_test.sh $<TARGET_FILE:olvenna>)
 
+# The sources laid out as .clang-format says.
+add_test(NAME format COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/format_check.sh ${CMAKE_SOURCE_DIR})
+
 # The layers' arrows, and platform headers only in platform folders.
 add_test(NAME layering COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/layering_test.sh ${CMAKE_SOURCE_DIR})
 
