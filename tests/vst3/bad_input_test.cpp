@@ -15,7 +15,7 @@
 #include "plugin/param_table.h"
 #include "support/synthesised_ir.h"
 #include "vst3/host_audio.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {
