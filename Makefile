@@ -138,7 +138,7 @@ fuzz: fftw-linux
 # SOAK_SECONDS while a main thread automates, recalls presets, saves and
 # loads state and recreates instances; not part of `make test`.
 SOAK_SECONDS ?= 600
-soak: build
+soak: build-tests
 	@$(BUILD)/tools/soak/olvenna_soak --seconds $(SOAK_SECONDS)
 
 # The Windows module, cross-built with mingw-w64 from the same sources:

@@ -41,7 +41,11 @@ olvenna_graphics_layer(FOLDERS cairo x11 linux LIBS PkgConfig::CAIRO PkgConfig::
 add_subdirectory(resources/img)
 
 add_subdirectory(tools)
-add_subdirectory(tools/soak)
+# The soak drives the plug-in through the test host, which comes with the
+# tests.
+if(BUILD_TESTING)
+  add_subdirectory(tools/soak)
+endif()
 
 # The benchmarks of Linux (bench/, `make bench`), called from bench/ so that
 # they are built there.

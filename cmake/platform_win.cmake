@@ -43,6 +43,8 @@ string(REPLACE "/" "\\\\" OLVENNA_WIN_MODULE_PATH "Z:${CMAKE_BINARY_DIR}/Olvenna
 # that they are built there: the editor's window, loaded from the bundle as
 # hosts load it.
 function(olvenna_platform_benches)
-  add_executable(olvenna_view_bench_win win/view_bench_win.cpp)
-  target_link_libraries(olvenna_view_bench_win PRIVATE olvenna_test_host)
+  if(BUILD_TESTING)
+    add_executable(olvenna_view_bench_win win/view_bench_win.cpp)
+    target_link_libraries(olvenna_view_bench_win PRIVATE olvenna_test_host)
+  endif()
 endfunction()

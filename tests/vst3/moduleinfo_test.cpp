@@ -15,7 +15,7 @@
 #include <string>
 
 #include "pluginterfaces/base/ipluginbase.h"
-#include "vst3/hosted_plugin.h"
+#include "vst3_host/hosted_plugin.h"
 
 namespace olvenna::test {
 namespace {
