@@ -35,9 +35,7 @@ double SilenceUntilSkipping(Olvenna& plug, int block, double limitSeconds) {
 }
 
 // The callback's conversion without the rule, out of line like the rule's.
-[[gnu::noinline]] void BareConversion(const double* in, float* out, int64_t count) {
-  std::copy(in, in + count, out);
-}
+[[gnu::noinline]] void BareConversion(const double* in, float* out, int64_t count) { std::copy(in, in + count, out); }
 
 // The callback's pass over the input alone, in calls of `block` frames of
 // both channels of noise: CPU ns per sample, with the rule or as the bare
@@ -53,8 +51,10 @@ double InputPassNs(int block, bool guard) {
   const double t0 = ThreadCpuSeconds();
   for (int s = 0; s < kSweeps; ++s) {
     for (size_t at = 0; at + size_t(block) <= in.size(); at += size_t(block)) {
-      if (guard) GuardInput(in.data() + at, out.data(), block);
-      else BareConversion(in.data() + at, out.data(), block);
+      if (guard)
+        GuardInput(in.data() + at, out.data(), block);
+      else
+        BareConversion(in.data() + at, out.data(), block);
       sink = sink + out[size_t(block) - 1];
     }
   }
@@ -131,11 +131,12 @@ double CallbackMs(Olvenna& plug, int block, double seconds, bool silence) {
 
 bool RunCallbackBench(int reps, std::string& report) {
   char line[320];
-  report += "## Plug-in callback (default preset, stereo, 48 kHz, CPU ms per second of audio)\n\n"
-            "Silence is measured once the callback skips (input zero for longer than the response, the delay "
-            "line and three blocks); the pre-roll column says how much silence that took.\n\n"
-            "| block | signal | response s | pre-roll s | silence after the tail | silence / signal | target | |\n"
-            "|---|---|---|---|---|---|---|---|\n";
+  report +=
+      "## Plug-in callback (default preset, stereo, 48 kHz, CPU ms per second of audio)\n\n"
+      "Silence is measured once the callback skips (input zero for longer than the response, the delay "
+      "line and three blocks); the pre-roll column says how much silence that took.\n\n"
+      "| block | signal | response s | pre-roll s | silence after the tail | silence / signal | target | |\n"
+      "|---|---|---|---|---|---|---|---|\n";
   bool met = true;
   for (int block : {64, 512}) {
     std::vector<double> sig, sil, preroll;
@@ -155,8 +156,8 @@ bool RunCallbackBench(int reps, std::string& report) {
     const bool ok = p >= 0 && b <= 0.10 * a;
     char pre[32] = "never";
     if (p >= 0) std::snprintf(pre, sizeof pre, "%.2f", p);
-    std::snprintf(line, sizeof line, "| %d | %.2f | %.2f | %s | %.3f | %.3f | <= 0.10 | %s |\n", block, a,
-                  response, pre, b, b / a, ok ? "met" : "missed");
+    std::snprintf(line, sizeof line, "| %d | %.2f | %.2f | %s | %.3f | %.3f | <= 0.10 | %s |\n", block, a, response,
+                  pre, b, b / a, ok ? "met" : "missed");
     report += line;
     std::fputs(line, stdout);
     met = met && ok;

@@ -125,7 +125,8 @@ Distribution Distribute(const std::vector<double>& perCall, int cycle) {
 
 int LargestCycle(const AlignedVector<float>& ir, int block, int cap) {
   int m = 1;
-  for (const PlannedStage& s : CheapestPlan(block, int32_t(ir.size()), cap).stages) m = std::max(m, s.blockSize / block);
+  for (const PlannedStage& s : CheapestPlan(block, int32_t(ir.size()), cap).stages)
+    m = std::max(m, s.blockSize / block);
   return m;
 }
 
@@ -140,7 +141,8 @@ bool RunConvolutionBench(const ConvolutionOptions& o, std::string& report) {
   report +=
       "## Convolution (stereo, 48 kHz, default \"Max FFT Pow\" 4, CPU ms per second of audio)\n\n"
       "After a warm-up that fills the whole input history with noise, the engines run in alternating slices "
-      "of " + std::to_string(slice).substr(0, 4) + " s (" + std::to_string(slices) +
+      "of " +
+      std::to_string(slice).substr(0, 4) + " s (" + std::to_string(slices) +
       " each; medians), so that all meet the same load on a shared machine. Ours: the plug-in's pair on one "
       "set of spectra, cut by the cheapest plan within the call budget (the plan column: block x partitions "
       "per stage). Doubling: the same engine with the classic doubling cut and cap 4 (the layout before). "
@@ -174,14 +176,16 @@ bool RunConvolutionBench(const ConvolutionOptions& o, std::string& report) {
       const Distribution d = Distribute(perCall, LargestCycle(ir, block, kDefaultCap));
       const double a = Median(msOurs), b = Median(msDoubling), z = Median(msZita), r = Median(ratio);
       const bool targeted = irSeconds >= 4.0;
-      const bool ok = oursError <= 1e-4 && (!targeted || (r <= kZitaShareTarget && d.worstPosition <= kWorstCallTarget * period));
+      const bool ok = oursError <= 1e-4 &&
+                      (!targeted || (r <= kZitaShareTarget && d.worstPosition <= kWorstCallTarget * period));
       allMet = allMet && ok && zitaError <= 1e-3;
-      std::snprintf(line, sizeof line,
-                    "| %.0f s | %d | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f / %.1f / %.1f | %.1f us = %.1f %% | "
-                    "%.1e / %.1e | %s |\n",
-                    irSeconds, block, DescribeOurPlan(ir, block, kDefaultCap).c_str(), a, b, z, r, b / z,
-                    d.mean * 1e6, d.p99 * 1e6, d.max * 1e6, d.worstPosition * 1e6, 100.0 * d.worstPosition / period,
-                    oursError, zitaError, targeted ? (ok ? "met" : "NOT met") : "");
+      std::snprintf(
+          line, sizeof line,
+          "| %.0f s | %d | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f / %.1f / %.1f | %.1f us = %.1f %% | "
+          "%.1e / %.1e | %s |\n",
+          irSeconds, block, DescribeOurPlan(ir, block, kDefaultCap).c_str(), a, b, z, r, b / z, d.mean * 1e6,
+          d.p99 * 1e6, d.max * 1e6, d.worstPosition * 1e6, 100.0 * d.worstPosition / period, oursError, zitaError,
+          targeted ? (ok ? "met" : "NOT met") : "");
       report += line;
       std::fputs(line, stdout);
       std::fflush(stdout);
@@ -203,15 +207,14 @@ bool RunCapSweepBench(const ConvolutionOptions& o, std::string& report) {
   const double seconds = std::min(o.seconds, 30.0);
   bool met = true;
   char line[512];
-  report +=
-      "## Convolution cost per \"Max FFT Pow\" (20 s response, stereo, block 64, 48 kHz, " +
-      std::to_string(int(seconds)) +
-      " s of noise after the history is full)\n\n"
-      "Plan: the stages the engine uses (block x partitions); a cap below what the call budget allows is "
-      "raised to it. Worst structural call: largest per-position median over the largest stage's cycle; max: "
-      "the single dearest call. Target: at most 25 % of real time for every cap.\n\n"
-      "| cap | plan | CPU % of real time | mean call (us) | worst structural call | max call | target |\n"
-      "|---|---|---|---|---|---|---|\n";
+  report += "## Convolution cost per \"Max FFT Pow\" (20 s response, stereo, block 64, 48 kHz, " +
+            std::to_string(int(seconds)) +
+            " s of noise after the history is full)\n\n"
+            "Plan: the stages the engine uses (block x partitions); a cap below what the call budget allows is "
+            "raised to it. Worst structural call: largest per-position median over the largest stage's cycle; max: "
+            "the single dearest call. Target: at most 25 % of real time for every cap.\n\n"
+            "| cap | plan | CPU % of real time | mean call (us) | worst structural call | max call | target |\n"
+            "|---|---|---|---|---|---|---|\n";
   for (int cap = 0; cap <= 12; ++cap) {
     Feed feed(MakeOurs(ir, kBlock, cap), kBlock, long(ir.size()));
     std::vector<double> perCall;
@@ -220,11 +223,10 @@ bool RunCapSweepBench(const ConvolutionOptions& o, std::string& report) {
     const double share = ms / 1e3;
     const bool ok = share <= kTarget;
     met = met && ok;
-    std::snprintf(line, sizeof line,
-                  "| %d | %s | %.1f %% | %.1f | %.1f us = %.1f %% of %.2f ms | %.1f us = %.1f %% | %s |\n", cap,
-                  DescribeOurPlan(ir, kBlock, cap).c_str(), 100.0 * share, d.mean * 1e6, d.worstPosition * 1e6,
-                  100.0 * d.worstPosition / period, period * 1e3, d.max * 1e6, 100.0 * d.max / period,
-                  ok ? "met" : "NOT met");
+    std::snprintf(
+        line, sizeof line, "| %d | %s | %.1f %% | %.1f | %.1f us = %.1f %% of %.2f ms | %.1f us = %.1f %% | %s |\n",
+        cap, DescribeOurPlan(ir, kBlock, cap).c_str(), 100.0 * share, d.mean * 1e6, d.worstPosition * 1e6,
+        100.0 * d.worstPosition / period, period * 1e3, d.max * 1e6, 100.0 * d.max / period, ok ? "met" : "NOT met");
     report += line;
     std::fputs(line, stdout);
     std::fflush(stdout);

@@ -12,7 +12,7 @@
 namespace olvenna::bench {
 
 struct ConvolutionOptions {
-  double seconds = 60.0;   // input per timed run
+  double seconds = 60.0;  // input per timed run
   int repetitions = 3;
 };
 

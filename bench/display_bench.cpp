@@ -21,7 +21,7 @@ namespace {
 
 std::unique_ptr<IOlvennaWaveformSpectrogram> MakeDisplay(int sampleRate, const AlignedVector<float>& ir) {
   return std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect,
-                                                        layout::DisplayText(), sampleRate, ir);
+                                                       layout::DisplayText(), sampleRate, ir);
 }
 
 // Bytes the allocator hands out, small blocks and mapped ones alike.
@@ -116,7 +116,8 @@ bool RunDisplayBench(int slot, int repeats, std::string& report) {
     if (rate == 48000 && f.updateMs > 60.0) met = false;
     if (f.redrawMs > 2.0 || f.scaledRedrawMs > 2.0 || f.memoryMb > 40.0) met = false;
   }
-  report += std::string("\nTargets: update at 48 kHz <= 60 ms, redraw <= 2 ms (both scales), display memory <= 40 MB: ") +
+  report += std::string(
+                "\nTargets: update at 48 kHz <= 60 ms, redraw <= 2 ms (both scales), display memory <= 40 MB: ") +
             (met ? "met" : "NOT met") + ".\n\n";
   return met;
 }

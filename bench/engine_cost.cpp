@@ -24,8 +24,8 @@ EngineCostRow MeasureOnce(const AlignedVector<float>& ir, double irSeconds, int 
   const DenormalGuard flush;
   using Engine = ConvolutionPartitionedNonuniform<float>;
   // As the plug-in runs them: one set of spectra, the pair processed together.
-  const auto spectra =
-      ResponseSpectra::Make(ir.data(), int32_t(ir.size()), CheapestPlan(block, int32_t(ir.size()), kDefaultCap));
+  const auto spectra = ResponseSpectra::Make(ir.data(), int32_t(ir.size()),
+                                             CheapestPlan(block, int32_t(ir.size()), kDefaultCap));
   Engine left(spectra), right(spectra);
   const size_t n = size_t(block);
   AlignedVector<float> inL(n), inR(n), outL(n), outR(n);
@@ -66,8 +66,7 @@ AlignedVector<float> DecayingNoise(int rate, double seconds, uint32_t seed) {
   AlignedVector<float> ir(size_t(rate * seconds));
   std::mt19937 rng(seed);
   std::normal_distribution<float> n(0.0f, 1.0f);
-  for (size_t i = 0; i < ir.size(); ++i)
-    ir[i] = n(rng) * 0.1f * std::pow(10.0f, -3.0f * float(i) / float(ir.size()));
+  for (size_t i = 0; i < ir.size(); ++i) ir[i] = n(rng) * 0.1f * std::pow(10.0f, -3.0f * float(i) / float(ir.size()));
   return ir;
 }
 

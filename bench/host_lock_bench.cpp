@@ -45,7 +45,7 @@ int BusyThreads() { return int(std::max(1u, std::thread::hardware_concurrency())
 // What the main thread is doing, published before each call so that the
 // audio thread can tell whom it waited for.
 enum HostCall : int { kIdle, kRestoreState, kRecallPreset, kSetParam, kSaveState, kTail, kHostCallCount };
-constexpr const char* kCallNames[kHostCallCount] = {"between calls", "UnserializeState",
+constexpr const char* kCallNames[kHostCallCount] = {"between calls",  "UnserializeState",
                                                     "RestorePreset",  "SetParameterFromNormalised (gain, mix)",
                                                     "SerializeState", "GetTailSamples"};
 
@@ -119,8 +119,7 @@ void HostLoop(Shared& s, const std::array<Phase, 2>& phases, std::chrono::micros
     }
     const Phase& p = phases[phase];
     const std::vector<std::uint8_t>& state = p.states[round++ % 2];
-    HostCallTimed(s, kRestoreState, stats[kRestoreState],
-                  [&] { plug.UnserializeState(state.data(), state.size()); });
+    HostCallTimed(s, kRestoreState, stats[kRestoreState], [&] { plug.UnserializeState(state.data(), state.size()); });
     HostCallTimed(s, kRecallPreset, stats[kRecallPreset], [&] { plug.RestorePreset(p.preset); });
     HostCallTimed(s, kSetParam, stats[kSetParam], [&] { plug.SetParameterFromNormalised(kGain, u(rng)); });
     HostCallTimed(s, kSetParam, stats[kSetParam], [&] { plug.SetParameterFromNormalised(kMix, u(rng)); });
@@ -142,13 +141,13 @@ void BusyLoop(const std::atomic<bool>& stop) {
 }
 
 struct Callback {
-  double wallUs;    // the whole call, as the driver sees it
-  double cpuUs;     // the thread's own work in it
-  double waitUs;    // elapsed but not running, in a call that blocked; 0 otherwise
-  bool blocked;     // the thread gave up the core inside the call (a wait)
-  bool preempted;   // the kernel took the core away (another real-time thread, an interrupt)
-  bool swapped;     // a computation's result was swapped in
-  int during;       // the host call in progress when the callback began
+  double wallUs;   // the whole call, as the driver sees it
+  double cpuUs;    // the thread's own work in it
+  double waitUs;   // elapsed but not running, in a call that blocked; 0 otherwise
+  bool blocked;    // the thread gave up the core inside the call (a wait)
+  bool preempted;  // the kernel took the core away (another real-time thread, an interrupt)
+  bool swapped;    // a computation's result was swapped in
+  int during;      // the host call in progress when the callback began
 };
 
 struct Switches {
@@ -279,7 +278,8 @@ bool RunHostLockBench(std::string& report) {
       "A main thread repeats rounds of UnserializeState, RestorePreset, SetParameterFromNormalised on Gain and "
       "Mix, SerializeState and GetTailSamples; every 250 ms its states and preset switch to another set of "
       "shaping values, which starts one computation on the worker. " +
-      std::to_string(BusyThreads()) + " more threads, one per core, keep every core busy. The "
+      std::to_string(BusyThreads()) +
+      " more threads, one per core, keep every core busy. The "
       "audio thread (real-time priority) wakes every block period as a driver would and times each ProcessBlock "
       "call: elapsed time, and its own work (thread CPU time). A callback \"blocked\" when the thread gave up its "
       "core inside the call (a voluntary context switch: a wait for a lock or another thread); its wait is the "
@@ -299,12 +299,13 @@ bool RunHostLockBench(std::string& report) {
     const bool ok = r.blocked == 0 && r.overCpu == 0;
     met = met && ok;
     const std::string rounds = pauseUs > 0 ? std::to_string(pauseUs) + " µs pause" : "back to back";
-    std::snprintf(line, sizeof line,
-                  "| %s | %zu | %ld | %s | %.1f | %.1f | %.1f | %s | %.1f | %ld / %ld | %ld | %ld (%.1f) | %ld | %.1f "
-                  "| none blocked, work <= %.0f | %s |\n",
-                  rounds.c_str(), r.callbacks.size(), r.late, r.realTime ? "SCHED_FIFO" : "normal priority",
-                  r.median, r.p999, r.worstWall, kCallNames[r.worstDuring], r.worstCpu, r.overWall, r.overCpu,
-                  r.machine, r.swaps, r.worstSwap, r.blocked, r.worstWait, kTargetUs, ok ? "met" : "missed");
+    std::snprintf(
+        line, sizeof line,
+        "| %s | %zu | %ld | %s | %.1f | %.1f | %.1f | %s | %.1f | %ld / %ld | %ld | %ld (%.1f) | %ld | %.1f "
+        "| none blocked, work <= %.0f | %s |\n",
+        rounds.c_str(), r.callbacks.size(), r.late, r.realTime ? "SCHED_FIFO" : "normal priority", r.median, r.p999,
+        r.worstWall, kCallNames[r.worstDuring], r.worstCpu, r.overWall, r.overCpu, r.machine, r.swaps, r.worstSwap,
+        r.blocked, r.worstWait, kTargetUs, ok ? "met" : "missed");
     report += line;
     std::fputs(line, stdout);
     // What the main thread's calls cost, to tell a long call from a

@@ -62,8 +62,7 @@ bool RunLoadingBench(int repetitions, int longest, std::string& report) {
     const Clock::time_point t0 = Clock::now();
     auto plug = std::make_unique<Olvenna>();
     create.push_back(Since(t0));
-    createComputations =
-        std::max(createComputations, plug->IrComputationsAtSetUp() + plug->IrComputationsStarted());
+    createComputations = std::max(createComputations, plug->IrComputationsAtSetUp() + plug->IrComputationsStarted());
     const Clock::time_point t1 = Clock::now();
     plug.reset();
     destroy.push_back(Since(t1));

@@ -56,9 +56,9 @@ int LongestPreset() {
   int longest = 0;
   size_t most = 0;
   for (int p = 0; p < olvenna::kFactoryPresetCount; ++p) {
-    const size_t n =
-        olvenna::SynthesiseResponse(olvenna::IrInputsFromParams(olvenna::FactoryPresetAt(p).mValues, 48000, 512))
-            .size();
+    const size_t n = olvenna::SynthesiseResponse(
+                         olvenna::IrInputsFromParams(olvenna::FactoryPresetAt(p).mValues, 48000, 512))
+                         .size();
     if (n > most) most = n, longest = p;
   }
   return longest;
@@ -79,10 +79,14 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--memory-probe" && i + 3 < argc)
       return MemoryProbe(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
-    if (a == "--out" && i + 1 < argc) outPath = argv[++i];
-    else if (a == "--seconds" && i + 1 < argc) conv.seconds = std::atof(argv[++i]);
-    else if (a == "--windows-engine-cost" && i + 1 < argc) windowsEngineCost = argv[++i];
-    else if (a == "--reps" && i + 1 < argc) reps = conv.repetitions = std::atoi(argv[++i]);
+    if (a == "--out" && i + 1 < argc)
+      outPath = argv[++i];
+    else if (a == "--seconds" && i + 1 < argc)
+      conv.seconds = std::atof(argv[++i]);
+    else if (a == "--windows-engine-cost" && i + 1 < argc)
+      windowsEngineCost = argv[++i];
+    else if (a == "--reps" && i + 1 < argc)
+      reps = conv.repetitions = std::atoi(argv[++i]);
     else if (a == "--only" && i + 1 < argc) {
       const std::string what = only = argv[++i];
       runConv = what == "convolution";
@@ -126,9 +130,8 @@ int main(int argc, char** argv) {
     const auto results = RunSynthBench(options, stdout);
     report += "## Impulse-response synthesis per factory preset (48 kHz)\n\n" +
               SynthBenchTable(results, options.sampleRate) + "\n" + SynthTargets(results, met) + "\n";
-    const auto most = std::max_element(results.begin(), results.end(), [](const auto& a, const auto& b) {
-      return a.irLength < b.irLength;
-    });
+    const auto most = std::max_element(results.begin(), results.end(),
+                                       [](const auto& a, const auto& b) { return a.irLength < b.irLength; });
     if (most != results.end()) {
       longest = most->preset;
       met = RunDisplayBench(longest, reps, report) && met;
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
   if (runHandover) met = RunHandoverBench(reps, report) && met;
   if (runHostLock) met = RunHostLockBench(report) && met;
   if (runEditor) met = RunEditorBench(reps, report) && met;
-  std::string verdict = !met                ? "Some targets are NOT met (see the tables)"
+  std::string verdict = !met                  ? "Some targets are NOT met (see the tables)"
                         : notMeasured.empty() ? "All targets met"
                                               : "All targets measured were met";
   if (!only.empty()) verdict += " (only the " + only + " benchmark ran)";

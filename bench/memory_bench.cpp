@@ -80,8 +80,8 @@ struct Probe {
 
 Probe Measure(const char* self, int instances, int preset, int rate) {
   const std::string a = std::to_string(instances), b = std::to_string(preset), c = std::to_string(rate);
-  char* argv[] = {const_cast<char*>(self), const_cast<char*>("--memory-probe"), const_cast<char*>(a.c_str()),
-                  const_cast<char*>(b.c_str()), const_cast<char*>(c.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(self),      const_cast<char*>("--memory-probe"), const_cast<char*>(a.c_str()),
+                  const_cast<char*>(b.c_str()), const_cast<char*>(c.c_str()),        nullptr};
   Probe probe;
   int fds[2];
   if (pipe(fds) != 0) return probe;
@@ -96,7 +96,8 @@ Probe Measure(const char* self, int instances, int preset, int rate) {
   if (rc == 0) {
     char buf[128] = {};
     size_t got = 0;
-    for (ssize_t n; got + 1 < sizeof buf && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;) got += size_t(n);
+    for (ssize_t n; got + 1 < sizeof buf && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
+      got += size_t(n);
     std::sscanf(buf, "%ld %ld", &probe.peakKb, &probe.baseKb);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -138,7 +139,8 @@ bool RunMemoryBench(const char* self, int longest, std::string& report) {
       "as a host opens a project; a second of noise; then \"High Decay\" moves by 1 dB/s while it plays on "
       "until the new response is in and the replaced one has rung out (the process itself before any instance: "
       "below the table). Targets at 48 kHz: the longest preset (" +
-      std::string(FactoryPresetAt(longest).mName) + ") <= 64, \"Hall\" <= 32.\n\n"
+      std::string(FactoryPresetAt(longest).mName) +
+      ") <= 64, \"Hall\" <= 32.\n\n"
       "| # | preset | 48 kHz | 96 kHz | target | |\n|---|---|---|---|---|---|\n";
   long base = -1;
   for (int p = 0; p < kFactoryPresetCount; ++p) {
@@ -158,7 +160,10 @@ bool RunMemoryBench(const char* self, int longest, std::string& report) {
     }
     met = met && ok;
     std::snprintf(line, sizeof line, "| %d | %.*s | %.1f | %.1f | %s | %s |\n", p, int(name.size()), name.data(), mb,
-                  Mb(at96.peakKb), target.c_str(), target == "-" ? "" : ok ? "met" : "NOT met");
+                  Mb(at96.peakKb), target.c_str(),
+                  target == "-" ? ""
+                  : ok          ? "met"
+                                : "NOT met");
     report += line;
     std::fputs(line, stdout);
     std::fflush(stdout);
@@ -166,9 +171,10 @@ bool RunMemoryBench(const char* self, int longest, std::string& report) {
   std::snprintf(line, sizeof line, "\nThe bench process before any instance: %.1f MB.\n\n", Mb(base));
   report += line;
 
-  report += "## Peak resident memory of 16 instances of \"Hall\" in one process (MB)\n\n"
-            "Target at 48 kHz: <= 16 x 24 = 384.\n\n| rate | 16 instances | per instance | target | |\n"
-            "|---|---|---|---|---|\n";
+  report +=
+      "## Peak resident memory of 16 instances of \"Hall\" in one process (MB)\n\n"
+      "Target at 48 kHz: <= 16 x 24 = 384.\n\n| rate | 16 instances | per instance | target | |\n"
+      "|---|---|---|---|---|\n";
   for (int rate : {48000, 96000}) {
     const Probe many = Measure(self, kManyInstances, hall, rate);
     const double mb = Mb(many.peakKb);

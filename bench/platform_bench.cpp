@@ -65,7 +65,8 @@ class ServedRows {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+      posix_spawn_file_actions_addclose(&actions, fd);
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
     const bool started = posix_spawn(&mPid, "/bin/sh", &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -117,8 +118,9 @@ bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::s
       "; each repetition of a row measured on both builds in turn, the Windows program under Wine, which "
       "executes the DLL's own code. zita-convolver: CPU ms (all threads), Linux.\n\n";
   if (windowsCommand.empty()) {
-    report += "Not measured: no Windows program (`make bench` runs it when the mingw-w64 cross tools and Wine are "
-              "installed).\n\n";
+    report +=
+        "Not measured: no Windows program (`make bench` runs it when the mingw-w64 cross tools and Wine are "
+        "installed).\n\n";
     std::fputs("platforms: the Windows build not measured (no Windows program)\n", stdout);
     return true;  // nothing missed; the caller names it as not measured
   }
@@ -143,10 +145,11 @@ bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::s
   }
   measured = true;
   char line[512];
-  std::snprintf(line, sizeof line,
-                "| IR | block | Linux | Windows | Windows / Linux (<= %.2f) | worst call Linux / Windows (us) | zita | "
-                "Windows / zita (< 1) |\n|---|---|---|---|---|---|---|---|\n",
-                kWindowsTarget);
+  std::snprintf(
+      line, sizeof line,
+      "| IR | block | Linux | Windows | Windows / Linux (<= %.2f) | worst call Linux / Windows (us) | zita | "
+      "Windows / zita (< 1) |\n|---|---|---|---|---|---|---|---|\n",
+      kWindowsTarget);
   report += line;
   bool met = true;
   for (size_t c = 0; c < cases.size(); ++c) {
@@ -155,8 +158,9 @@ bool RunPlatformBench(const std::string& windowsCommand, int repetitions, std::s
     const double ratio = w.msPerSecond / l.msPerSecond, toZita = w.msPerSecond / zita;
     met = met && ratio <= kWindowsTarget && toZita < 1.0;
     std::snprintf(line, sizeof line, "| %g s | %d | %.2f | %.2f | %.2f%s | %.0f / %.0f | %.2f | %.2f%s |\n",
-                  w.irSeconds, w.block, l.msPerSecond, w.msPerSecond, ratio, ratio <= kWindowsTarget ? "" : " NOT met",
-                  l.worstCallUs, w.worstCallUs, zita, toZita, toZita < 1.0 ? "" : " NOT met");
+                  w.irSeconds, w.block, l.msPerSecond, w.msPerSecond, ratio,
+                  ratio <= kWindowsTarget ? "" : " NOT met", l.worstCallUs, w.worstCallUs, zita, toZita,
+                  toZita < 1.0 ? "" : " NOT met");
     report += line;
     std::fputs(line, stdout);
   }

@@ -91,13 +91,12 @@ bool RunResponseBench(int repetitions, int longest, std::string& report) {
   const int presets[] = {0, FindFactoryPreset("Hall"), FindFactoryPreset("Hall-grand"), longest};
   bool met = true;
   char line[320];
-  report +=
-      "## Time until a change is heard (48 kHz, block 64 in real time, ms, median of " + std::to_string(reps) +
-      ")\n\n"
-      "From the parameter change to the callback that swaps the new response in: the worker's pick-up (it "
-      "looks every 5 ms), the computation and the swap; the replaced response has rung out before each change. "
-      "Targets: decay-only changes of the longest preset and every change of \"Default\" within 100 ms.\n\n"
-      "| preset | response s |";
+  report += "## Time until a change is heard (48 kHz, block 64 in real time, ms, median of " + std::to_string(reps) +
+            ")\n\n"
+            "From the parameter change to the callback that swaps the new response in: the worker's pick-up (it "
+            "looks every 5 ms), the computation and the swap; the replaced response has rung out before each change. "
+            "Targets: decay-only changes of the longest preset and every change of \"Default\" within 100 ms.\n\n"
+            "| preset | response s |";
   for (const Change& c : kChanges) report += std::string(" ") + c.what + " |";
   report += "\n|---|---|";
   for (size_t i = 0; i < std::size(kChanges); ++i) report += "---|";

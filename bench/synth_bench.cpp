@@ -120,7 +120,8 @@ std::vector<SynthPresetResult> RunSynthBench(const SynthBenchOptions& options, s
     results.push_back(BenchPreset(slot, options));
     if (progress) {
       const SynthPresetResult& r = results.back();
-      std::fprintf(progress, "%2d %-22s N %7d  full %6.1f ms wall %6.1f ms CPU  decay-only %6.1f ms wall %6.1f ms CPU\n",
+      std::fprintf(progress,
+                   "%2d %-22s N %7d  full %6.1f ms wall %6.1f ms CPU  decay-only %6.1f ms wall %6.1f ms CPU\n",
                    r.preset, r.name.c_str(), r.n, r.fullWall * 1e3, r.fullCpu * 1e3, r.decayOnlyWall * 1e3,
                    r.decayOnlyCpu * 1e3);
       std::fflush(progress);

@@ -36,13 +36,13 @@ struct SynthStageSeconds {
 struct SynthPresetResult {
   int preset = 0;
   std::string name;
-  int n = 0;               // raw envelope length
-  long irLength = 0;       // final impulse response length
-  SynthStageSeconds wall;  // elapsed, full recompute (generator stages)
-  SynthStageSeconds cpu;   // process CPU, full recompute
-  double fullWall = 0.0;   // the whole job, elapsed
-  double fullCpu = 0.0;    // the whole job, process CPU
-  double decayWall = 0.0;  // decay stage alone in a decay-only rerun, elapsed
+  int n = 0;                   // raw envelope length
+  long irLength = 0;           // final impulse response length
+  SynthStageSeconds wall;      // elapsed, full recompute (generator stages)
+  SynthStageSeconds cpu;       // process CPU, full recompute
+  double fullWall = 0.0;       // the whole job, elapsed
+  double fullCpu = 0.0;        // the whole job, process CPU
+  double decayWall = 0.0;      // decay stage alone in a decay-only rerun, elapsed
   double decayOnlyWall = 0.0;  // the whole decay-only job, elapsed
   double decayOnlyCpu = 0.0;   // the whole decay-only job, process CPU
   double display = -1.0;       // display update for the final response; < 0: not measured

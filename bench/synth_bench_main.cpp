@@ -19,10 +19,14 @@ int main(int argc, char** argv) {
       return 2;
     }
     const char* v = argv[++i];
-    if (a == "--repeats") options.repeats = std::atoi(v);
-    else if (a == "--rate") options.sampleRate = std::atoi(v);
-    else if (a == "--preset") options.presets.push_back(std::atoi(v));
-    else if (a == "--out") outPath = v;
+    if (a == "--repeats")
+      options.repeats = std::atoi(v);
+    else if (a == "--rate")
+      options.sampleRate = std::atoi(v);
+    else if (a == "--preset")
+      options.presets.push_back(std::atoi(v));
+    else if (a == "--out")
+      outPath = v;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

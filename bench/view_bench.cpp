@@ -70,8 +70,7 @@ class BenchFrame final : public IPlugFrame {
 // editor's requests are flushed when attached returns, and a round trip on
 // the host's connection after a read of the window's last pixel finds them
 // done.
-double OpenOnce(IPlugVST3& component, BenchFrame& frame, Display* x, Window parent, IPlugView*& view,
-                int scale = 1) {
+double OpenOnce(IPlugVST3& component, BenchFrame& frame, Display* x, Window parent, IPlugView*& view, int scale = 1) {
   const auto t0 = Clock::now();
   view = component.createView("editor");
   if (scale != 1) {

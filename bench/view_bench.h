@@ -8,8 +8,8 @@
 namespace olvenna::bench {
 
 struct ViewBenchResult {
-  double firstOpenMs = 0;     // the first view of the process (images and font decoded)
-  double openMedianMs = 0;    // later views, median
+  double firstOpenMs = 0;   // the first view of the process (images and font decoded)
+  double openMedianMs = 0;  // later views, median
   double openWorstMs = 0;
   double idleTickMeanMs = 0;  // a frame tick with nothing dirty, mean
   double idleTickWorstMs = 0;

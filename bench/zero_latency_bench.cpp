@@ -60,8 +60,12 @@ class NoiseStream {
 class Feed {
  public:
   Feed(std::unique_ptr<StereoConvolver> conv, Calls calls, long historySamples)
-      : mConv(std::move(conv)), mCalls(calls), mNoise(calls.block), mOutL(size_t(calls.block)),
-        mOutR(size_t(calls.block)), mRng(17) {
+      : mConv(std::move(conv)),
+        mCalls(calls),
+        mNoise(calls.block),
+        mOutL(size_t(calls.block)),
+        mOutR(size_t(calls.block)),
+        mRng(17) {
     for (long done = 0; done < historySamples + 2L * 65536;) done += Step();
   }
   int Step() {
@@ -227,8 +231,8 @@ bool RunZeroLatencyBench(const ZeroLatencyOptions& o, std::string& report) {
       std::snprintf(line, sizeof line,
                     "| %.0f s | %s | %s | %.2f | %.2f | %.0f %% | %.2f (%d) | %.2f | %.1f / %.1f / %.1f | %.1f us = "
                     "%.1f %% | %.1e | %s |\n",
-                    irSeconds, callsText, DescribeCut(*response).c_str(), a, b, 100.0 * std::max(0.0, 1.0 - b / a),
-                    z, zitaPeriod, r, mean * 1e6, sorted[size_t(double(sorted.size() - 1) * 0.99)] * 1e6,
+                    irSeconds, callsText, DescribeCut(*response).c_str(), a, b, 100.0 * std::max(0.0, 1.0 - b / a), z,
+                    zitaPeriod, r, mean * 1e6, sorted[size_t(double(sorted.size() - 1) * 0.99)] * 1e6,
                     sorted.back() * 1e6, worst * 1e6, 100.0 * worst / period, error,
                     targeted ? (ok ? "met" : "NOT met") : (error <= 1e-4 ? "exact" : "WRONG"));
       report += line;

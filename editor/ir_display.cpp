@@ -92,8 +92,10 @@ void IOlvennaWaveformSpectrogram::Draw(IGraphics& g) {
       MarkDirty();
     }
   }
-  if (mComputing) g.DrawIText(mComputingStyle, "Computing", mStatusRect);
-  else g.DrawIText(mReadyStyle, "Ready", mStatusRect);
+  if (mComputing)
+    g.DrawIText(mComputingStyle, "Computing", mStatusRect);
+  else
+    g.DrawIText(mReadyStyle, "Ready", mStatusRect);
   if (mLayer->Scale() == g.Scale()) g.AddPixelLayer(mLayer->View(), mLayer->Area().L, mLayer->Area().T);
   mOverlay.Draw(g, mTimeStyle, mLevelStyle);
 }

@@ -38,15 +38,15 @@ struct IrDisplayGeometry {
   float duration = 0.0f;     // seconds
   float framePeriod = 0.0f;  // seconds between analysis frames
   int32_t columnCount = 0;
-  int32_t rowCount = 0;      // bins per frame
+  int32_t rowCount = 0;  // bins per frame
   float specTop = 0.0f;
   float specBottom = 0.0f;
   float specRight = 0.0f;
   float specHeight = 0.0f;
   float rowHeight = 0.0f;
-  float columnWarp = 0.0f;   // (e − 1) / duration
-  float levelMin = 0.0f;     // −120 dB: the analysis floor
-  float levelMax = 0.0f;     // 20·log10(1.000001), in effect 0 dB
+  float columnWarp = 0.0f;  // (e − 1) / duration
+  float levelMin = 0.0f;    // −120 dB: the analysis floor
+  float levelMax = 0.0f;    // 20·log10(1.000001), in effect 0 dB
   float levelRange = 0.0f;
 
   // The unrounded x of sample i; `index` may be fractional or n.

@@ -15,7 +15,7 @@
 
 namespace olvenna {
 
-void RasterizeSpectrogram(const IrDisplayGeometry& geometry, const SpectrogramAnalysis& analysis,
-                          const IColor& color, IrDisplayLayer& layer);
+void RasterizeSpectrogram(const IrDisplayGeometry& geometry, const SpectrogramAnalysis& analysis, const IColor& color,
+                          IrDisplayLayer& layer);
 
 }  // namespace olvenna

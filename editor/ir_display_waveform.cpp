@@ -15,7 +15,11 @@ class LineCoverage {
  public:
   // Columns left..right and rows top..bottom, all included.
   LineCoverage(int left, int right, int top, int bottom)
-      : mLeft(left), mRight(right), mTop(top), mBottom(bottom), mStride(bottom - top + 2),
+      : mLeft(left),
+        mRight(right),
+        mTop(top),
+        mBottom(bottom),
+        mStride(bottom - top + 2),
         mDiff(size_t(right - left + 1) * size_t(mStride), 0) {}
 
   // One vertical run y0..y1 (y0 <= y1) of column x.
@@ -38,8 +42,10 @@ class LineCoverage {
     const bool xMajor = dx >= -dy;
     int err = dx + dy;
     for (;;) {
-      if (xMajor) AddRun(x0, y0, y0 + width - 1);
-      else for (int k = 0; k < width; ++k) AddRun(x0 + k, y0, y0);
+      if (xMajor)
+        AddRun(x0, y0, y0 + width - 1);
+      else
+        for (int k = 0; k < width; ++k) AddRun(x0 + k, y0, y0);
       if (x0 == x1 && y0 == y1) return;
       const int e2 = 2 * err;
       if (e2 >= dy) err += dy, x0 += sx;
@@ -72,8 +78,10 @@ int32_t NextColumnStart(const IrDisplayGeometry& g, int32_t i, int32_t x) {
   int32_t lo = i + 1, hi = g.pointCount;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
-    if (g.SampleColumn(mid) > x) hi = mid;
-    else lo = mid + 1;
+    if (g.SampleColumn(mid) > x)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return lo;
 }

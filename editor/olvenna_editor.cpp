@@ -23,12 +23,14 @@ struct KnobPlace {
 
 // The Time, Misc. and Freq. knobs in their order of creation.
 constexpr KnobPlace kKnobs[] = {
-    {722, 149, 31, kTimeDelay},     {722, 250, 31, kTimeT0Percent}, {799, 149, 31, kTimeStretch},
-    {874, 149, 31, kReversePercent}, {799, 250, 31, kTimeLinearity}, {874, 250, 31, kTimeAttenuation},
-    {722, 419, 30, kPan},           {798, 419, 30, kStereoHaas},    {875, 419, 30, kMix},
-    {875, 516, 30, kGain},          {722, 516, 30, kStereoMidSide}, {798, 516, 30, kStereoLrPhase},
-    {568, 166, 32, kHighDecay},     {568, 260, 32, kLowDecay},      {629, 200, 22, kLowCutFreq},
-    {629, 262, 22, kLowCutQuality},
+    {722, 149, 31, kTimeDelay},     {722, 250, 31, kTimeT0Percent},
+    {799, 149, 31, kTimeStretch},   {874, 149, 31, kReversePercent},
+    {799, 250, 31, kTimeLinearity}, {874, 250, 31, kTimeAttenuation},
+    {722, 419, 30, kPan},           {798, 419, 30, kStereoHaas},
+    {875, 419, 30, kMix},           {875, 516, 30, kGain},
+    {722, 516, 30, kStereoMidSide}, {798, 516, 30, kStereoLrPhase},
+    {568, 166, 32, kHighDecay},     {568, 260, 32, kLowDecay},
+    {629, 200, 22, kLowCutFreq},    {629, 262, 22, kLowCutQuality},
 };
 
 constexpr double kSizeTextShift = 2.5;
@@ -75,7 +77,8 @@ void OlvennaEditor::AttachModeMenus() {
 void OlvennaEditor::AttachRoomRow(int k) {
   const int y = layout::RoomY(k);
   const auto horizontal = IFaderControl::Direction::kHorizontal;
-  mGraphics->AttachControl(std::make_unique<ISwitchControl>(60, y - 16, RoomEnableIndex(k), LoadEditorImage(kImgV1 + k)));
+  mGraphics->AttachControl(
+      std::make_unique<ISwitchControl>(60, y - 16, RoomEnableIndex(k), LoadEditorImage(kImgV1 + k)));
   mGraphics->AttachControl(std::make_unique<IFaderMultiControlText>(
       layout::kTrackLeft, y - 24, layout::kTrackLength, RoomSizeIndex(k), LoadEditorImage(kImgTriangleUp),
       kSizeTextShift, horizontal, true, layout::FaderText()));
@@ -88,12 +91,12 @@ void OlvennaEditor::AttachRoomRow(int k) {
 
 void OlvennaEditor::AttachLinks() {
   const std::string home = Site("/");
-  mGraphics->AttachControl(std::make_unique<IURLControl>(IRECT(280, 14, 435, 35), Site("/about"), home,
-                                                         "Homepage unavailable"));
+  mGraphics->AttachControl(
+      std::make_unique<IURLControl>(IRECT(280, 14, 435, 35), Site("/about"), home, "Homepage unavailable"));
   mGraphics->AttachControl(std::make_unique<IURLControl>(IRECT(565, 17, 631, 35), Site("/products/olvenna"), home,
                                                          "Homepage unavailable"));
-  mGraphics->AttachControl(std::make_unique<IURLControl>(IRECT(758, 17, 830, 35), Site("/forum/olvenna"), home,
-                                                         "Forum page unavailable"));
+  mGraphics->AttachControl(
+      std::make_unique<IURLControl>(IRECT(758, 17, 830, 35), Site("/forum/olvenna"), home, "Forum page unavailable"));
 }
 
 IControl* OlvennaEditor::AttachDisplay(std::unique_ptr<IControl> display) {

@@ -8,9 +8,9 @@ namespace olvenna {
 
 OlvennaPlugEditor::OlvennaPlugEditor(Olvenna& controls, Olvenna& sound) : mSound(sound), mEditor(controls) {
   // Before the host's set-up the rate is 0: the display takes the default.
-  auto display = std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect,
-                                                               layout::kSpecRect, layout::DisplayText(),
-                                                               int(sound.GetSampleRate()), AlignedVector<float>{1.0f});
+  auto display = std::make_unique<IOlvennaWaveformSpectrogram>(
+      layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect, layout::DisplayText(), int(sound.GetSampleRate()),
+      AlignedVector<float>{1.0f});
   sound.SetDisplay(display.get());
   mEditor.AttachDisplay(std::move(display));
 }

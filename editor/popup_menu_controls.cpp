@@ -38,7 +38,8 @@ void IParamPopupMenu::Draw(IGraphics& g) {
   g.DrawIText(layout::MenuText(), mMenu.Item(shown), mRECT);
 }
 
-IFFTSizePopupMenu::IFFTSizePopupMenu(const IRECT& rect) : IParamPopupMenu(rect, kMaxFftPow, ParamMenuEntries(kMaxFftPow)) {}
+IFFTSizePopupMenu::IFFTSizePopupMenu(const IRECT& rect)
+    : IParamPopupMenu(rect, kMaxFftPow, ParamMenuEntries(kMaxFftPow)) {}
 
 double IFFTSizePopupMenu::EntryValue(int i) const { return double(i) / double(kFftEntries - 1); }
 

@@ -54,7 +54,9 @@ struct AlignmentAllocator {
   }
 
   template <typename U>
-  bool operator==(const AlignmentAllocator<U, Alignment>&) const noexcept { return true; }
+  bool operator==(const AlignmentAllocator<U, Alignment>&) const noexcept {
+    return true;
+  }
 };
 
 template <typename T>

@@ -32,8 +32,7 @@ inline void Interleave(Complex* p, __m128 re, __m128 im) {
   _mm_storeu_ps(reinterpret_cast<float*>(p) + 4, _mm_unpackhi_ps(re, im));
 }
 
-OLVENNA_TARGET_AVX2_FMA void MacAvx2(Complex* acc, const Complex* x, const Complex* h,
-                                                 int32_t count) {
+OLVENNA_TARGET_AVX2_FMA void MacAvx2(Complex* acc, const Complex* x, const Complex* h, int32_t count) {
   // Interleaved form: acc += x * h with one duplicate/swap per operand, no
   // de-interleaving needed in 256-bit lanes.
   int32_t k = 0;
@@ -41,11 +40,11 @@ OLVENNA_TARGET_AVX2_FMA void MacAvx2(Complex* acc, const Complex* x, const Compl
     float* a = reinterpret_cast<float*>(acc + k);
     const __m256 xv = _mm256_loadu_ps(reinterpret_cast<const float*>(x + k));
     const __m256 hv = _mm256_loadu_ps(reinterpret_cast<const float*>(h + k));
-    const __m256 hre = _mm256_moveldup_ps(hv);                 // hr hr
-    const __m256 him = _mm256_movehdup_ps(hv);                 // hi hi
-    const __m256 xsw = _mm256_permute_ps(xv, 0xB1);            // xi xr
-    const __m256 t = _mm256_mul_ps(xsw, him);                  // xi*hi, xr*hi
-    const __m256 prod = _mm256_fmaddsub_ps(xv, hre, t);        // xr*hr - xi*hi, xi*hr + xr*hi
+    const __m256 hre = _mm256_moveldup_ps(hv);           // hr hr
+    const __m256 him = _mm256_movehdup_ps(hv);           // hi hi
+    const __m256 xsw = _mm256_permute_ps(xv, 0xB1);      // xi xr
+    const __m256 t = _mm256_mul_ps(xsw, him);            // xi*hi, xr*hi
+    const __m256 prod = _mm256_fmaddsub_ps(xv, hre, t);  // xr*hr - xi*hi, xi*hr + xr*hi
     _mm256_storeu_ps(a, _mm256_add_ps(_mm256_loadu_ps(a), prod));
   }
   for (; k < count; ++k) MacScalar(acc[k], x[k], h[k]);

@@ -61,15 +61,16 @@ void ConvolutionPartitionedUniform<T>::PushBlock(const T* ring, int32_t ringLeng
 template <typename T>
 void ConvolutionPartitionedUniform<T>::AccumulateGroups(int32_t first, int32_t count) {
   if (mTerms == 0) return;
-  MultiplyAccumulateSplit(mAccumulator.data(), mTermInput.data(), mTermResponse.data(), mTerms,
-                          mStage->GroupStride(), first, count);
-  if (first == 0 && count > 0) FixPackedFirstBin(mAccumulator.data(), mTermInput.data(), mTermResponse.data(), mTerms);
+  MultiplyAccumulateSplit(mAccumulator.data(), mTermInput.data(), mTermResponse.data(), mTerms, mStage->GroupStride(),
+                          first, count);
+  if (first == 0 && count > 0)
+    FixPackedFirstBin(mAccumulator.data(), mTermInput.data(), mTermResponse.data(), mTerms);
 }
 
 template <typename T>
 void ConvolutionPartitionedUniform<T>::AccumulateGroupsPair(ConvolutionPartitionedUniform& left,
-                                                             ConvolutionPartitionedUniform& right, int32_t first,
-                                                             int32_t count) {
+                                                            ConvolutionPartitionedUniform& right, int32_t first,
+                                                            int32_t count) {
   const bool same = left.mTerms == right.mTerms &&
                     std::equal(left.mTermResponse.begin(), left.mTermResponse.begin() + left.mTerms,
                                right.mTermResponse.begin());
@@ -145,8 +146,15 @@ void ConvolutionStage<T>::Reset() {
 
 template <typename T>
 StageLayout ConvolutionStage<T>::Layout() const {
-  return {mBlockSize, mOffset, mPartitions * mBlockSize, mPartitions, mConv->FftLength(), mConv->Bins(),
-          mHostBlocksPerBlock, mPosition, mDelay};
+  return {mBlockSize,
+          mOffset,
+          mPartitions * mBlockSize,
+          mPartitions,
+          mConv->FftLength(),
+          mConv->Bins(),
+          mHostBlocksPerBlock,
+          mPosition,
+          mDelay};
 }
 
 // ---------------------------------------------------------------- engine

@@ -94,10 +94,10 @@ class ConvolutionPartitionedUniform {
 
   const ResponseSpectra::Stage* mStage = nullptr;
   FFTPlan mPlan;
-  SplitStore mAccumulator;               // one split spectrum
+  SplitStore mAccumulator;  // one split spectrum
   int32_t mInputSpectraPos = 0;
-  SplitStore mInputSpectra;              // P split spectra, group by group: frequency-domain delay line
-  AlignedVector<uint8_t> mSlotZero;      // per delay-line slot: its spectrum is all zero
+  SplitStore mInputSpectra;          // P split spectra, group by group: frequency-domain delay line
+  AlignedVector<uint8_t> mSlotZero;  // per delay-line slot: its spectrum is all zero
   // The products of the current block: input and response spectra of the
   // partitions where neither is silent.
   AlignedVector<const float*> mTermInput;
@@ -107,15 +107,15 @@ class ConvolutionPartitionedUniform {
 
 // Where one stage sits and how it is cut; read by tests and benchmarks.
 struct StageLayout {
-  int32_t blockSize;          // g
-  int32_t offset;             // where its output goes, after the current output block
-  int32_t segmentLength;      // samples of the (zero-padded) segment: P·g
-  int32_t partitions;         // P
-  int32_t fftLength;          // N
-  int32_t bins;               // K
-  int32_t hostBlocksPerBlock; // M
-  int32_t position;           // f: where the segment starts in the response
-  int32_t delay;              // how far before the newest block its input block starts
+  int32_t blockSize;           // g
+  int32_t offset;              // where its output goes, after the current output block
+  int32_t segmentLength;       // samples of the (zero-padded) segment: P·g
+  int32_t partitions;          // P
+  int32_t fftLength;           // N
+  int32_t bins;                // K
+  int32_t hostBlocksPerBlock;  // M
+  int32_t position;            // f: where the segment starts in the response
+  int32_t delay;               // how far before the newest block its input block starts
 };
 
 template <typename T>

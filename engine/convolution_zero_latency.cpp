@@ -71,8 +71,7 @@ void ZeroLatencyResponse::Fill(const float* ir) {
 
 std::shared_ptr<const ZeroLatencyResponse> ZeroLatencyResponse::Make(const float* ir, int32_t length,
                                                                      int32_t hostBlock, int32_t maxFftPow,
-                                                                     const CallBudget& budget,
-                                                                     const Layout* layout) {
+                                                                     const CallBudget& budget, const Layout* layout) {
   auto r = Allocate(length, hostBlock, maxFftPow, budget, layout);
   r->Fill(ir);
   return r;
@@ -143,8 +142,8 @@ ConvolutionZeroLatency<T>::ConvolutionZeroLatency(std::shared_ptr<const ZeroLate
 template <typename T>
 ConvolutionZeroLatency<T>::ConvolutionZeroLatency(int32_t hostBlock, const AlignedVector<T>& ir, int32_t maxFftPow,
                                                   const CallBudget& budget)
-    : ConvolutionZeroLatency(
-          ZeroLatencyResponse::Make(ir.data(), int32_t(ir.size()), hostBlock, maxFftPow, budget)) {}
+    : ConvolutionZeroLatency(ZeroLatencyResponse::Make(ir.data(), int32_t(ir.size()), hostBlock, maxFftPow, budget)) {
+}
 
 template <typename T>
 ConvolutionZeroLatency<T>::~ConvolutionZeroLatency() = default;
@@ -198,8 +197,8 @@ void ConvolutionZeroLatency<T>::ProcessPair(ConvolutionZeroLatency& left, Convol
 // through the head and the near engine in pieces that end where a near
 // block ends, so that each piece completes at most one block of each engine.
 template <typename T>
-void ConvolutionZeroLatency<T>::Run(ConvolutionZeroLatency* const* ch, int count, const T* const* in,
-                                    T* const* out, int32_t frames) {
+void ConvolutionZeroLatency<T>::Run(ConvolutionZeroLatency* const* ch, int count, const T* const* in, T* const* out,
+                                    int32_t frames) {
   const DenormalGuard denormals;
   ConvolutionZeroLatency& first = *ch[0];
   const int32_t B = first.mTailBlock;

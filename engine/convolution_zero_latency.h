@@ -74,8 +74,7 @@ class ZeroLatencyResponse {
   // layout given is used instead of ChooseLayout's (tests, benchmarks).
   // Engines may be set up on it before Fill, as on ResponseSpectra.
   static std::shared_ptr<ZeroLatencyResponse> Allocate(int32_t length, int32_t hostBlock, int32_t maxFftPow,
-                                                       const CallBudget& budget = {},
-                                                       const Layout* layout = nullptr);
+                                                       const CallBudget& budget = {}, const Layout* layout = nullptr);
   // [main-thread or worker-thread, allocates, locks] Once, before use:
   // computes everything from ir[0 … length).
   void Fill(const float* ir);
@@ -162,8 +161,7 @@ class ConvolutionZeroLatency {
   // feeding it for two or three blocks).
   static constexpr int32_t kAlignedBeforeSkip = 4;
 
-  static void Run(ConvolutionZeroLatency* const* ch, int count, const T* const* in, T* const* out,
-                  int32_t frames);
+  static void Run(ConvolutionZeroLatency* const* ch, int count, const T* const* in, T* const* out, int32_t frames);
   static bool InStep(const ConvolutionZeroLatency& a, const ConvolutionZeroLatency& b);
   static void BlockHeadSegment(ConvolutionZeroLatency* const* ch, int count, const T* const* in, T* const* out);
   static void StepLevel(Level ConvolutionZeroLatency::*level, ConvolutionZeroLatency* const* ch, int count,
@@ -181,8 +179,8 @@ class ConvolutionZeroLatency {
   int32_t mTailBlock = 0;
   int32_t mHeadLength = 0;
   int64_t mRingOutLength = 0;
-  int64_t mPosition = 0;    // frames since construction, Reset or a restart on silence
-  int64_t mSilentRun = 0;   // frames since the last non-zero input (at least)
+  int64_t mPosition = 0;      // frames since construction, Reset or a restart on silence
+  int64_t mSilentRun = 0;     // frames since the last non-zero input (at least)
   int64_t mRestartAfter = 0;  // silent frames after which every memory is zero
 
   // Head: the last D − 1 input samples, then room for new ones.

@@ -14,8 +14,8 @@ float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 }  // namespace
 
-DelayPanLine::DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDelayMs,
-                           int32_t rightDelayMs, float leftLevelDb, float rightLevelDb)
+DelayPanLine::DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDelayMs, int32_t rightDelayMs,
+                           float leftLevelDb, float rightLevelDb)
     : mSampleRate(sampleRate), mBlockSize(blockSize) {
   const int32_t n = blockSize;
   mMaxDelaySamples = static_cast<int32_t>(std::floor(static_cast<float>(sampleRate) * 1.05f));
@@ -54,8 +54,7 @@ int32_t DelayPanLine::DelaySamples(int32_t delayMs) const {
   return static_cast<int32_t>(std::floor(samples));
 }
 
-void DelayPanLine::Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out,
-                           int32_t frames) {
+void DelayPanLine::Process(int channel, int32_t delayMs, float levelDb, const float* in, float* out, int32_t frames) {
   Channel& c = mChannels[channel];
   RingWrite(c.ring.data(), mRingLength, c.writeIndex, in, frames);
   c.pending = DelaySamples(delayMs);

@@ -24,8 +24,8 @@ class DelayPanLine {
   // [main-thread & !processing or construction, allocates] sampleRate,
   // blockSize >= 1. The given delays and levels become the
   // current ones, so the first block after creation has no transition.
-  DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDelayMs, int32_t rightDelayMs,
-               float leftLevelDb, float rightLevelDb);
+  DelayPanLine(int32_t sampleRate, int32_t blockSize, int32_t leftDelayMs, int32_t rightDelayMs, float leftLevelDb,
+               float rightLevelDb);
   DelayPanLine(const DelayPanLine&) = delete;
   DelayPanLine& operator=(const DelayPanLine&) = delete;
 
@@ -61,12 +61,12 @@ class DelayPanLine {
  private:
   struct Channel {
     AlignedVector<float> ring;
-    int32_t delay = 0;       // samples: read now, or faded to
-    int32_t fadeFrom = 0;    // while a crossfade runs: the delay it leaves
-    int32_t fadeDone = 0;    // samples of the crossfade gone by; the block size when none runs
-    int32_t pending = 0;     // the delay asked for last
+    int32_t delay = 0;     // samples: read now, or faded to
+    int32_t fadeFrom = 0;  // while a crossfade runs: the delay it leaves
+    int32_t fadeDone = 0;  // samples of the crossfade gone by; the block size when none runs
+    int32_t pending = 0;   // the delay asked for last
     float levelDb = 0.0f;
-    LinearRamp level;        // linear gain
+    LinearRamp level;  // linear gain
     int32_t writeIndex = 0;
   };
 

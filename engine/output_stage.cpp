@@ -186,8 +186,8 @@ void ApplyGainRamp(LinearRamp& gain, float* left, float* right, float g, int32_t
   GainConstant(left + ramped, right + ramped, n - ramped, gain.mTo);
 }
 
-void MixDryWet(LinearRamp& mix, float* wetLeft, float* wetRight, const float* dryLeft, const float* dryRight,
-               float m, int32_t n) {
+void MixDryWet(LinearRamp& mix, float* wetLeft, float* wetRight, const float* dryLeft, const float* dryRight, float m,
+               int32_t n) {
   mix.Retarget(m);
   const int32_t ramped = mix.Remaining(n);
   for (int32_t i = 0; i < ramped; ++i) {

@@ -74,7 +74,7 @@ void ApplyGainRamp(LinearRamp& gain, float* left, float* right, float g, int32_t
 
 // wet = wet·m + dry·(1 − m), written into the wet buffers; `mix` ramps to m
 // when it differs from the mix being applied.
-void MixDryWet(LinearRamp& mix, float* wetLeft, float* wetRight, const float* dryLeft, const float* dryRight,
-               float m, int32_t n);
+void MixDryWet(LinearRamp& mix, float* wetLeft, float* wetRight, const float* dryLeft, const float* dryRight, float m,
+               int32_t n);
 
 }  // namespace olvenna

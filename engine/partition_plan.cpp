@@ -83,10 +83,10 @@ constexpr double kBlockCopyNs = 1.2;
 constexpr double kStageCallNs = 20.0;
 
 struct StageCost {
-  double perBlock = 0;    // transforms and copies of one block
-  double transform = 0;   // one transform
-  double macPerBlock = 0; // all multiply-accumulates of one block
-  int64_t hostBlocks = 1; // M
+  double perBlock = 0;     // transforms and copies of one block
+  double transform = 0;    // one transform
+  double macPerBlock = 0;  // all multiply-accumulates of one block
+  int64_t hostBlocks = 1;  // M
 };
 
 StageCost CostOf(int64_t B, int64_t g, int64_t P) {

@@ -33,7 +33,7 @@ class ResponseSpectra {
     // P split spectra, pre-scaled by 1/N, stored group by group (the
     // groups q of all P partitions, then q + 1, …: see split_spectra.h).
     SplitStore spectra;
-    std::vector<uint8_t> silent;   // per partition: the response is all zero there
+    std::vector<uint8_t> silent;  // per partition: the response is all zero there
 
     // Floats from one group of a partition to its next group.
     size_t GroupStride() const { return size_t(partitions) * kSplitGroupFloats; }

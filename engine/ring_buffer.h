@@ -35,13 +35,15 @@ void ForEachRingRun(int32_t capacity, int32_t pos, int64_t n, F&& f) {
 // ring[pos …] = src[0 … n), converting the element type.
 template <typename R, typename S>
 void RingWrite(R* ring, int32_t capacity, int32_t pos, const S* src, int64_t n) {
-  ForEachRingRun(capacity, pos, n, [&](int32_t p, int64_t o, int32_t c) { std::copy(src + o, src + o + c, ring + p); });
+  ForEachRingRun(capacity, pos, n,
+                 [&](int32_t p, int64_t o, int32_t c) { std::copy(src + o, src + o + c, ring + p); });
 }
 
 // dst[0 … n) = ring[pos …], converting the element type.
 template <typename R, typename D>
 void RingRead(const R* ring, int32_t capacity, int32_t pos, D* dst, int64_t n) {
-  ForEachRingRun(capacity, pos, n, [&](int32_t p, int64_t o, int32_t c) { std::copy(ring + p, ring + p + c, dst + o); });
+  ForEachRingRun(capacity, pos, n,
+                 [&](int32_t p, int64_t o, int32_t c) { std::copy(ring + p, ring + p + c, dst + o); });
 }
 
 // ring[pos …] += src[0 … n).

@@ -61,16 +61,16 @@ void MacSplitSse(float* acc, const float* const* x, const float* const* h, int32
 }
 
 // The pair on the 4-wide path: each channel as it runs alone.
-void MacSplitPairSse(float* accL, float* accR, const float* const* xL, const float* const* xR,
-                     const float* const* h, int32_t terms, size_t stride, int32_t first, int32_t count) {
+void MacSplitPairSse(float* accL, float* accR, const float* const* xL, const float* const* xR, const float* const* h,
+                     int32_t terms, size_t stride, int32_t first, int32_t count) {
   MacSplitSse(accL, xL, h, terms, stride, first, count);
   MacSplitSse(accR, xR, h, terms, stride, first, count);
 }
 
 // Four groups at a time, their eight running sums in registers across every
 // term; then single groups.
-OLVENNA_TARGET_AVX2_FMA void MacSplitAvx2(float* acc, const float* const* x, const float* const* h,
-                                          int32_t terms, size_t stride, int32_t first, int32_t count) {
+OLVENNA_TARGET_AVX2_FMA void MacSplitAvx2(float* acc, const float* const* x, const float* const* h, int32_t terms,
+                                          size_t stride, int32_t first, int32_t count) {
   int32_t q = first;
   const int32_t end = first + count;
   for (; q + 4 <= end; q += 4) {
@@ -83,14 +83,14 @@ OLVENNA_TARGET_AVX2_FMA void MacSplitAvx2(float* acc, const float* const* x, con
     for (int32_t t = 0; t < terms; ++t) {
       const float* xp = x[t] + at;
       const float* hp = h[t] + at;
-#define OLVENNA_MAC_GROUP(R, I, OFF)                                   \
-  {                                                                    \
-    const __m256 xr = _mm256_load_ps(xp + (OFF));                      \
-    const __m256 xi = _mm256_load_ps(xp + (OFF) + 8);                  \
-    const __m256 hr = _mm256_load_ps(hp + (OFF));                      \
-    const __m256 hi = _mm256_load_ps(hp + (OFF) + 8);                  \
-    R = _mm256_fnmadd_ps(xi, hi, _mm256_fmadd_ps(xr, hr, R));          \
-    I = _mm256_fmadd_ps(xi, hr, _mm256_fmadd_ps(xr, hi, I));           \
+#define OLVENNA_MAC_GROUP(R, I, OFF)                          \
+  {                                                           \
+    const __m256 xr = _mm256_load_ps(xp + (OFF));             \
+    const __m256 xi = _mm256_load_ps(xp + (OFF) + 8);         \
+    const __m256 hr = _mm256_load_ps(hp + (OFF));             \
+    const __m256 hi = _mm256_load_ps(hp + (OFF) + 8);         \
+    R = _mm256_fnmadd_ps(xi, hi, _mm256_fmadd_ps(xr, hr, R)); \
+    I = _mm256_fmadd_ps(xi, hr, _mm256_fmadd_ps(xr, hi, I));  \
   }
       OLVENNA_MAC_GROUP(r0, i0, 0)
       OLVENNA_MAC_GROUP(r1, i1, stride)
@@ -124,18 +124,18 @@ OLVENNA_TARGET_AVX2_FMA void MacSplitPairAvx2(float* accL, float* accR, const fl
                                               size_t stride, int32_t first, int32_t count) {
   int32_t q = first;
   const int32_t end = first + count;
-#define OLVENNA_MAC_PAIR(RL, IL, RR, IR, OFF)                     \
-  {                                                               \
-    const __m256 hr = _mm256_load_ps(hp + (OFF));                 \
-    const __m256 hi = _mm256_load_ps(hp + (OFF) + 8);             \
-    const __m256 lr = _mm256_load_ps(lp + (OFF));                 \
-    const __m256 li = _mm256_load_ps(lp + (OFF) + 8);             \
-    RL = _mm256_fnmadd_ps(li, hi, _mm256_fmadd_ps(lr, hr, RL));   \
-    IL = _mm256_fmadd_ps(li, hr, _mm256_fmadd_ps(lr, hi, IL));    \
-    const __m256 rr = _mm256_load_ps(rp + (OFF));                 \
-    const __m256 ri = _mm256_load_ps(rp + (OFF) + 8);             \
-    RR = _mm256_fnmadd_ps(ri, hi, _mm256_fmadd_ps(rr, hr, RR));   \
-    IR = _mm256_fmadd_ps(ri, hr, _mm256_fmadd_ps(rr, hi, IR));    \
+#define OLVENNA_MAC_PAIR(RL, IL, RR, IR, OFF)                   \
+  {                                                             \
+    const __m256 hr = _mm256_load_ps(hp + (OFF));               \
+    const __m256 hi = _mm256_load_ps(hp + (OFF) + 8);           \
+    const __m256 lr = _mm256_load_ps(lp + (OFF));               \
+    const __m256 li = _mm256_load_ps(lp + (OFF) + 8);           \
+    RL = _mm256_fnmadd_ps(li, hi, _mm256_fmadd_ps(lr, hr, RL)); \
+    IL = _mm256_fmadd_ps(li, hr, _mm256_fmadd_ps(lr, hi, IL));  \
+    const __m256 rr = _mm256_load_ps(rp + (OFF));               \
+    const __m256 ri = _mm256_load_ps(rp + (OFF) + 8);           \
+    RR = _mm256_fnmadd_ps(ri, hi, _mm256_fmadd_ps(rr, hr, RR)); \
+    IR = _mm256_fmadd_ps(ri, hr, _mm256_fmadd_ps(rr, hi, IR));  \
   }
   for (; q + 2 <= end; q += 2) {
     const size_t at = size_t(q) * stride;

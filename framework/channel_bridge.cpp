@@ -26,7 +26,7 @@ void ChannelBridge::Prepare(int nIn, int nOut, int maxFrames) {
 
 template <typename Sample>
 void ChannelBridge::Gather(Sample* const* in, int nHostIn, Sample* const* out, int nHostOut, int offset,
-                               int nFrames) {
+                           int nFrames) {
   constexpr bool kInPlace = std::is_same_v<Sample, double>;
   for (std::size_t c = 0; c < mInPtrs.size(); ++c) {
     Sample* src = HostChannel(in, nHostIn, int(c));

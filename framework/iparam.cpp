@@ -10,9 +10,7 @@ namespace olvenna {
 
 namespace {
 
-std::string Shorten(std::string_view text) {
-  return std::string(text.substr(0, IParam::kMaxNameLength));
-}
+std::string Shorten(std::string_view text) { return std::string(text.substr(0, IParam::kMaxNameLength)); }
 
 bool IsWhole(double x) {
   // Relative tolerance: decimal steps are inexact in binary, and 0.07 · 100
@@ -43,8 +41,8 @@ int IParam::PrecisionOfStep(double step) {
   return digits;
 }
 
-void IParam::Init(Kind kind, std::string_view name, double defaultValue,
-                  double min, double max, double step, std::string_view label) {
+void IParam::Init(Kind kind, std::string_view name, double defaultValue, double min, double max, double step,
+                  std::string_view label) {
   mKind = kind;
   mName = Shorten(name);
   mLabel = Shorten(label);
@@ -58,13 +56,12 @@ void IParam::Init(Kind kind, std::string_view name, double defaultValue,
   mValue.store(mDefault, std::memory_order_relaxed);
 }
 
-void IParam::InitDouble(std::string_view name, double defaultValue, double min,
-                        double max, double step, std::string_view label) {
+void IParam::InitDouble(std::string_view name, double defaultValue, double min, double max, double step,
+                        std::string_view label) {
   Init(Kind::kDouble, name, defaultValue, min, max, step, label);
 }
 
-void IParam::InitInt(std::string_view name, int defaultValue, int min, int max,
-                     std::string_view label) {
+void IParam::InitInt(std::string_view name, int defaultValue, int min, int max, std::string_view label) {
   Init(Kind::kInt, name, defaultValue, min, max, 1.0, label);
 }
 

@@ -40,10 +40,9 @@ class IParam {
   // [construction, allocates] Each Init replaces the whole description,
   // drops display texts and sets the value to the default (limited to the
   // range).
-  void InitDouble(std::string_view name, double defaultValue, double min,
-                  double max, double step, std::string_view label = {});
-  void InitInt(std::string_view name, int defaultValue, int min, int max,
-               std::string_view label = {});
+  void InitDouble(std::string_view name, double defaultValue, double min, double max, double step,
+                  std::string_view label = {});
+  void InitInt(std::string_view name, int defaultValue, int min, int max, std::string_view label = {});
   // An integer 0..1 with the texts "off" and "on".
   void InitBool(std::string_view name, bool defaultValue, std::string_view label = {});
   // [construction] A parameter kept only for the stored state's layout:
@@ -117,8 +116,8 @@ class IParam {
   static int PrecisionOfStep(double step);
 
  private:
-  void Init(Kind kind, std::string_view name, double defaultValue, double min,
-            double max, double step, std::string_view label);
+  void Init(Kind kind, std::string_view name, double defaultValue, double min, double max, double step,
+            std::string_view label);
   std::string TextForValue(double value) const;
 
   Kind mKind = Kind::kDouble;

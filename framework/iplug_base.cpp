@@ -71,8 +71,7 @@ IPlugBase::~IPlugBase() = default;
 
 std::string IPlugBase::GetVersionString() const {
   const auto v = static_cast<std::uint32_t>(mVersion);
-  return std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xFF) + "." +
-         std::to_string(v & 0xFF);
+  return std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
 }
 
 bool IPlugBase::IsChannelIOAllowed(int nIn, int nOut) const {
@@ -107,8 +106,7 @@ bool IPlugBase::MakePreset(std::string_view name, std::span<const double> values
   if (values.size() != mParams.size()) {
     throw std::invalid_argument("a preset needs one value per parameter");
   }
-  auto slot = std::find_if(mPresets.begin(), mPresets.end(),
-                           [](const Preset& p) { return !p.mMade; });
+  auto slot = std::find_if(mPresets.begin(), mPresets.end(), [](const Preset& p) { return !p.mMade; });
   if (slot == mPresets.end()) return false;
   slot->mChunk.clear();
   slot->mChunk.reserve(mParams.size() * 8);
@@ -245,9 +243,7 @@ void IPlugBase::SetSampleRate(double sampleRate) {
   mSampleRate.store(valid ? sampleRate : 0.0, std::memory_order_relaxed);
 }
 
-void IPlugBase::SetBlockSize(int blockSize) {
-  mBlockSize.store(std::max(blockSize, 0), std::memory_order_relaxed);
-}
+void IPlugBase::SetBlockSize(int blockSize) { mBlockSize.store(std::max(blockSize, 0), std::memory_order_relaxed); }
 
 bool IPlugBase::PrepareToProcess(double sampleRate, int blockSize) {
   if (!IsSupportedSetup(sampleRate, blockSize)) return false;

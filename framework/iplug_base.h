@@ -132,8 +132,7 @@ class IPlugBase {
   // as doubles. Returns false when every slot is taken. Throws
   // std::invalid_argument unless there is exactly one value per parameter.
   template <typename... Values>
-    requires(std::is_arithmetic_v<Values> && ...)
-  bool MakePreset(std::string_view name, Values... values) {
+  requires(std::is_arithmetic_v<Values>&&...) bool MakePreset(std::string_view name, Values... values) {
     const std::array<double, sizeof...(Values)> list{static_cast<double>(values)...};
     return MakePreset(name, std::span<const double>(list));
   }
@@ -282,9 +281,7 @@ class IPlugBase {
   // ---- host binding ------------------------------------------------------------
   // [main-thread] The binding that relays latency changes to the host; null
   // detaches it. Not owned; it must outlive its registration.
-  void SetHostNotifier(IPlugHostNotifier* notifier) {
-    mHostNotifier.store(notifier, std::memory_order_release);
-  }
+  void SetHostNotifier(IPlugHostNotifier* notifier) { mHostNotifier.store(notifier, std::memory_order_release); }
   // [any-thread] Samples of output that still follow once the input has
   // fallen silent, at the current set-up; 0 unless the plug-in says more.
   virtual std::int64_t GetTailSamples() const { return 0; }
@@ -296,9 +293,7 @@ class IPlugBase {
   // may call back into the plug-in.
   // [main-thread] The binding's listener; null detaches it. Not owned; it
   // must outlive its registration.
-  void SetEditListener(IPlugEditListener* listener) {
-    mEditListener.store(listener, std::memory_order_release);
-  }
+  void SetEditListener(IPlugEditListener* listener) { mEditListener.store(listener, std::memory_order_release); }
   // [main-thread]
   void BeginInformHostOfParamChange(int index);
   // [main-thread] Sets the parameter as SetParameterFromNormalised does
@@ -376,8 +371,7 @@ class IPlugBase {
 
   // Publishes a stored set of values as a whole: every parameter whose 8
   // bytes are complete takes its value, every parameter is marked.
-  void PublishStoredValues(PublishedValues::SetPublisher& publisher, const std::uint8_t* data,
-                           std::size_t size);
+  void PublishStoredValues(PublishedValues::SetPublisher& publisher, const std::uint8_t* data, std::size_t size);
   void RecallPreset(PublishedValues::SetPublisher& publisher, int index);
 
   std::string mEffectName;

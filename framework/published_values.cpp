@@ -3,10 +3,7 @@
 namespace olvenna {
 
 PublishedValues::PublishedValues(std::span<IParam> params)
-    : mParams(params),
-      mMarks((params.size() + 63) / 64),
-      mTakenMarks(mMarks.size()),
-      mTakenValues(params.size()) {}
+    : mParams(params), mMarks((params.size() + 63) / 64), mTakenMarks(mMarks.size()), mTakenValues(params.size()) {}
 
 void PublishedValues::Mark(std::size_t index) {
   // Release: whoever takes the mark sees the value stored before it.

@@ -68,8 +68,14 @@ class IControl {
 
   // ---- hit test and state ----------------------------------------------------
   virtual bool IsHit(int x, int y) const { return mTargetRECT.Contains(x, y); }
-  void Hide(bool hide) { mHide = hide; MarkDirty(); }
-  void GrayOut(bool gray) { mGrayed = gray; MarkDirty(); }
+  void Hide(bool hide) {
+    mHide = hide;
+    MarkDirty();
+  }
+  void GrayOut(bool gray) {
+    mGrayed = gray;
+    MarkDirty();
+  }
   bool IsHidden() const { return mHide; }
   // Hidden or greyed controls get no mouse.
   bool TakesMouse() const { return !mHide && !mGrayed; }

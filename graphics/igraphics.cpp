@@ -224,8 +224,10 @@ void IGraphics::SetPopupWindowFactory(IPopupWindowFactory* factory) {
 
 void IGraphics::PopupChanged() {
   if (!mPopup) return;
-  if (mPopupWindow) mPopupWindow->Redraw();
-  else AddPendingRegion(mPopup->Rect());
+  if (mPopupWindow)
+    mPopupWindow->Redraw();
+  else
+    AddPendingRegion(mPopup->Rect());
 }
 
 void IGraphics::OnPopupPointer(int x, int y) {
@@ -243,8 +245,10 @@ void IGraphics::OnPopupChoice(int index) {
 void IGraphics::ClosePopup(int chosen) {
   if (!mPopup) return;
   auto onDone = mPopup->TakeCallback();
-  if (mPopupWindow) mPopupWindow.reset();  // off the screen before anything else happens
-  else AddPendingRegion(mPopup->Rect());  // uncover what lies below
+  if (mPopupWindow)
+    mPopupWindow.reset();  // off the screen before anything else happens
+  else
+    AddPendingRegion(mPopup->Rect());  // uncover what lies below
   mPopup.reset();
   if (onDone) onDone(chosen);
 }

@@ -69,7 +69,8 @@ void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, Li
   const std::uint32_t addG = std::uint32_t(std::clamp(color.G, 0, 255) * a / 255);
   const std::uint32_t addB = std::uint32_t(std::clamp(color.B, 0, 255) * a / 255);
   const std::uint32_t opaque = 0xFF000000u | std::uint32_t(std::clamp(color.R, 0, 255)) << 16 |
-                               std::uint32_t(std::clamp(color.G, 0, 255)) << 8 | std::uint32_t(std::clamp(color.B, 0, 255));
+                               std::uint32_t(std::clamp(color.G, 0, 255)) << 8 |
+                               std::uint32_t(std::clamp(color.B, 0, 255));
   auto plot = [&](int x, int y) {
     if (!clip.Contains(x, y)) return;
     std::uint32_t* px = pixels.Row(y) + x;
@@ -87,7 +88,9 @@ void IGraphics::DrawLine(const IColor& color, int x1, int y1, int x2, int y2, Li
   const int width = std::max(1, int(std::lround(s)));
   // First and last surface pixel of editor pixel v along an axis, toward
   // `forward` or against it.
-  auto near = [s](int v, bool forward) { return forward ? int(std::floor(v * s)) : int(std::floor((v + 1) * s)) - 1; };
+  auto near = [s](int v, bool forward) {
+    return forward ? int(std::floor(v * s)) : int(std::floor((v + 1) * s)) - 1;
+  };
   const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
   int X1, Y1, X2, Y2;
   if (xMajor) {

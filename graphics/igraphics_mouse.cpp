@@ -118,8 +118,10 @@ void IGraphics::OnMouseOut() {
 
 bool IGraphics::OnKeyDown(int x, int y, int key) {
   if (mPopup) {
-    if (key == kKeyEscape) ClosePopup(-1);
-    else if (key == kKeyReturn) ClosePopup(mPopup->Highlight());
+    if (key == kKeyEscape)
+      ClosePopup(-1);
+    else if (key == kKeyReturn)
+      ClosePopup(mPopup->Highlight());
     else if ((key == kKeyUp || key == kKeyDown) && mPopup->MoveHighlight(key == kKeyUp ? -1 : 1))
       PopupChanged();
     return true;  // a menu takes every key while it is open

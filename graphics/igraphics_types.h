@@ -65,10 +65,17 @@ struct IText {
   Align mAlign = Align::kCenter;
 
   IText() = default;
-  IText(int size, const IColor& color, Align align = Align::kCenter)
-      : mSize(size), mColor(color), mAlign(align) {}
-  IText WithSize(int size) const { IText t = *this; t.mSize = size; return t; }
-  IText WithColor(const IColor& c) const { IText t = *this; t.mColor = c; return t; }
+  IText(int size, const IColor& color, Align align = Align::kCenter) : mSize(size), mColor(color), mAlign(align) {}
+  IText WithSize(int size) const {
+    IText t = *this;
+    t.mSize = size;
+    return t;
+  }
+  IText WithColor(const IColor& c) const {
+    IText t = *this;
+    t.mColor = c;
+    return t;
+  }
 };
 
 // The five modifier flags of a mouse event.

@@ -13,8 +13,7 @@ namespace olvenna {
 class IKnobControl : public IControl {
  public:
   enum class Direction { kVertical, kHorizontal };
-  IKnobControl(const IRECT& rect, int paramIdx, Direction direction = Direction::kVertical,
-               double gearing = 4.0)
+  IKnobControl(const IRECT& rect, int paramIdx, Direction direction = Direction::kVertical, double gearing = 4.0)
       : IControl(rect, paramIdx), mDirection(direction), mGearing(gearing) {}
   // value += dy / (top − bottom) / gearing (or dx / (right − left) for a
   // horizontal knob); the gearing is ten times finer with Shift or Ctrl.

@@ -9,8 +9,8 @@ namespace olvenna {
 
 namespace {
 
-constexpr int kPadX = 10;         // text inset from the menu's sides
-constexpr int kPadY = 3;          // space above and below each entry's text
+constexpr int kPadX = 10;  // text inset from the menu's sides
+constexpr int kPadY = 3;   // space above and below each entry's text
 constexpr int kBorder = 1;
 const IColor kFace(255, 22, 30, 52);
 const IColor kEdge(255, 110, 128, 170);

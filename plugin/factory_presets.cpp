@@ -9,9 +9,9 @@ namespace {
 
 struct RoomCell {
   bool mOn;
-  int mSize;    // metres
-  int mDepth;   // percent
-  double mRefl; // dB
+  int mSize;     // metres
+  int mDepth;    // percent
+  double mRefl;  // dB
 };
 
 constexpr RoomCell On(int size, int depth, double refl) { return {true, size, depth, refl}; }

@@ -193,7 +193,7 @@ void IrHandover::Swap() {
 
 void IrHandover::RetireToGraveyard() {
   if (mGraveyardFull.load(std::memory_order_acquire)) return;  // the worker collects within a poll
-  mGraveyard = mRetiring.Take();  // the graveyard is empty: nothing is freed here
+  mGraveyard = mRetiring.Take();                               // the graveyard is empty: nothing is freed here
   mGraveyardFull.store(true, std::memory_order_release);
 }
 

@@ -220,11 +220,11 @@ class IrHandover {
   IrJobInputs mLaunchInputs;  // what the worker computes, when running
   IrJobInputs mFrontInputs;   // what front holds, when mHasFront
   bool mHasFront = false;
-  bool mFailed = false;       // the last computation, for mFailedInputs, failed
+  bool mFailed = false;  // the last computation, for mFailedInputs, failed
   IrJobInputs mFailedInputs;
-  int32_t mBlockSize = 0;     // the set-up of front (written while held)
+  int32_t mBlockSize = 0;  // the set-up of front (written while held)
   int mSampleRate = kDefaultSampleRate;
-  int mSynchronous = 0;       // computations run by ComputeNow and Settle
+  int mSynchronous = 0;  // computations run by ComputeNow and Settle
 
   // The worker's destruction duty, handed over by the audio thread.
   EnginePair mGraveyard;

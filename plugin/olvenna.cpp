@@ -73,15 +73,9 @@ void Olvenna::InitParams() {
     const ParamSpec& s = ParamInfo(i);
     IParam* p = GetParam(i);
     switch (s.mKind) {
-      case ParamKind::kDouble:
-        p->InitDouble(s.mName, s.mDefault, s.mMin, s.mMax, s.mStep, s.mLabel);
-        break;
-      case ParamKind::kInt:
-        p->InitInt(s.mName, int(s.mDefault), int(s.mMin), int(s.mMax), s.mLabel);
-        break;
-      case ParamKind::kBool:
-        p->InitBool(s.mName, s.mDefault != 0.0, s.mLabel);
-        break;
+      case ParamKind::kDouble: p->InitDouble(s.mName, s.mDefault, s.mMin, s.mMax, s.mStep, s.mLabel); break;
+      case ParamKind::kInt: p->InitInt(s.mName, int(s.mDefault), int(s.mMin), int(s.mMax), s.mLabel); break;
+      case ParamKind::kBool: p->InitBool(s.mName, s.mDefault != 0.0, s.mLabel); break;
     }
     // Placeholders that change nothing stay in the state but out of the
     // host's automation lists.
@@ -182,8 +176,8 @@ void Olvenna::HandleReset() {
   InitOutputStates();
   mDelayPan->Reset();
   mHandover->Reset();
-  for (auto* v : {&mBuffers->in[0], &mBuffers->in[1], &mBuffers->conv[0], &mBuffers->conv[1], &mBuffers->wetL,
-                  &mBuffers->wetR})
+  for (auto* v :
+       {&mBuffers->in[0], &mBuffers->in[1], &mBuffers->conv[0], &mBuffers->conv[1], &mBuffers->wetL, &mBuffers->wetR})
     std::fill(v->begin(), v->end(), 0.0f);
   mSilentFrames = 0;
   mSkipping = false;
@@ -227,8 +221,8 @@ int Olvenna::ActiveIrLength() const { return mHandover->FrontIrLength(); }
 std::int64_t Olvenna::GetTailSamples() const {
   const int rate = HostRate(GetSampleRate());
   const int block = HostBlock(GetBlockSize());
-  const double delayMs =
-      std::trunc(GetParam(kTimeDelay)->Value()) + std::fabs(std::trunc(GetParam(kStereoHaas)->Value()));
+  const double delayMs = std::trunc(GetParam(kTimeDelay)->Value()) +
+                         std::fabs(std::trunc(GetParam(kStereoHaas)->Value()));
   const auto delay = static_cast<std::int64_t>(std::ceil(delayMs * rate / 1000.0));
   return std::int64_t{mHandover->FrontIrLength()} + delay + block;
 }

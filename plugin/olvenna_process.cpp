@@ -69,8 +69,10 @@ void Olvenna::ProcessAudio(double** inputs, double** outputs, int nFrames) {
 void Olvenna::TakeInput(const double* const* inputs, int nFrames) {
   AudioBuffers& b = *mBuffers;
   for (int ch = 0; ch < 2; ++ch) {
-    if (mGuardInput) GuardInput(inputs[ch], b.in[size_t(ch)].data(), nFrames);
-    else std::copy(inputs[ch], inputs[ch] + nFrames, b.in[size_t(ch)].data());
+    if (mGuardInput)
+      GuardInput(inputs[ch], b.in[size_t(ch)].data(), nFrames);
+    else
+      std::copy(inputs[ch], inputs[ch] + nFrames, b.in[size_t(ch)].data());
   }
 }
 

@@ -12,9 +12,8 @@ namespace {
 
 using enum ParamEffect;
 
-ParamSpec MakeSpec(std::string name, ParamKind kind, double min, double max,
-                   double def, double step, std::string_view label,
-                   ParamEffect effect) {
+ParamSpec MakeSpec(std::string name, ParamKind kind, double min, double max, double def, double step,
+                   std::string_view label, ParamEffect effect) {
   ParamSpec spec;
   spec.mName = std::move(name);
   spec.mKind = kind;
@@ -27,22 +26,17 @@ ParamSpec MakeSpec(std::string name, ParamKind kind, double min, double max,
   return spec;
 }
 
-ParamSpec Double(std::string name, double min, double max, double def,
-                 double step, std::string_view label, ParamEffect effect) {
-  return MakeSpec(std::move(name), ParamKind::kDouble, min, max, def, step,
-                  label, effect);
+ParamSpec Double(std::string name, double min, double max, double def, double step, std::string_view label,
+                 ParamEffect effect) {
+  return MakeSpec(std::move(name), ParamKind::kDouble, min, max, def, step, label, effect);
 }
 
-ParamSpec Int(std::string name, double min, double max, double def,
-              std::string_view label, ParamEffect effect) {
-  return MakeSpec(std::move(name), ParamKind::kInt, min, max, def, 1.0, label,
-                  effect);
+ParamSpec Int(std::string name, double min, double max, double def, std::string_view label, ParamEffect effect) {
+  return MakeSpec(std::move(name), ParamKind::kInt, min, max, def, 1.0, label, effect);
 }
 
-ParamSpec Bool(std::string name, bool def, std::string_view label,
-               ParamEffect effect) {
-  return MakeSpec(std::move(name), ParamKind::kBool, 0.0, 1.0, def ? 1.0 : 0.0,
-                  1.0, label, effect);
+ParamSpec Bool(std::string name, bool def, std::string_view label, ParamEffect effect) {
+  return MakeSpec(std::move(name), ParamKind::kBool, 0.0, 1.0, def ? 1.0 : 0.0, 1.0, label, effect);
 }
 
 void AddRooms(std::array<ParamSpec, kParamCount>& t) {

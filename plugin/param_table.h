@@ -35,11 +35,26 @@ enum ParamIndex : int {
   kHighDecay = 9,
   kLowDecay = 10,
   // Five rooms of four parameters each: switch, size, depth, reflection.
-  kDimension0 = 11, kSize0 = 12, kDepth0 = 13, kRefl0 = 14,
-  kDimension1 = 15, kSize1 = 16, kDepth1 = 17, kRefl1 = 18,
-  kDimension2 = 19, kSize2 = 20, kDepth2 = 21, kRefl2 = 22,
-  kDimension3 = 23, kSize3 = 24, kDepth3 = 25, kRefl3 = 26,
-  kDimension4 = 27, kSize4 = 28, kDepth4 = 29, kRefl4 = 30,
+  kDimension0 = 11,
+  kSize0 = 12,
+  kDepth0 = 13,
+  kRefl0 = 14,
+  kDimension1 = 15,
+  kSize1 = 16,
+  kDepth1 = 17,
+  kRefl1 = 18,
+  kDimension2 = 19,
+  kSize2 = 20,
+  kDepth2 = 21,
+  kRefl2 = 22,
+  kDimension3 = 23,
+  kSize3 = 24,
+  kDepth3 = 25,
+  kRefl3 = 26,
+  kDimension4 = 27,
+  kSize4 = 28,
+  kDepth4 = 29,
+  kRefl4 = 30,
   kDummyVar = 31,
   kLowCutFreq = 32,
   kLowCutQuality = 33,
@@ -64,9 +79,7 @@ inline constexpr int kParamsPerRoom = 4;
 // Position of a parameter inside its room's group of four.
 enum RoomField : int { kRoomEnabled = 0, kRoomSize = 1, kRoomDepth = 2, kRoomRefl = 3 };
 
-constexpr int RoomParamIndex(int room, RoomField field) {
-  return kDimension0 + kParamsPerRoom * room + field;
-}
+constexpr int RoomParamIndex(int room, RoomField field) { return kDimension0 + kParamsPerRoom * room + field; }
 constexpr int RoomEnableIndex(int room) { return RoomParamIndex(room, kRoomEnabled); }
 constexpr int RoomSizeIndex(int room) { return RoomParamIndex(room, kRoomSize); }
 constexpr int RoomDepthIndex(int room) { return RoomParamIndex(room, kRoomDepth); }

@@ -15,7 +15,7 @@ inline constexpr const char* kManufacturerEmail = "support@tarnwick.example.org"
 // 0xMMMMmmbb: major, minor, bug fix (1.0.0 is 0x00010000).
 inline constexpr int kVersion = (kVersionMajor << 16) | (kVersionMinor << 8) | kVersionPatch;
 static_assert(kVersionMinor < 256 && kVersionPatch < 256, "minor and bug-fix numbers have 8 bits each");
-inline constexpr uint32_t kUniqueId = 0x7A4F6C76;        // "zOlv"
+inline constexpr uint32_t kUniqueId = 0x7A4F6C76;  // "zOlv"
 inline constexpr uint32_t kManufacturerId = 0x00005477;
 
 }  // namespace olvenna

@@ -8,9 +8,7 @@
 namespace olvenna {
 
 RetiringPair::RetiringPair(int blockSize)
-    : mSilence(size_t(blockSize), 0.0f),
-      mOut(2 * size_t(blockSize), 0.0f),
-      mGain(size_t(blockSize), 0.0f) {}
+    : mSilence(size_t(blockSize), 0.0f), mOut(2 * size_t(blockSize), 0.0f), mGain(size_t(blockSize), 0.0f) {}
 
 void RetiringPair::ResetState() {
   mPair.Clear();

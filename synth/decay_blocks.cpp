@@ -60,9 +60,7 @@ void HalvesWithStateBuffer(const float* u, int m, int level, size_t offset, cons
 }  // namespace
 
 Crew::Crew(DecayLevels& levels, int members, int directMax)
-    : mLevels(levels),
-      mMembers(members),
-      mPartial(static_cast<size_t>(directMax) * static_cast<size_t>(members)) {
+    : mLevels(levels), mMembers(members), mPartial(static_cast<size_t>(directMax) * static_cast<size_t>(members)) {
   for (int i = 0; i < members; ++i)
     mLanes[static_cast<size_t>(i)] = {.member = i, .partial = mPartial.data() + static_cast<size_t>(i * directMax)};
 }

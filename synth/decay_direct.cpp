@@ -86,8 +86,7 @@ FusedTaps MakeFusedTaps(float a, float b) {
   return taps;
 }
 
-void DirectPasses(const float* u, int m, int end, float a, float b, const FusedTaps& taps, SimdPath path,
-                  float* w) {
+void DirectPasses(const float* u, int m, int end, float a, float b, const FusedTaps& taps, SimdPath path, float* w) {
   if (m < kFusedPasses)
     DirectPassesScalar(u, m, end, a, b, w);
   else

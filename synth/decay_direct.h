@@ -31,7 +31,6 @@ FusedTaps MakeFusedTaps(float a, float b);
 // so that every value it reads is still from before the sweep: a chunk reads
 // up to 8 below itself, which only the next chunk down writes. Only indices
 // below i + m + 8 can be nonzero after the sweep at i.
-void DirectPasses(const float* u, int m, int end, float a, float b, const FusedTaps& taps, SimdPath path,
-                  float* w);
+void DirectPasses(const float* u, int m, int end, float a, float b, const FusedTaps& taps, SimdPath path, float* w);
 
 }  // namespace olvenna::decay

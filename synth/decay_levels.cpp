@@ -120,7 +120,8 @@ void DecayLevels::BuildPowers(float a, float b, SimdPath path, int first, int co
   if (mTopFirst && !at) {
     // The levels below the full length one after another.
     size_t need = 0;
-    for (int d = first; d < first + count; ++d) need += RoundUp(static_cast<size_t>((mLength >> d) / 2 + 1), kAlignBins);
+    for (int d = first; d < first + count; ++d)
+      need += RoundUp(static_cast<size_t>((mLength >> d) / 2 + 1), kAlignBins);
     if (mPowerShared.size() < need) mPowerShared.resize(need);
   }
   size_t offset = 0;

@@ -93,9 +93,7 @@ class DecayLevels {
 
   static constexpr int kFullLanes = 2;
   // [worker-thread or helper-thread] Once built.
-  FFTPlan& Plan(int level, int lane = 0) {
-    return *mPlans[static_cast<size_t>(lane)][static_cast<size_t>(level)];
-  }
+  FFTPlan& Plan(int level, int lane = 0) { return *mPlans[static_cast<size_t>(lane)][static_cast<size_t>(level)]; }
   const Complex* Power(int level) const { return mPowerAt[static_cast<size_t>(level)]; }
 
  private:

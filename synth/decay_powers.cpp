@@ -32,8 +32,7 @@ void PowersScalar(const PowerTargets& to, const HalfCircle& circle, double a, do
 }
 
 // Stores four bins (bin … bin + 3, bin a multiple of 4) where level d wants them.
-OLVENNA_TARGET_AVX2_FMA inline void StorePowers4(const PowerTargets& to, int d, int bin, __m256d re,
-                                                             __m256d im) {
+OLVENNA_TARGET_AVX2_FMA inline void StorePowers4(const PowerTargets& to, int d, int bin, __m256d re, __m256d im) {
   if ((bin & ((1 << d) - 1)) != 0) return;
   const __m256d scale = _mm256_set1_pd(to.scale[d]);
   const __m128 fr = _mm256_cvtpd_ps(_mm256_mul_pd(re, scale));
@@ -56,8 +55,8 @@ OLVENNA_TARGET_AVX2_FMA inline void Square(__m256d& re, __m256d& im) {
   re = r2;
 }
 
-OLVENNA_TARGET_AVX2_FMA inline void StartChain(const HalfCircle& circle, double a, double b, int bin,
-                                                           __m256d& re, __m256d& im) {
+OLVENNA_TARGET_AVX2_FMA inline void StartChain(const HalfCircle& circle, double a, double b, int bin, __m256d& re,
+                                               __m256d& im) {
   alignas(32) double r[4], i[4];
   for (int l = 0; l < 4; ++l) {
     double c, s;
@@ -71,8 +70,8 @@ OLVENNA_TARGET_AVX2_FMA inline void StartChain(const HalfCircle& circle, double 
 
 // Three chains of four bins side by side: a squaring waits for the one
 // before, so a single chain would leave the multipliers idle.
-OLVENNA_TARGET_AVX2_FMA void PowersAvx2(const PowerTargets& to, const HalfCircle& circle, double a,
-                                                    double b, int begin, int end) {
+OLVENNA_TARGET_AVX2_FMA void PowersAvx2(const PowerTargets& to, const HalfCircle& circle, double a, double b,
+                                        int begin, int end) {
   const int firstStored = to.log2Length - to.levels;
   int bin = begin;
   for (; bin % 4 != 0 && bin < end; ++bin) PowersScalar(to, circle, a, b, bin, bin + 1);

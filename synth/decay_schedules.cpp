@@ -54,8 +54,11 @@ void FullLengthFirst(const float* x, int given, int length, const DecayWork& wor
   ForkedTask inversePlan(work.team, [&] { levels.AddTopInverse(); });
   TopForward(x, given, levels);
   ForkedTask lanes(
-      work.team, [&] { for (int member = 0; member < crew.FullLanes(); ++member) crew.For(member); }, 0,
-      1u << 1);
+      work.team,
+      [&] {
+        for (int member = 0; member < crew.FullLanes(); ++member) crew.For(member);
+      },
+      0, 1u << 1);
   topPower.Join();
   inversePlan.Join();
   TopInverseIntoOutput(levels, out.data());

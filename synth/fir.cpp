@@ -13,8 +13,7 @@ namespace olvenna {
 namespace {
 
 // out[i + k] += a[i]·b[k], one row of a at a time, four b taps per step.
-void ConvolveDirect(const AlignedVector<float>& a, const AlignedVector<float>& b,
-                    AlignedVector<float>& out) {
+void ConvolveDirect(const AlignedVector<float>& a, const AlignedVector<float>& b, AlignedVector<float>& out) {
   const size_t la = a.size();
   const size_t lb = b.size();
   out.assign(la + lb - 1, 0.0f);
@@ -44,8 +43,7 @@ void ForwardPadded(FFTPlan& plan, const AlignedVector<float>& v, Spectrum& spec)
 
 // A smooth length at least lc holds the whole linear convolution, so the
 // circular product does not wrap.
-void ConvolveFft(const AlignedVector<float>& a, const AlignedVector<float>& b,
-                 AlignedVector<float>& out) {
+void ConvolveFft(const AlignedVector<float>& a, const AlignedVector<float>& b, AlignedVector<float>& out) {
   const int lc = static_cast<int>(a.size() + b.size() - 1);
   out.resize(static_cast<size_t>(lc));
   FFTPlan plan;
@@ -86,8 +84,8 @@ void DesignHighPassFir(AlignedVector<float>& h, float cutoff, int32_t length) {
   }
 }
 
-void ConvolveLinear(const AlignedVector<float>& a, const AlignedVector<float>& b,
-                    AlignedVector<float>& out, int32_t method) {
+void ConvolveLinear(const AlignedVector<float>& a, const AlignedVector<float>& b, AlignedVector<float>& out,
+                    int32_t method) {
   if (method != 0 && method != 1) return;
   if (a.empty() || b.empty()) {
     // An empty factor has no full convolution; without this, the length

@@ -15,7 +15,7 @@ void DesignHighPassFir(AlignedVector<float>& h, float cutoff, int32_t length);
 // [worker-thread, allocates, locks] out = a * b, len(a) + len(b) − 1
 // samples. method 0: direct summation; method 1: one FFT (planned: the
 // transform planner's lock). Any other method leaves out untouched.
-void ConvolveLinear(const AlignedVector<float>& a, const AlignedVector<float>& b,
-                    AlignedVector<float>& out, int32_t method);
+void ConvolveLinear(const AlignedVector<float>& a, const AlignedVector<float>& b, AlignedVector<float>& out,
+                    int32_t method);
 
 }  // namespace olvenna

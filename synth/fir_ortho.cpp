@@ -99,8 +99,8 @@ bool FIROrtho<T>::RoomsDiffer(const AlignedVector<VoomImage>& images, float rang
 template <typename T>
 void FIROrtho<T>::Update(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
                          float linearity, float attenuation, float lowDecayGain, float highDecayGain) {
-  const bool shape = !mCacheValid || sampleRate != mSampleRate || stretch != mStretch ||
-                     linearity != mLinearity || attenuation != mAttenuation;
+  const bool shape = !mCacheValid || sampleRate != mSampleRate || stretch != mStretch || linearity != mLinearity ||
+                     attenuation != mAttenuation;
   // A shape change needs the room table too, when it was not kept.
   const bool rooms = !mCacheValid || RoomsDiffer(images, range) || (shape && !RoomTableKept());
   const bool decay = !mCacheValid || lowDecayGain != mLowDecayGain || highDecayGain != mHighDecayGain;

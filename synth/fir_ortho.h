@@ -66,16 +66,16 @@ class FIROrtho {
  public:
   // [worker-thread, allocates, locks, blocks] Builds the generator and runs
   // its first Update with these inputs.
-  FIROrtho(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
-           float linearity, float attenuation, float lowDecayGain, float highDecayGain);
+  FIROrtho(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch, float linearity,
+           float attenuation, float lowDecayGain, float highDecayGain);
   FIROrtho(const FIROrtho&) = delete;
   FIROrtho& operator=(const FIROrtho&) = delete;
 
   // [worker-thread, allocates, locks, blocks] Brings the output up to date.
   // The decay gains are in dB per second (negative for a decay); range is
   // the dynamic range of the room model.
-  void Update(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch,
-              float linearity, float attenuation, float lowDecayGain, float highDecayGain);
+  void Update(const AlignedVector<VoomImage>& images, float range, int sampleRate, float stretch, float linearity,
+              float attenuation, float lowDecayGain, float highDecayGain);
 
   // [worker-thread, allocates, locks, blocks] Stages, public so that tools
   // can rerun them; Update is the normal entry.

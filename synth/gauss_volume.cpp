@@ -32,8 +32,8 @@ int RoomRadius(const std::vector<RoomAxis>& axes, float rangeDb) {
     const float metres = ceilf(lnRange / logf(axis.reflection) * static_cast<float>(axis.size));
     // Compare before converting so that an out-of-range value cannot overflow int.
     const int r = metres >= static_cast<float>(kMaxRoomRadius) ? kMaxRoomRadius
-                  : metres > 1.0f                               ? static_cast<int>(metres)
-                                                                : 1;
+                  : metres > 1.0f                              ? static_cast<int>(metres)
+                                                               : 1;
     radius = std::max(radius, r);
   }
   return std::min(radius, kMaxRoomRadius);
@@ -57,8 +57,7 @@ template <int G>
 inline void AddOne(float* dst, const float* const* src, const float* w, int s) {
   __m128 acc = _mm_load_ss(dst + s);
 #pragma GCC unroll 8
-  for (int g = 0; g < G; ++g)
-    acc = _mm_add_ss(acc, _mm_mul_ss(_mm_set_ss(w[g]), _mm_load_ss(src[g] + s)));
+  for (int g = 0; g < G; ++g) acc = _mm_add_ss(acc, _mm_mul_ss(_mm_set_ss(w[g]), _mm_load_ss(src[g] + s)));
   _mm_store_ss(dst + s, acc);
 }
 
@@ -82,8 +81,7 @@ void RunSse(float* dst, const float* const* src, const float* w, int n, bool ove
 }
 
 template <int G>
-OLVENNA_TARGET_AVX2 void RunAvx2(float* dst, const float* const* src, const float* w, int n,
-                                              bool overrun) {
+OLVENNA_TARGET_AVX2 void RunAvx2(float* dst, const float* const* src, const float* w, int n, bool overrun) {
   int s = 0;
   for (; s < n && (reinterpret_cast<uintptr_t>(dst + s) & 31) != 0; ++s) AddOne<G>(dst, src, w, s);
   __m256 wv[G];
@@ -93,8 +91,7 @@ OLVENNA_TARGET_AVX2 void RunAvx2(float* dst, const float* const* src, const floa
   for (; s < vectorEnd; s += 8) {
     __m256 acc = _mm256_load_ps(dst + s);
 #pragma GCC unroll 8
-    for (int g = 0; g < G; ++g)
-      acc = _mm256_add_ps(acc, _mm256_mul_ps(wv[g], _mm256_loadu_ps(src[g] + s)));
+    for (int g = 0; g < G; ++g) acc = _mm256_add_ps(acc, _mm256_mul_ps(wv[g], _mm256_loadu_ps(src[g] + s)));
     _mm256_store_ps(dst + s, acc);
   }
   for (; s < n; ++s) AddOne<G>(dst, src, w, s);
@@ -118,8 +115,8 @@ constexpr Kernels kAvx2 = {
 
 // Runs up to kGroup passes (in order) over the block [blockBegin, blockEnd).
 // Below the latest start the passes run one by one, from it on together.
-void RunGroup(const Kernels& k, float* dst, const float* src, const Pass* passes, int count,
-              int blockBegin, int blockEnd, bool overrun) {
+void RunGroup(const Kernels& k, float* dst, const float* src, const Pass* passes, int count, int blockBegin,
+              int blockEnd, bool overrun) {
   int begin[kGroup];
   int together = blockBegin;
   for (int g = 0; g < count; ++g) {

@@ -42,8 +42,8 @@ inline constexpr int kTableSpare = 8;
 // cache blocks). Passes with a zero weight are skipped. dst and src must hold
 // end + kTableSpare entries; the spare entries of dst receive unspecified
 // finite values. `path`: see engine/cpu_features.h.
-void AccumulateShifted(float* dst, const float* src, int end, const int* shifts,
-                       const float* weights, int count, SimdPath path = SimdPath::kAuto, int threads = 1);
+void AccumulateShifted(float* dst, const float* src, int end, const int* shifts, const float* weights, int count,
+                       SimdPath path = SimdPath::kAuto, int threads = 1);
 
 // [any-thread] Threads a synthesis stage splits its work over: 2 where the
 // machine has more than one core (the plug-in runs one computation at a

@@ -24,9 +24,8 @@ double ThreadSeconds() {
 // Brings the generator up to date and returns a copy of its output. "Fast"
 // keeps the generator (and its caches) in the slot; "Low Mem" builds a fresh
 // one and frees it again.
-AlignedVector<float> GenerateRawIr(GeneratorSlot& slot, const IrJobInputs& in,
-                                   const AlignedVector<VoomImage>& images, IrJobCapture* capture,
-                                   IrJobTimes* times) {
+AlignedVector<float> GenerateRawIr(GeneratorSlot& slot, const IrJobInputs& in, const AlignedVector<VoomImage>& images,
+                                   IrJobCapture* capture, IrJobTimes* times) {
   // The decay rates go in negated: the generator takes them as gains in dB/s.
   const float lowGain = -in.lowDecay, highGain = -in.highDecay;
   if (!in.renderFast) slot.reset();
@@ -101,14 +100,17 @@ void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engin
     // Both channels convolve with the same response: one set of spectra,
     // and the one a pair in use already holds when nothing changed it.
     const CallBudget budget{double(in.sampleRate)};
-    std::shared_ptr<ZeroLatencyResponse> response =
-        ZeroLatencyResponse::Allocate(int32_t(ir.size()), in.blockSize, in.maxFftPow, budget);
+    std::shared_ptr<ZeroLatencyResponse> response = ZeroLatencyResponse::Allocate(int32_t(ir.size()), in.blockSize,
+                                                                                  in.maxFftPow, budget);
     // The engines need only the stages' sizes: a helper sets them up (their
     // memory, a page fault every 4 KB) while the spectra are computed here;
     // 6-8 ms of a 14 s response's 15 at 48 kHz.
     const std::unique_ptr<ForkTeam> helper = ResponseHelper(ir.size(), in.sampleRate);
     RunBoth(
-        helper.get(), [&] { for (auto& e : engines) e = std::make_unique<Engine>(response); },
+        helper.get(),
+        [&] {
+          for (auto& e : engines) e = std::make_unique<Engine>(response);
+        },
         [&] { response->Fill(ir.data()); });
     if (previous && response->SameAs(*previous)) {
       for (auto& e : engines) e.reset();

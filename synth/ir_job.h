@@ -36,8 +36,8 @@ struct IrJobInputs {
   float stretch = 1.0f;
   float linearity = 0.0f;
   float attenuation = 0.0f;
-  float lowDecay = 12.0f;   // dB per second
-  float highDecay = 120.0f; // dB per second
+  float lowDecay = 12.0f;    // dB per second
+  float highDecay = 120.0f;  // dB per second
   int lowCutHz = 0;
   int lowCutTaps = 250;
   float reversePercent = 0.0f;
@@ -75,8 +75,8 @@ AlignedVector<VoomImage> ActiveImages(const std::array<OLVENNA_VOOM, kRoomCount>
 // null): the response of a pair still in use; when the new one's spectra
 // and taps are the same bit for bit, the new engines share those instead of
 // a copy.
-void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines,
-              IrDisplaySink* display, IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr,
+void RunIrJob(GeneratorSlot& generator, const IrJobInputs& in, EngineList& engines, IrDisplaySink* display,
+              IrJobCapture* capture = nullptr, IrJobTimes* times = nullptr,
               const std::shared_ptr<const ZeroLatencyResponse>& previous = nullptr);
 
 // [worker-thread, allocates, locks, blocks] The final response for `in`

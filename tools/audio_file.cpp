@@ -22,10 +22,14 @@ namespace {
 // no fixed size (compressed codecs).
 int BytesPerFrame(int format, int channels) {
   switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return channels;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return channels;
     case SF_FORMAT_PCM_16: return 2 * channels;
     case SF_FORMAT_PCM_24: return 3 * channels;
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4 * channels;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4 * channels;
     case SF_FORMAT_DOUBLE: return 8 * channels;
     default: return 0;
   }
@@ -38,8 +42,11 @@ int BytesPerFrame(int format, int channels) {
 // 0xFFFFFFFF is a stream's header written before its length was known.
 sf_count_t AnnouncedFrames(SNDFILE* f, const SF_INFO& info) {
   if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return info.frames;
-  const struct { int type; const char* chunk; long long header; } chunks[] = {
-      {SF_FORMAT_WAV, "data : ", 0}, {SF_FORMAT_W64, "data : ", 24}, {SF_FORMAT_AIFF, "SSND : ", 8}};
+  const struct {
+    int type;
+    const char* chunk;
+    long long header;
+  } chunks[] = {{SF_FORMAT_WAV, "data : ", 0}, {SF_FORMAT_W64, "data : ", 24}, {SF_FORMAT_AIFF, "SSND : ", 8}};
   const int frameBytes = BytesPerFrame(info.format, info.channels);
   for (const auto& c : chunks) {
     if ((info.format & SF_FORMAT_TYPEMASK) != c.type || frameBytes == 0) continue;
@@ -69,7 +76,8 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error, int ra
     if (access(path.c_str(), R_OK) != 0)
       error = "cannot open '" + path + "': " + std::strerror(errno);
     else if (FileEnding(path) == ".f32")
-      error = "'" + path + "' holds raw floats, which say nothing of their rate; 'olvenna convolve' takes them as "
+      error = "'" + path +
+              "' holds raw floats, which say nothing of their rate; 'olvenna convolve' takes them as "
               "its response, or write the response as WAV ('olvenna ir --out FILE.wav')";
     else
       error = "'" + path + "' is not an audio file libsndfile can read (" + sf_strerror(nullptr) + ")";
@@ -99,12 +107,12 @@ bool ReadAudio(const std::string& path, Audio& audio, std::string& error, int ra
   const std::string frames = std::to_string(got) + " frame" + (got == 1 ? "" : "s");
   if (!failure.empty()) {
     Warn("'" + path + "' is damaged: decoding stopped after " + frames +
-         (announced > got ? " of the " + std::to_string(announced) + " its header announces" : "") + " (" +
-         failure + "); going on with what was read");
+         (announced > got ? " of the " + std::to_string(announced) + " its header announces" : "") + " (" + failure +
+         "); going on with what was read");
   } else if (announced > got) {
     Warn("'" + path + "' is truncated: its header announces " + std::to_string(announced) +
          " frames, the file holds " + std::to_string(got) + "; going on with what was read");
-  } else if (struct stat st {}; raw && stat(path.c_str(), &st) == 0 && st.st_size % 4 != 0) {
+  } else if (struct stat st{}; raw && stat(path.c_str(), &st) == 0 && st.st_size % 4 != 0) {
     Warn("'" + path + "' is truncated: its " + std::to_string(st.st_size) +
          " bytes end in the middle of a 4-byte sample; going on with the " + frames + " before it");
   }
@@ -120,7 +128,8 @@ std::string GuardSamples(Audio& audio, bool replacing) {
     what += samples(c.nonFinite) + (c.nonFinite == 1 ? " that is not a number" : " that are not numbers") +
             " or infinite" + (replacing ? " (taken as silence)" : "");
   if (c.nonFinite > 0 && c.limited > 0) what += " and ";
-  if (c.limited > 0) what += samples(c.limited) + " louder than +120 dBFS, a magnitude of 1e6" + (replacing ? " (limited to it)" : "");
+  if (c.limited > 0)
+    what += samples(c.limited) + " louder than +120 dBFS, a magnitude of 1e6" + (replacing ? " (limited to it)" : "");
   const long frame = long(c.first / audio.channels);
   char where[128];
   std::snprintf(where, sizeof where, "; the first at %.3f s (frame %ld) on channel %d", double(frame) / audio.rate,

@@ -139,8 +139,7 @@ std::string FileEnding(const std::string& path) {
   return Lower(base.substr(dot));
 }
 
-bool CheckEncodable(const OutputFormat& format, int rate, int channels, const std::string& path,
-                    std::string& error) {
+bool CheckEncodable(const OutputFormat& format, int rate, int channels, const std::string& path, std::string& error) {
   if (format.Raw()) return true;
   std::string why;
   if (TryEncode(format, rate, channels, why)) return true;

@@ -90,15 +90,15 @@ int Run(const ConvolveOptions& o) {
 
 Command AddConvolve(CLI::App& app) {
   auto o = std::make_shared<ConvolveOptions>();
-  CLI::App* c = app.add_subcommand(
-      "convolve", "Convolve a file with an impulse response");
+  CLI::App* c = app.add_subcommand("convolve", "Convolve a file with an impulse response");
   c->add_option("IR", o->ir,
                 "Impulse response, mono or stereo, any format libsndfile reads, or raw mono floats (.f32, as 'ir' "
                 "writes them) at the input's rate")
       ->required()
       ->type_name("FILE");
   c->add_option("IN", o->in, "Input, mono or stereo, at the response's rate")->required()->type_name("FILE");
-  c->add_option("OUT", o->out, "Output; its ending chooses the format, as for render (none: WAV); '-' for standard output")
+  c->add_option("OUT", o->out,
+                "Output; its ending chooses the format, as for render (none: WAV); '-' for standard output")
       ->required()
       ->type_name("FILE");
   c->add_option("--block", o->block, "Block size, 1 to 65536 samples (default 512)")

@@ -26,8 +26,9 @@ Audio DrySignal() {
   a.samples.assign(size_t(a.frames) * 2, 0.0f);
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-  const struct { double time, freq, pan; } plucks[] = {
-      {0.05, 220.0, 0.3}, {0.55, 330.0, 0.7}, {1.05, 247.0, 0.5}, {1.55, 392.0, 0.2}};
+  const struct {
+    double time, freq, pan;
+  } plucks[] = {{0.05, 220.0, 0.3}, {0.55, 330.0, 0.7}, {1.05, 247.0, 0.5}, {1.55, 392.0, 0.2}};
   for (const auto& p : plucks) {
     const int period = int(kRate / p.freq);
     std::vector<float> line(static_cast<size_t>(period));
@@ -89,7 +90,8 @@ Command AddDemoSignals(CLI::App& app) {
             std::string error;
             if (!MakeFolder(*dir, error)) return Fail(error);
             const std::string dry = *dir + "/demo-dry.wav", ir = *dir + "/demo-ir.wav";
-            if (!WriteAudio(dry, DrySignal(), FloatWav(), error) || !WriteAudio(ir, DecayingNoiseIr(), FloatWav(), error))
+            if (!WriteAudio(dry, DrySignal(), FloatWav(), error) ||
+                !WriteAudio(ir, DecayingNoiseIr(), FloatWav(), error))
               return Fail(error);
             Report("wrote %s (dry signal) and %s (impulse response)\n", dry.c_str(), ir.c_str());
             return 0;

@@ -70,10 +70,11 @@ int Run(const IrOptions& o) {
     PrintSummary(o.stage.c_str(), ir, int(o.rate));
     if (capture.radius > 0)
       Report("room radius R %d m, raw envelope N %d samples\n", capture.radius, capture.rawLength);
-    Report("time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
-           "engines %.1f\n",
-           times.generator.roomTableWall * 1e3, times.generator.envelopeWall * 1e3,
-           times.generator.decayWall * 1e3, times.generator.trimWall * 1e3, times.post * 1e3, times.engines * 1e3);
+    Report(
+        "time (ms, elapsed): room table %.1f, envelope %.1f, decay %.1f, trim %.1f, post-processing %.1f, "
+        "engines %.1f\n",
+        times.generator.roomTableWall * 1e3, times.generator.envelopeWall * 1e3, times.generator.decayWall * 1e3,
+        times.generator.trimWall * 1e3, times.post * 1e3, times.engines * 1e3);
   }
 
   Audio a;

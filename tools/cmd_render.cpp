@@ -50,8 +50,8 @@ int Run(const RenderOptions& o) {
   const Audio out = Render(plug, in, int(o.block), o.tailSeconds);
   if (!WriteAudio(o.out, out, format, error)) return Fail(error);
   Report("wrote %s: %d channel(s), %ld frames at %d Hz (%.2f s, impulse response %.2f s), %s\n", o.out.c_str(),
-         out.channels, out.frames, out.rate, double(out.frames) / out.rate,
-         double(plug.ActiveIrLength()) / out.rate, Describe(format).c_str());
+         out.channels, out.frames, out.rate, double(out.frames) / out.rate, double(plug.ActiveIrLength()) / out.rate,
+         Describe(format).c_str());
   return 0;
 }
 
@@ -60,7 +60,8 @@ int Run(const RenderOptions& o) {
 // The plug-in has no latency: output frame n is the response to input frames
 // up to n, so the file needs no shift to be time-aligned.
 Audio Render(Olvenna& plug, const Audio& in, int block, double tailSeconds) {
-  const long delayMs = long(plug.GetParam(kTimeDelay)->Value()) + std::labs(long(plug.GetParam(kStereoHaas)->Value()));
+  const long delayMs = long(plug.GetParam(kTimeDelay)->Value()) +
+                       std::labs(long(plug.GetParam(kStereoHaas)->Value()));
   // The whole tail: the response and the longest delay, whatever the block.
   const long fullTail = plug.ActiveIrLength() + (delayMs * in.rate + 999) / 1000;
   const long tail = tailSeconds >= 0 ? long(tailSeconds * in.rate) : fullTail;

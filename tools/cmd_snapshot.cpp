@@ -92,12 +92,14 @@ int Run(const SnapshotOptions& o) {
 Command AddSnapshot(CLI::App& app) {
   auto o = std::make_shared<SnapshotOptions>();
   CLI::App* c = app.add_subcommand("snapshot", "Draw the editor for a state; write it as a PNG");
-  c->footer("The picture is 960 x 600 pixels times the content scale, drawn at that scale, with the impulse-response "
-            "display as the plug-in shows it.");
+  c->footer(
+      "The picture is 960 x 600 pixels times the content scale, drawn at that scale, with the impulse-response "
+      "display as the plug-in shows it.");
   o->params.AddTo(*c);
   c->add_option("--state", o->stateFile, "State to restore first, as 'olvenna state' writes it")->type_name("FILE");
-  c->add_option("--rate", o->rate, "Sample rate the host announces, 8000 to 768000 Hz (default: none, " +
-                                   std::to_string(kDefaultSampleRate) + " shown)")
+  c->add_option("--rate", o->rate,
+                "Sample rate the host announces, 8000 to 768000 Hz (default: none, " +
+                    std::to_string(kDefaultSampleRate) + " shown)")
       ->type_name("HZ")
       ->check(WholeNumber(8000, 768000, "Hz"));
   c->add_option("--hover", o->hover, "The mouse over this point of the window, in editor pixels")

@@ -106,7 +106,8 @@ int ParseFailure(const CLI::App& app, const CLI::ParseError& e) {
   std::string message = e.what();
   const size_t colon = message.find(':');
   // "--preset: 1 required NAME|INDEX missing"
-  if (e.get_name() == "ArgumentMismatch" && colon != std::string::npos && message.find(" missing") != std::string::npos)
+  if (e.get_name() == "ArgumentMismatch" && colon != std::string::npos &&
+      message.find(" missing") != std::string::npos)
     message = message.substr(0, colon) + " needs a value";
   // "--block: must be …" from our checks
   if (e.get_name() == "ValidationError" && colon != std::string::npos && message.compare(colon, 2, ": ") == 0)
@@ -182,9 +183,10 @@ int CheckStandardOutput(int code) {
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv) {
-  CLI::App app{"Olvenna, the synthesised-room convolution reverb, from the command line: render audio files "
-               "through the plug-in, synthesise its impulse response, write its state, draw its editor.",
-               "olvenna"};
+  CLI::App app{
+      "Olvenna, the synthesised-room convolution reverb, from the command line: render audio files "
+      "through the plug-in, synthesise its impulse response, write its state, draw its editor.",
+      "olvenna"};
   app.set_version_flag("--version", std::string("olvenna ") + kVersionString, "Print the version and exit");
   app.require_subcommand(0, 1);
   // A repeated option keeps its last value (--set collects them all).

@@ -10,13 +10,9 @@
 namespace olvenna::cli {
 namespace {
 
-std::string Cannot(const std::string& path, const std::string& why) {
-  return "cannot write '" + path + "': " + why;
-}
+std::string Cannot(const std::string& path, const std::string& why) { return "cannot write '" + path + "': " + why; }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The standard stream (1 or 2) that is the same file as `st`, or -1.
 int StandardStreamFor(const struct stat& st) {

@@ -24,7 +24,7 @@ const Vst3ClassDescription& Vst3PluginClass() {
       .mName = kEffectName,
       .mCategory = "Audio Module Class",
       .mSubCategories = "Fx|Reverb",  // hosts' browsers file it with the reverbs
-      .mClassFlags = 2,  // simple I/O mode supported
+      .mClassFlags = 2,               // simple I/O mode supported
       .mCardinality = 0x7FFFFFFF,
       .mClassVendor = "",
       .mVersion = kVersionString,

@@ -102,19 +102,20 @@ int main(int argc, char** argv) {
   const bool met = one.openWorst <= 50 && two.openWorst <= 50 && one.tickMean <= 0.5 && two.tickMean <= 0.5 &&
                    one.redrawMedian <= 8 && two.redrawMedian <= 8;
   char text[2048];
-  std::snprintf(text, sizeof text,
-                "## The editor's window on Windows (under Wine in Xvfb)\n\n"
-                "| | scale 1 | scale 2 | target |\n|---|---|---|---|\n"
-                "| first view of the process (images, font); at scale 2, the first view at that scale (artwork "
-                "filtered to it) | %.1f ms | %.1f ms | |\n"
-                "| view to the whole editor on screen, median / worst of 30 | %.2f / %.2f ms | %.2f / %.2f ms | "
-                "<= 50 ms |\n"
-                "| frame tick, nothing to draw, mean / worst of 2000 | %.4f / %.3f ms | %.4f / %.3f ms | <= 0.5 ms |\n"
-                "| full redraw (the first tick), median / worst of 30 | %.2f / %.2f ms | %.2f / %.2f ms | <= 8 ms |\n\n"
-                "%s\n",
-                first, firstAtTwo, one.openMedian, one.openWorst, two.openMedian, two.openWorst, one.tickMean, one.tickWorst,
-                two.tickMean, two.tickWorst, one.redrawMedian, one.redrawWorst, two.redrawMedian, two.redrawWorst,
-                met ? "Targets met." : "Some targets are NOT met.");
+  std::snprintf(
+      text, sizeof text,
+      "## The editor's window on Windows (under Wine in Xvfb)\n\n"
+      "| | scale 1 | scale 2 | target |\n|---|---|---|---|\n"
+      "| first view of the process (images, font); at scale 2, the first view at that scale (artwork "
+      "filtered to it) | %.1f ms | %.1f ms | |\n"
+      "| view to the whole editor on screen, median / worst of 30 | %.2f / %.2f ms | %.2f / %.2f ms | "
+      "<= 50 ms |\n"
+      "| frame tick, nothing to draw, mean / worst of 2000 | %.4f / %.3f ms | %.4f / %.3f ms | <= 0.5 ms |\n"
+      "| full redraw (the first tick), median / worst of 30 | %.2f / %.2f ms | %.2f / %.2f ms | <= 8 ms |\n\n"
+      "%s\n",
+      first, firstAtTwo, one.openMedian, one.openWorst, two.openMedian, two.openWorst, one.tickMean, one.tickWorst,
+      two.tickMean, two.tickWorst, one.redrawMedian, one.redrawWorst, two.redrawMedian, two.redrawWorst,
+      met ? "Targets met." : "Some targets are NOT met.");
   std::fputs(text, stdout);
   if (!out.empty())
     if (FILE* f = std::fopen(out.c_str(), "w")) {

@@ -66,8 +66,8 @@ const std::vector<std::unique_ptr<Entry>>& Entries() {
       auto e = std::make_unique<Entry>();
       e->uri = Lv2PluginUri(d, v);
       e->variant = &v;
-      e->descriptor = LV2_Descriptor{e->uri.c_str(), &Instantiate, &ConnectPort, &Activate, &Run,
-                                     &Deactivate,    &Cleanup,     &ExtensionData};
+      e->descriptor = LV2_Descriptor{e->uri.c_str(), &Instantiate, &ConnectPort, &Activate,
+                                     &Run,           &Deactivate,  &Cleanup,     &ExtensionData};
       list.push_back(std::move(e));
     }
     return list;

@@ -36,7 +36,8 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string s;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t n = std::uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
+    const std::uint32_t n = std::uint32_t(bytes[i]) << 16 |
+                            (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
                             (i + 2 < bytes.size() ? std::uint32_t(bytes[i + 2]) : 0);
     s += kDigits[(n >> 18) & 63];
     s += kDigits[(n >> 12) & 63];
@@ -69,9 +70,20 @@ std::string_view UnitOf(std::string_view label) {
     std::string_view label, unit;
   };
   static constexpr Known kKnown[] = {
-      {"ms", "ms"},  {"s", "s"},        {"sec", "s"},     {"db", "db"},     {"hz", "hz"},
-      {"khz", "khz"}, {"%", "pc"},      {"percent", "pc"}, {"m", "m"},      {"meters", "m"},
-      {"metres", "m"}, {"cents", "cent"}, {"semitones", "semitone12TET"}, {"bpm", "bpm"},
+      {"ms", "ms"},
+      {"s", "s"},
+      {"sec", "s"},
+      {"db", "db"},
+      {"hz", "hz"},
+      {"khz", "khz"},
+      {"%", "pc"},
+      {"percent", "pc"},
+      {"m", "m"},
+      {"meters", "m"},
+      {"metres", "m"},
+      {"cents", "cent"},
+      {"semitones", "semitone12TET"},
+      {"bpm", "bpm"},
   };
   const std::string key = Lower(label);
   for (const Known& k : kKnown)
@@ -111,7 +123,8 @@ std::string ControlPort(const Lv2ClassDescription& d, const IParam& p, const Lv2
 
 std::string Plugin(const Lv2ClassDescription& d, const Lv2Variant& v, const IPlugBase& plug) {
   if (!plug.IsChannelIOAllowed(v.mChannels, v.mChannels))
-    throw std::invalid_argument("variant \"" + std::string(v.mUriSuffix) + "\": the plug-in has no such channel count");
+    throw std::invalid_argument("variant \"" + std::string(v.mUriSuffix) +
+                                "\": the plug-in has no such channel count");
   const Lv2PortMap ports(plug, v.mChannels);
   std::string s = Uri(Lv2PluginUri(d, v)) + "\n";
   s += "\ta lv2:Plugin, lv2:" + std::string(d.mPluginClass) + " ;\n";
@@ -130,7 +143,8 @@ std::string Plugin(const Lv2ClassDescription& d, const Lv2Variant& v, const IPlu
   auto audio = [&](bool input, int ch) {
     const char* side[] = {"l", "r"};
     const std::string tail = mono ? "" : (ch < 2 ? std::string("_") + side[ch] : "_" + std::to_string(ch + 1));
-    const std::string nameTail = mono ? "" : (ch < 2 ? std::string(ch == 0 ? " L" : " R") : " " + std::to_string(ch + 1));
+    const std::string nameTail = mono ? ""
+                                      : (ch < 2 ? std::string(ch == 0 ? " L" : " R") : " " + std::to_string(ch + 1));
     std::string a = "\t\ta lv2:AudioPort, " + std::string(input ? "lv2:InputPort" : "lv2:OutputPort") + " ;\n";
     a += "\t\tlv2:index " + std::to_string(input ? ports.AudioIn(ch) : ports.AudioOut(ch)) + " ;\n";
     a += "\t\tlv2:symbol " + Literal((input ? "in" : "out") + tail) + " ;\n";
@@ -148,7 +162,8 @@ std::string Plugin(const Lv2ClassDescription& d, const Lv2Variant& v, const IPlu
   list.push_back("\t\ta lv2:OutputPort, lv2:ControlPort ;\n\t\tlv2:index " + std::to_string(ports.LatencyPort()) +
                  " ;\n\t\tlv2:symbol " + Literal(Lv2PortMap::kLatencySymbol) +
                  " ;\n\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n"
-                 "\t\tlv2:minimum 0 ;\n\t\tlv2:maximum " + std::to_string(IPlugBase::kMaxBlockSize) +
+                 "\t\tlv2:minimum 0 ;\n\t\tlv2:maximum " +
+                 std::to_string(IPlugBase::kMaxBlockSize) +
                  " ;\n\t\tlv2:portProperty lv2:integer, pprops:notOnGUI ;\n\t\tunits:unit units:frame\n");
   list.push_back("\t\ta lv2:InputPort, lv2:ControlPort ;\n\t\tlv2:index " + std::to_string(ports.FreewheelPort()) +
                  " ;\n\t\tlv2:symbol " + Literal(Lv2PortMap::kFreewheelSymbol) +

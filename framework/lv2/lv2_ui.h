@@ -57,8 +57,7 @@ class Lv2Ui final : private IPlugEditListener {
   int Idle();
 
  private:
-  Lv2Ui(std::unique_ptr<IPlugBase> controls, int channels, LV2UI_Write_Function write,
-        LV2UI_Controller controller);
+  Lv2Ui(std::unique_ptr<IPlugBase> controls, int channels, LV2UI_Write_Function write, LV2UI_Controller controller);
   bool Open(const Lv2ClassDescription& d, const LV2_Feature* const* features);
 
   // IPlugEditListener: edits of the editor, to the host.

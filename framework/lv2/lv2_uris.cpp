@@ -30,7 +30,9 @@ std::string Lv2PluginUri(const Lv2ClassDescription& d, const Lv2Variant& v) {
 
 std::string Lv2UiUri(const Lv2ClassDescription& d) { return std::string(d.mBaseUri) + "ui"; }
 
-std::string Lv2StateKeyUri(const Lv2ClassDescription& d, const Lv2Variant& v) { return Lv2PluginUri(d, v) + "#state"; }
+std::string Lv2StateKeyUri(const Lv2ClassDescription& d, const Lv2Variant& v) {
+  return Lv2PluginUri(d, v) + "#state";
+}
 
 std::string Lv2PresetUri(const Lv2ClassDescription& d, const Lv2Variant& v, std::string_view presetName) {
   return Lv2PluginUri(d, v) + "/preset/" + Lv2Slug(presetName);

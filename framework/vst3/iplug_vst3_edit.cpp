@@ -54,8 +54,9 @@ bool IPlugVST3::RequestContextMenu(int index, int x, int y) {
   IComponentHandler* handler = AcquireHandler();
   if (!handler) return false;
   IComponentHandler3* handler3 = nullptr;
-  const bool hasMenus =
-      handler->queryInterface(IComponentHandler3::iid, reinterpret_cast<void**>(&handler3)) == kResultOk && handler3;
+  const bool hasMenus = handler->queryInterface(IComponentHandler3::iid, reinterpret_cast<void**>(&handler3)) ==
+                            kResultOk &&
+                        handler3;
   handler->release();
   if (!hasMenus) return false;
   const ParamID id = ParamID(index);

@@ -120,14 +120,9 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value
       case Vst3HostParam::Kind::kPreset:
         text = mPlug->GetPresetName(Vst3PresetFromNormalised(valueNormalized, mPlug->NPresets()));
         break;
-      case Vst3HostParam::Kind::kBypass:
-        text = Flag(valueNormalized) != 0.0 ? kVst3On : kVst3Off;
-        break;
-      case Vst3HostParam::Kind::kPlugin:
-        text = mPlug->GetParam(hp.mIndex)->ValueText(valueNormalized);
-        break;
-      case Vst3HostParam::Kind::kUnknown:
-        return kInvalidArgument;
+      case Vst3HostParam::Kind::kBypass: text = Flag(valueNormalized) != 0.0 ? kVst3On : kVst3Off; break;
+      case Vst3HostParam::Kind::kPlugin: text = mPlug->GetParam(hp.mIndex)->ValueText(valueNormalized); break;
+      case Vst3HostParam::Kind::kUnknown: return kInvalidArgument;
     }
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -158,8 +153,10 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
         return kResultOk;
       }
       case Vst3HostParam::Kind::kBypass:
-        if (SameText(text, kVst3On)) value = 1.0;
-        else if (!SameText(text, kVst3Off) && !ParseNumber(text, {}, value)) return kResultFalse;
+        if (SameText(text, kVst3On))
+          value = 1.0;
+        else if (!SameText(text, kVst3Off) && !ParseNumber(text, {}, value))
+          return kResultFalse;
         valueNormalized = Flag(value);
         return kResultOk;
       case Vst3HostParam::Kind::kPlugin: {
@@ -168,8 +165,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
         valueNormalized = p.ToNormalised(value);
         return kResultOk;
       }
-      case Vst3HostParam::Kind::kUnknown:
-        break;
+      case Vst3HostParam::Kind::kUnknown: break;
     }
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -184,12 +180,9 @@ ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue v
       const double u = std::isnan(valueNormalized) ? 0.0 : std::clamp(valueNormalized, 0.0, 1.0);
       return Vst3PresetFromNormalised(u, mPlug->NPresets());
     }
-    case Vst3HostParam::Kind::kBypass:
-      return Flag(valueNormalized);
-    case Vst3HostParam::Kind::kPlugin:
-      return mPlug->GetParam(hp.mIndex)->FromNormalised(valueNormalized);
-    case Vst3HostParam::Kind::kUnknown:
-      break;
+    case Vst3HostParam::Kind::kBypass: return Flag(valueNormalized);
+    case Vst3HostParam::Kind::kPlugin: return mPlug->GetParam(hp.mIndex)->FromNormalised(valueNormalized);
+    case Vst3HostParam::Kind::kUnknown: break;
   }
   return valueNormalized;
 }
@@ -202,12 +195,9 @@ ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue p
       const double last = Vst3PresetSteps(n);
       return std::isnan(plainValue) || last == 0.0 ? 0.0 : std::clamp(plainValue, 0.0, last) / last;
     }
-    case Vst3HostParam::Kind::kBypass:
-      return Flag(plainValue);
-    case Vst3HostParam::Kind::kPlugin:
-      return mPlug->GetParam(hp.mIndex)->ToNormalised(plainValue);
-    case Vst3HostParam::Kind::kUnknown:
-      break;
+    case Vst3HostParam::Kind::kBypass: return Flag(plainValue);
+    case Vst3HostParam::Kind::kPlugin: return mPlug->GetParam(hp.mIndex)->ToNormalised(plainValue);
+    case Vst3HostParam::Kind::kUnknown: break;
   }
   return plainValue;
 }
@@ -217,12 +207,9 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
   switch (hp.mKind) {
     case Vst3HostParam::Kind::kPreset:
       return Vst3NormalisedFromPreset(mPlug->GetCurrentPresetIdx(), mPlug->NPresets());
-    case Vst3HostParam::Kind::kBypass:
-      return mPlug->IsBypassed() ? 1.0 : 0.0;
-    case Vst3HostParam::Kind::kPlugin:
-      return mPlug->GetParam(hp.mIndex)->GetNormalised();
-    case Vst3HostParam::Kind::kUnknown:
-      break;
+    case Vst3HostParam::Kind::kBypass: return mPlug->IsBypassed() ? 1.0 : 0.0;
+    case Vst3HostParam::Kind::kPlugin: return mPlug->GetParam(hp.mIndex)->GetNormalised();
+    case Vst3HostParam::Kind::kUnknown: break;
   }
   return 0.0;
 }
@@ -243,17 +230,14 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
       mPlug->RestorePreset(Vst3PresetFromNormalised(value, mPlug->NPresets()));
       return kResultOk;
     }
-    case Vst3HostParam::Kind::kBypass:
-      mPlug->SetBypass(value > 0.5);
-      return kResultOk;
+    case Vst3HostParam::Kind::kBypass: mPlug->SetBypass(value > 0.5); return kResultOk;
     case Vst3HostParam::Kind::kPlugin: {
       const IParam& p = *mPlug->GetParam(hp.mIndex);
       if (p.FromNormalised(std::clamp(value, 0.0, 1.0)) != p.Value())
         mPlug->SetParameterFromNormalised(hp.mIndex, value);
       return kResultOk;
     }
-    case Vst3HostParam::Kind::kUnknown:
-      break;
+    case Vst3HostParam::Kind::kUnknown: break;
   }
   return kInvalidArgument;
 }
@@ -279,8 +263,7 @@ bool IPlugVST3::ApplyHostValue(ParamID id, ParamValue value) {
     case Vst3HostParam::Kind::kPlugin:
       mPlug->SetParameterFromNormalised(hp.mIndex, value);  // refuses NaN, limits to [0, 1]
       break;
-    case Vst3HostParam::Kind::kUnknown:
-      break;
+    case Vst3HostParam::Kind::kUnknown: break;
   }
   return false;
 }

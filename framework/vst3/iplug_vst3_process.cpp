@@ -26,8 +26,8 @@ bool AnyChannel(Sample* const* channels, int count) {
 }
 
 bool HasAudio(const AudioBusBuffers& bus, bool is64) {
-  return bus.numChannels > 0 &&
-         (is64 ? AnyChannel(bus.channelBuffers64, bus.numChannels) : AnyChannel(bus.channelBuffers32, bus.numChannels));
+  return bus.numChannels > 0 && (is64 ? AnyChannel(bus.channelBuffers64, bus.numChannels)
+                                      : AnyChannel(bus.channelBuffers32, bus.numChannels));
 }
 
 template <typename Sample>
@@ -86,8 +86,10 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   AudioBusBuffers& out = data.outputs[0];
   const IPlugBase::ProcessScope scope(*mPlug);
   if (!scope) {
-    if (is64) ZeroChannels(out.channelBuffers64, out.numChannels, data.numSamples);
-    else ZeroChannels(out.channelBuffers32, out.numChannels, data.numSamples);
+    if (is64)
+      ZeroChannels(out.channelBuffers64, out.numChannels, data.numSamples);
+    else
+      ZeroChannels(out.channelBuffers32, out.numChannels, data.numSamples);
     out.silenceFlags = out.numChannels < 64 ? (uint64(1) << out.numChannels) - 1 : 0;
     return kResultOk;
   }

@@ -69,8 +69,7 @@ tresult PLUGIN_API IPlugVST3::getUnitByBus(MediaType type, BusDirection dir, int
   return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32 /*listOrUnitId*/, int32 /*programIndex*/,
-                                                 IBStream* /*data*/) {
+tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32 /*listOrUnitId*/, int32 /*programIndex*/, IBStream* /*data*/) {
   return kNotImplemented;
 }
 

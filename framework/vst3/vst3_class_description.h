@@ -43,8 +43,7 @@ struct Vst3ClassDescription {
 // bytes match what Windows hosts store for the same words: word 1
 // little-endian, word 2 as its upper half then its lower half, each
 // little-endian, words 3 and 4 big-endian.
-constexpr Vst3ClassId Vst3ClassIdFromWords(std::uint32_t w1, std::uint32_t w2, std::uint32_t w3,
-                                           std::uint32_t w4) {
+constexpr Vst3ClassId Vst3ClassIdFromWords(std::uint32_t w1, std::uint32_t w2, std::uint32_t w3, std::uint32_t w4) {
   auto byte = [](std::uint32_t w, int shift) { return static_cast<std::uint8_t>((w >> shift) & 0xFF); };
   return {byte(w1, 0),  byte(w1, 8),  byte(w1, 16), byte(w1, 24),  //
           byte(w2, 16), byte(w2, 24), byte(w2, 0),  byte(w2, 8),   //

@@ -46,7 +46,8 @@ Vst3EditorView::~Vst3EditorView() {
 double Vst3EditorView::Scale() const { return mWindow ? mWindow->Scale() : mScale; }
 
 ViewRect Vst3EditorView::SizeAt(double scale) const {
-  return ViewRect(0, 0, int32(std::lround(mGraphics.Width() * scale)), int32(std::lround(mGraphics.Height() * scale)));
+  return ViewRect(0, 0, int32(std::lround(mGraphics.Width() * scale)),
+                  int32(std::lround(mGraphics.Height() * scale)));
 }
 
 // ---- FUnknown ----------------------------------------------------------------------

@@ -91,8 +91,8 @@ class Vst3EditorView final : public Steinberg::IPlugView,
   Steinberg::IPlugFrame* mFrame = nullptr;
   std::unique_ptr<IWindow> mWindow;
   std::unique_ptr<Vst3ViewTicker> mTicker;  // while attached
-  double mScale = 1.0;       // the content scale the host asked for
-  Steinberg::ViewRect mSize;  // what getSize reports
+  double mScale = 1.0;                      // the content scale the host asked for
+  Steinberg::ViewRect mSize;                // what getSize reports
 };
 
 }  // namespace olvenna

@@ -182,8 +182,7 @@ PixelView DrawSurface::Pixels() {
 }
 
 void DrawSurface::PixelsChanged(const IRECT& pixels) {
-  if (!pixels.Empty())
-    cairo_surface_mark_dirty_rectangle(mImpl->surface, pixels.L, pixels.T, pixels.W(), pixels.H());
+  if (!pixels.Empty()) cairo_surface_mark_dirty_rectangle(mImpl->surface, pixels.L, pixels.T, pixels.W(), pixels.H());
 }
 
 bool DecodePng(const unsigned char* data, std::size_t size, BitmapPixels& out) {
@@ -206,8 +205,8 @@ bool DecodePng(const unsigned char* data, std::size_t size, BitmapPixels& out) {
 }
 
 bool EncodePng(const PixelView& pixels, std::vector<unsigned char>& out) {
-  cairo_surface_t* s =
-      cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, pixels.width, pixels.height, pixels.stride);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, pixels.width,
+                                                           pixels.height, pixels.stride);
   const bool ok = cairo_surface_write_to_png_stream(s, AppendBytes, &out) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   return ok;

@@ -73,9 +73,7 @@ struct DrawSurface::Impl {
   ScaledFrameCache scaled;
   TextTileCache texts;
 
-  PixelView View() {
-    return PixelView{reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4};
-  }
+  PixelView View() { return PixelView{reinterpret_cast<std::uint8_t*>(pixels.data()), width, height, width * 4}; }
   const TextTile* Text(const IText& style, std::string_view utf8);
 };
 
@@ -96,10 +94,10 @@ const TextTile* DrawSurface::Impl::Text(const IText& style, std::string_view utf
     Gdiplus::SolidBrush brush(ToColor(style.mColor));
     // The typographic format puts the line's top (the cell's ascent above
     // the baseline) at the point, with no padding around the text.
-    g.DrawString(text.c_str(), INT(text.size()), font.font,
-                 Gdiplus::PointF(Gdiplus::REAL(tile.penX / scale),
-                                 Gdiplus::REAL(tile.baselineY / scale - font.ascent)),
-                 Gdiplus::StringFormat::GenericTypographic(), &brush);
+    g.DrawString(
+        text.c_str(), INT(text.size()), font.font,
+        Gdiplus::PointF(Gdiplus::REAL(tile.penX / scale), Gdiplus::REAL(tile.baselineY / scale - font.ascent)),
+        Gdiplus::StringFormat::GenericTypographic(), &brush);
     g.Flush(Gdiplus::FlushIntentionSync);
   }
   return &texts.Keep(style, utf8, std::move(tile));

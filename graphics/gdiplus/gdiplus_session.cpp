@@ -129,8 +129,8 @@ bool MeasureTypographic(const std::wstring& text, const Gdiplus::Font& font, Gdi
   }
   Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
   format.SetFormatFlags(format.GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-  return s.measuring->MeasureString(text.c_str(), INT(text.size()), &font, Gdiplus::PointF(0, 0), &format,
-                                    &bounds) == Gdiplus::Ok;
+  return s.measuring->MeasureString(text.c_str(), INT(text.size()), &font, Gdiplus::PointF(0, 0), &format, &bounds) ==
+         Gdiplus::Ok;
 }
 
 }  // namespace olvenna

@@ -21,8 +21,8 @@ class ShellLinkOpener final : public ILinkOpener {
   static bool OpenOne(const std::string& address) {
     const std::wstring wide = WideText(address);
     // Values above 32 mean success.
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr,
-                                                   SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) >
+           32;
   }
 };
 

@@ -282,8 +282,8 @@ void Win32Window::TrackMenu() {
   // unless it is still there.
   const std::shared_ptr<bool> alive = mAlive;
   mPopup->mTracking = true;
-  const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN |
-                                                  TPM_LEFTBUTTON,
+  const int chosen = int(TrackPopupMenu(menu,
+                                        TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON,
                                         p.x, p.y, 0, mWindow, nullptr));
   DestroyMenu(menu);
   if (!*alive || !mPopup) return;

@@ -70,7 +70,7 @@ class Win32Window final : public IWindow, public IPopupWindowFactory {
   IRECT mMenuAnchor;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // false once destroyed
   bool mTrackingLeave = false;
-  bool mDragging = false;  // the left button went down here and holds the capture
+  bool mDragging = false;        // the left button went down here and holds the capture
   int mLastX = -1, mLastY = -1;  // editor pixels
 };
 

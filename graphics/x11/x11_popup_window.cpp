@@ -78,10 +78,9 @@ bool X11PopupWindow::Show(IGraphics& owner, const IRECT& anchor) {
   attrs.override_redirect = True;
   attrs.save_under = True;
   attrs.event_mask = kPopupEvents;
-  mWindow = XCreateWindow(d, root, x, y, unsigned(w), unsigned(h), 0, 24, InputOutput,
-                          static_cast<Visual*>(mEditor.mVisual),
-                          CWColormap | CWBorderPixel | CWBackPixmap | CWOverrideRedirect | CWSaveUnder | CWEventMask,
-                          &attrs);
+  mWindow = XCreateWindow(
+      d, root, x, y, unsigned(w), unsigned(h), 0, 24, InputOutput, static_cast<Visual*>(mEditor.mVisual),
+      CWColormap | CWBorderPixel | CWBackPixmap | CWOverrideRedirect | CWSaveUnder | CWEventMask, &attrs);
   if (!mWindow) return false;
   const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
   const Atom menuType = XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);

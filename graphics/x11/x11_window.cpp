@@ -18,8 +18,8 @@ namespace olvenna {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | StructureNotifyMask;
 constexpr long kXEmbedMapped = 1;  // _XEMBED_INFO flag: the embedder maps the client
 
 // The connection whose errors are being absorbed while the window is torn
@@ -93,8 +93,8 @@ bool X11Window::Open(unsigned long parent) {
   attrs.border_pixel = 0;
   attrs.background_pixmap = None;  // no flash of background before the first picture
   attrs.event_mask = kEventMask;
-  mWindow = XCreateWindow(mDisplay, parent, 0, 0, unsigned(PixelWidth()), unsigned(PixelHeight()), 0, 24,
-                          InputOutput, info.visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);
+  mWindow = XCreateWindow(mDisplay, parent, 0, 0, unsigned(PixelWidth()), unsigned(PixelHeight()), 0, 24, InputOutput,
+                          info.visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);
   const Atom xembedInfo = XInternAtom(mDisplay, "_XEMBED_INFO", False);
   const long xembed[2] = {0, kXEmbedMapped};  // protocol version 0
   XChangeProperty(mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,

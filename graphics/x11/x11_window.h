@@ -93,13 +93,13 @@ class X11Window final : public IWindow, public IX11EventSource, public IPopupWin
   unsigned long mColormap = 0;
   void* mVisual = nullptr;
   GC mGc = nullptr;
-  XImage* mImage = nullptr;           // over the graphics object's surface
-  X11PopupWindow* mPopup = nullptr;   // the open menu's window (the graphics object owns it)
+  XImage* mImage = nullptr;          // over the graphics object's surface
+  X11PopupWindow* mPopup = nullptr;  // the open menu's window (the graphics object owns it)
 
-  bool mGone = false;          // destroyed along with the host's window
-  bool mInputSeen = false;     // redraw at the end of the event batch
-  bool mTakingKeys = false;    // KeyPress selected on the window
-  IRECT mExposed;              // window pixels waiting to be repainted
+  bool mGone = false;        // destroyed along with the host's window
+  bool mInputSeen = false;   // redraw at the end of the event batch
+  bool mTakingKeys = false;  // KeyPress selected on the window
+  IRECT mExposed;            // window pixels waiting to be repainted
   // The last left press, for double-clicks (X reports single presses only).
   unsigned long mLastPressTime = 0;
   int mLastPressX = -1000, mLastPressY = -1000;

@@ -75,8 +75,8 @@ void X11Window::HandleEvent(const XEvent& e) {
   if (e.xany.window != mWindow) return;
   switch (e.type) {
     case Expose:
-      mExposed = mExposed.Union(IRECT(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                      e.xexpose.y + e.xexpose.height));
+      mExposed = mExposed.Union(
+          IRECT(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height));
       break;
     case ButtonPress: OnButtonPress(e); break;
     case ButtonRelease: OnButtonRelease(e); break;

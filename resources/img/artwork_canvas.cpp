@@ -11,13 +11,9 @@
 
 namespace olvenna::artwork {
 
-Rgb Hex(std::uint32_t v) {
-  return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
-}
+Rgb Hex(std::uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
 
-Rgb Mix(Rgb a, Rgb b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 void SetColor(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
@@ -184,8 +180,7 @@ void BoxBlurA8(cairo_surface_t* s, int radius) {
 
 }  // namespace
 
-void PaintSoftShadow(cairo_t* cr, const Box& b, double radius, double blur, double alpha, double dx,
-                     double dy) {
+void PaintSoftShadow(cairo_t* cr, const Box& b, double radius, double blur, double alpha, double dx, double dy) {
   const int margin = static_cast<int>(std::ceil(blur * 2)) + 2;
   const int w = static_cast<int>(std::ceil(b.Width())) + 2 * margin;
   const int h = static_cast<int>(std::ceil(b.Height())) + 2 * margin;
@@ -221,8 +216,7 @@ double ValueNoise(double x, double y, std::uint32_t seed) {
   auto smooth = [](double t) { return t * t * (3 - 2 * t); };
   const double tx = smooth(x - fx), ty = smooth(y - fy);
   const double top = Hash01(ix, iy, seed) + (Hash01(ix + 1, iy, seed) - Hash01(ix, iy, seed)) * tx;
-  const double bottom =
-      Hash01(ix, iy + 1, seed) + (Hash01(ix + 1, iy + 1, seed) - Hash01(ix, iy + 1, seed)) * tx;
+  const double bottom = Hash01(ix, iy + 1, seed) + (Hash01(ix + 1, iy + 1, seed) - Hash01(ix, iy + 1, seed)) * tx;
   return top + (bottom - top) * ty;
 }
 

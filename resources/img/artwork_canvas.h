@@ -77,8 +77,7 @@ double SizeForWidth(cairo_t* cr, const Fonts& fonts, std::string_view text, Weig
 
 void RoundedRect(cairo_t* cr, const Box& b, double radius);
 // A blurred dark copy of a rounded box, offset by (dx, dy).
-void PaintSoftShadow(cairo_t* cr, const Box& b, double radius, double blur, double alpha, double dx,
-                     double dy);
+void PaintSoftShadow(cairo_t* cr, const Box& b, double radius, double blur, double alpha, double dx, double dy);
 // Outlines a box on whole pixels (for crisp one-pixel lines).
 void StrokePixelBox(cairo_t* cr, const Box& b);
 

@@ -83,8 +83,7 @@ void WriteOverlayProof(const std::string& dir, const std::string& path) {
   cairo_set_source_rgba(cr, 0.5, 1, 0.2, 0.9);
   for (const Box& b : {kDisplayWave, kDisplaySpec}) StrokePixelBox(cr, b);
   cairo_set_source_rgba(cr, 0.4, 0.6, 1, 0.9);
-  for (const Box& b : {kWavePanel, kSpecPanel, kFreqPanel, kTimePanel, kVoomPanel, kMiscPanel})
-    StrokePixelBox(cr, b);
+  for (const Box& b : {kWavePanel, kSpecPanel, kFreqPanel, kTimePanel, kVoomPanel, kMiscPanel}) StrokePixelBox(cr, b);
   WritePng(window, path);
 }
 
@@ -92,8 +91,8 @@ namespace {
 
 // Text as the editor's framework draws it: centred on the box, its top at
 // the box's top.
-void TextFromTop(cairo_t* cr, const Fonts& fonts, const std::string& text, const Box& box, double size,
-                 Rgb color, double alpha = 1) {
+void TextFromTop(cairo_t* cr, const Fonts& fonts, const std::string& text, const Box& box, double size, Rgb color,
+                 double alpha = 1) {
   fonts.Use(cr, Weight::Regular, size);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
@@ -176,8 +175,8 @@ void DrawDisplay(cairo_t* cr, const Fonts& fonts) {
   const double fractions[4] = {1.0, 0.620, 0.357, 0.195};
   for (int i = 0; i < 4; ++i) {
     const double x = originX + width * fractions[i];
-    TextFromTop(cr, fonts, times[i], {std::trunc(x - 24), baseline + 1, std::trunc(x - 8), baseline + 9}, 14,
-                green, 0.7);
+    TextFromTop(cr, fonts, times[i], {std::trunc(x - 24), baseline + 1, std::trunc(x - 8), baseline + 9}, 14, green,
+                0.7);
     if (i > 0) {
       cairo_rectangle(cr, std::trunc(x), wave.top, 1, baseline - wave.top);
       cairo_set_source_rgba(cr, 0, 1, 0, 0.7);

@@ -48,27 +48,26 @@ void Write(const Surface& s, const std::string& dir, const ImageSpec& spec) {
 
 void WriteAll(const Fonts& fonts, const std::string& dir) {
   Write(PaintBackground(fonts), dir, kBackgroundImage);
-  Write(PaintStrip(kRingImage, [](cairo_t* cr, int, double w, double h) {
-          PaintGreenRing(cr, w / 2, h / 2, w / 2 - 3, 2.6);
-        }),
+  Write(PaintStrip(kRingImage,
+                   [](cairo_t* cr, int, double w, double h) { PaintGreenRing(cr, w / 2, h / 2, w / 2 - 3, 2.6); }),
         dir, kRingImage);
-  Write(PaintStrip(kDepthHandleImage, [](cairo_t* cr, int, double w, double h) { PaintDepthHandle(cr, w, h); }),
-        dir, kDepthHandleImage);
-  Write(PaintStrip(kSizeHandleImage, [](cairo_t* cr, int, double w, double h) { PaintSizeHandle(cr, w, h); }),
-        dir, kSizeHandleImage);
+  Write(PaintStrip(kDepthHandleImage, [](cairo_t* cr, int, double w, double h) { PaintDepthHandle(cr, w, h); }), dir,
+        kDepthHandleImage);
+  Write(PaintStrip(kSizeHandleImage, [](cairo_t* cr, int, double w, double h) { PaintSizeHandle(cr, w, h); }), dir,
+        kSizeHandleImage);
   for (int k = 0; k < kRoomCount; ++k) {
     const ImageSpec& spec = kRoomSwitchImages[k];
-    Write(PaintStrip(spec, [&](cairo_t* cr, int frame, double w, double h) {
-            PaintRoomSwitch(cr, fonts, k, frame == 2, w, h);
-          }),
+    Write(PaintStrip(spec, [&](cairo_t* cr, int frame, double w,
+                               double h) { PaintRoomSwitch(cr, fonts, k, frame == 2, w, h); }),
           dir, spec);
   }
-  Write(PaintStrip(kFastModeImage, [](cairo_t* cr, int frame, double w, double h) {
-          if (frame == 1)
-            PaintGreenRing(cr, w / 2, h / 2, 7, 2.2);
-          else
-            PaintFilledRing(cr, w / 2, h / 2, 7, 2.2);
-        }),
+  Write(PaintStrip(kFastModeImage,
+                   [](cairo_t* cr, int frame, double w, double h) {
+                     if (frame == 1)
+                       PaintGreenRing(cr, w / 2, h / 2, 7, 2.2);
+                     else
+                       PaintFilledRing(cr, w / 2, h / 2, 7, 2.2);
+                   }),
         dir, kFastModeImage);
 }
 

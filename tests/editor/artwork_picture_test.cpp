@@ -91,7 +91,8 @@ TEST_F(Artwork, DefaultControlsMatchTheReviewedPicture) {
   std::vector<unsigned char> png;
   ASSERT_TRUE(G().EncodePng(png));
   if (std::getenv("OLVENNA_UPDATE_REFERENCE")) {
-    std::ofstream(ReferencePath(), std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(ReferencePath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     GTEST_SKIP() << "wrote " << ReferencePath();
   }
   std::ifstream in(ReferencePath(), std::ios::binary);

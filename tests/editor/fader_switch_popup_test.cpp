@@ -129,10 +129,14 @@ TEST_F(Popups, DismissingTheMenuChangesNothingButSendsTheValueAgain) {
 TEST_F(Popups, ShownEntryFollowsTheValue) {
   const IFFTSizePopupMenu fft(IRECT(0, 0, 10, 10));
   const INormModePopupMenu norm(IRECT(0, 0, 10, 10));
-  struct Case { const IParamPopupMenu* menu; double value; int entry; };
+  struct Case {
+    const IParamPopupMenu* menu;
+    double value;
+    int entry;
+  };
   const Case cases[] = {
-      {&fft, 4.0 / 12.0, 4}, {&fft, 0.0, 0}, {&fft, 1.0, 12}, {&fft, 4.5 / 12.0, 5}, {&fft, 4.49 / 12.0, 4},
-      {&norm, 0.0, 0}, {&norm, 1.0, 1}, {&norm, 0.5, 1}, {&norm, 0.49, 0},
+      {&fft, 4.0 / 12.0, 4}, {&fft, 0.0, 0},  {&fft, 1.0, 12}, {&fft, 4.5 / 12.0, 5}, {&fft, 4.49 / 12.0, 4},
+      {&norm, 0.0, 0},       {&norm, 1.0, 1}, {&norm, 0.5, 1}, {&norm, 0.49, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.menu->ShownEntry(c.value), c.entry) << c.value;
   EXPECT_EQ(fft.Menu().Item(4), "4 Blocks");

@@ -22,7 +22,7 @@ TEST_F(HostChanges, PresetRecallMovesEveryBoundControlAtTheNextFrame) {
     ++bound;
     EXPECT_DOUBLE_EQ(c->GetValue(), Normalised(c->ParamIdx())) << "control " << i + 1;
   }
-  EXPECT_EQ(bound, 39);  // 16 knobs, 3 popups, 5 rooms of 4
+  EXPECT_EQ(bound, 39);              // 16 knobs, 3 popups, 5 rooms of 4
   EXPECT_TRUE(host.Take().empty());  // nothing is echoed back to the host
 }
 

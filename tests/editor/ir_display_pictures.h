@@ -43,8 +43,8 @@ inline std::unique_ptr<IGraphics> Picture(std::function<void(IGraphics&)> draw) 
 struct DisplayWindow {
   DisplayWindow(int sampleRate, const AlignedVector<float>& ir)
       : graphics(std::make_unique<IGraphics>(NoParameters(), layout::kWidth, layout::kHeight)) {
-    auto control = std::make_unique<IOlvennaWaveformSpectrogram>(layout::kDisplayRect, layout::kWaveRect,
-                                                                 layout::kSpecRect, layout::DisplayText(), sampleRate, ir);
+    auto control = std::make_unique<IOlvennaWaveformSpectrogram>(
+        layout::kDisplayRect, layout::kWaveRect, layout::kSpecRect, layout::DisplayText(), sampleRate, ir);
     display = control.get();
     graphics->AttachControl(std::move(control));
     graphics->DrawAll();

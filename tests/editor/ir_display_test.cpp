@@ -134,7 +134,8 @@ TEST(IrDisplay, FrequencyLabelsFollowTheLastSampleRate) {
   const struct {
     int rate;
     const char* labels[3];
-  } cases[] = {{44100, {"22 kHz", "11 kHz", "5 kHz"}}, {48000, {"24 kHz", "12 kHz", "6 kHz"}},
+  } cases[] = {{44100, {"22 kHz", "11 kHz", "5 kHz"}},
+               {48000, {"24 kHz", "12 kHz", "6 kHz"}},
                {96000, {"48 kHz", "24 kHz", "12 kHz"}}};
   const int rows[3] = {178, 242, 274};
   for (const auto& c : cases) {
@@ -202,15 +203,16 @@ TEST(IrDisplay, NewPlotsAppearTogetherWithReady) {
 
   w.display->SetComputing(false);
   w.graphics->Tick();
-  EXPECT_TRUE(HasRedOnly(w.At(150, 44)));   // a full-scale constant runs along the top
-  EXPECT_EQ(w.At(200, 305), kFullAmber);  // all its energy sits in the lowest bins
+  EXPECT_TRUE(HasRedOnly(w.At(150, 44)));  // a full-scale constant runs along the top
+  EXPECT_EQ(w.At(200, 305), kFullAmber);   // all its energy sits in the lowest bins
 }
 
 // A bin louder than 0 dB shows the full amber, never a colour wrapped past
 // the top of the scale.
 TEST(IrDisplay, BinsLouderThanZeroDbShowFullAmber) {
   std::vector<float> sine(48000);
-  for (size_t i = 0; i < sine.size(); ++i) sine[i] = float(std::sin(2.0 * std::numbers::pi * 16.0 * double(i) / 256.0));
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = float(std::sin(2.0 * std::numbers::pi * 16.0 * double(i) / 256.0));
   DisplayWindow w(48000, Aligned(sine));
   const int row = int(306.0 - 16.0 * 128.0 / 129.0);  // bin 16
   ASSERT_EQ(row, 290);

@@ -39,7 +39,8 @@ TEST(IrDisplayWaveform, LayerEqualsOneAddedLinePerSample) {
     const IrDisplayGeometry g = MakeIrDisplayGeometry(layout::kWaveRect, layout::kSpecRect, analysis);
     IrDisplayLayer layer(IRECT(20, 40, 520, 310));
     RasterizeWaveform(g, c.samples.data(), kWaveColor, layer);
-    const auto drawn = test::Picture([&](IGraphics& window) { window.AddPixelLayer(layer.View(), layer.Area().L, layer.Area().T); });
+    const auto drawn = test::Picture(
+        [&](IGraphics& window) { window.AddPixelLayer(layer.View(), layer.Area().L, layer.Area().T); });
     const auto lines = test::Picture([&](IGraphics& window) {
       int px = 72, py = 144;
       for (size_t i = 0; i < c.samples.size(); ++i) {

@@ -36,10 +36,15 @@ TEST_F(Knobs, DotStandsAtTheAngleOfTheValue) {
 }
 
 TEST_F(Knobs, DraggingUpThreeHundredSeventyTwoPixelsSweepsTheRange) {
-  struct Case { IMouseMod mod; int pixels; double expect; };
+  struct Case {
+    IMouseMod mod;
+    int pixels;
+    double expect;
+  };
   const Case cases[] = {
-      {kLeft, 372, 1.0}, {kLeft, 186, 0.5}, {kLeft, -93, 0.0}, {kLeftShift, 3720, 1.0}, {kLeftShift, 372, 0.1},
-      {IMouseMod(true, false, false, true), 372, 0.1},  // Ctrl is fine too
+      {kLeft, 372, 1.0},      {kLeft, 186, 0.5},
+      {kLeft, -93, 0.0},      {kLeftShift, 3720, 1.0},
+      {kLeftShift, 372, 0.1}, {IMouseMod(true, false, false, true), 372, 0.1},  // Ctrl is fine too
   };
   for (const Case& c : cases) {
     plug.SetParameterFromNormalised(kTimeDelay, 0.0);

@@ -83,17 +83,17 @@ TEST(Convolution, EqualsDirectConvolution) {
 
 TEST(Convolution, UnitImpulseGivesResponseFromFirstSample) {
   for (Cut cut : {Cut::kCheapest, Cut::kDoubling})
-  for (int32_t B : {1, 4, 64})
-    for (int32_t cap : {-1, 0, 4}) {
-      const auto h = test::Noise(1000, 5);
-      const auto e = MakeEngine(B, ToAligned(h), cap, cut);
-      std::vector<float> x(1);
-      x[0] = 1.0f;
-      x.resize(1200, 0.0f);
-      const auto y = Stream(*e, x);
-      for (size_t n = 0; n < 1000; ++n) ASSERT_NEAR(y[n], h[n], 2e-6f) << "B=" << B << " cap=" << cap << " n=" << n;
-      for (size_t n = 1000; n < y.size(); ++n) ASSERT_NEAR(y[n], 0.0f, 2e-6f) << n;
-    }
+    for (int32_t B : {1, 4, 64})
+      for (int32_t cap : {-1, 0, 4}) {
+        const auto h = test::Noise(1000, 5);
+        const auto e = MakeEngine(B, ToAligned(h), cap, cut);
+        std::vector<float> x(1);
+        x[0] = 1.0f;
+        x.resize(1200, 0.0f);
+        const auto y = Stream(*e, x);
+        for (size_t n = 0; n < 1000; ++n) ASSERT_NEAR(y[n], h[n], 2e-6f) << "B=" << B << " cap=" << cap << " n=" << n;
+        for (size_t n = 1000; n < y.size(); ++n) ASSERT_NEAR(y[n], 0.0f, 2e-6f) << n;
+      }
 }
 
 namespace {
@@ -106,10 +106,18 @@ void ExpectLayout(const Engine& e, const std::vector<Layout>& want) {
     const StageLayout s = e.Stage(int32_t(i));
     EXPECT_EQ(s.blockSize, want[i].g) << "stage " << i;
     EXPECT_EQ(s.offset, want[i].offset) << "stage " << i;
-    if (want[i].partitions) { EXPECT_EQ(s.partitions, want[i].partitions) << "stage " << i; }
-    if (want[i].fft) { EXPECT_EQ(s.fftLength, want[i].fft) << "stage " << i; }
-    if (want[i].bins) { EXPECT_EQ(s.bins, want[i].bins) << "stage " << i; }
-    if (want[i].hostBlocks) { EXPECT_EQ(s.hostBlocksPerBlock, want[i].hostBlocks) << "stage " << i; }
+    if (want[i].partitions) {
+      EXPECT_EQ(s.partitions, want[i].partitions) << "stage " << i;
+    }
+    if (want[i].fft) {
+      EXPECT_EQ(s.fftLength, want[i].fft) << "stage " << i;
+    }
+    if (want[i].bins) {
+      EXPECT_EQ(s.bins, want[i].bins) << "stage " << i;
+    }
+    if (want[i].hostBlocks) {
+      EXPECT_EQ(s.hostBlocksPerBlock, want[i].hostBlocks) << "stage " << i;
+    }
   }
 }
 }  // namespace
@@ -162,8 +170,12 @@ TEST(Convolution, StageLayouts) {
   }
   {
     const auto e = Doubling(1, AlignedVector<float>(40, 1.0f), -1);
-    ExpectLayout(*e, {{1, 0, 2, 2, 2, 1}, {1, 1, 2, 2, 2, 1}, {2, 2, 2, 4, 3, 2}, {4, 4, 2, 8, 5, 4},
-                      {8, 8, 2, 16, 9, 8}, {8, 16, 2, 16, 9, 8}});  // last block halved to fit
+    ExpectLayout(*e, {{1, 0, 2, 2, 2, 1},
+                      {1, 1, 2, 2, 2, 1},
+                      {2, 2, 2, 4, 3, 2},
+                      {4, 4, 2, 8, 5, 4},
+                      {8, 8, 2, 16, 9, 8},
+                      {8, 16, 2, 16, 9, 8}});  // last block halved to fit
   }
 }
 
@@ -225,15 +237,17 @@ TEST(Convolution, CapRaisedToBoundPartitions) {
     EXPECT_EQ(big.blockSize, r.g);
     EXPECT_EQ(big.partitions, r.partitions);
     EXPECT_EQ(int32_t(plan.stages.size()), r.stages);
-    if (r.B == 64 && r.L == 960000) { EXPECT_LE(big.partitions, kDoublingMaxPartitions); }
+    if (r.B == 64 && r.L == 960000) {
+      EXPECT_LE(big.partitions, kDoublingMaxPartitions);
+    }
   }
 }
 
 // Raising the cap changes the cut of the response, not the result: still the
 // exact convolution, checked against direct convolution in double.
 TEST(Convolution, RaisedCapStaysExact) {
-  const std::vector<Case> cases = {{1, 300, 0}, {1, 2000, 2}, {3, 2000, 0}, {4, 5000, 1}, {16, 9000, 0},
-                                   {64, 20000, 0}};
+  const std::vector<Case> cases = {{1, 300, 0},  {1, 2000, 2},  {3, 2000, 0},
+                                   {4, 5000, 1}, {16, 9000, 0}, {64, 20000, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
     const auto h = test::Noise(size_t(c.L), uint32_t(c.L * 17 + c.B), 3.0 / c.L);
@@ -322,7 +336,7 @@ TEST(Convolution, PairProcessingEqualsEachChannelAlone) {
     const size_t B = size_t(c.B), blocks = size_t(3 * c.L) / B + 40;
     auto xl = test::Noise(blocks * B, 50), xr = test::Noise(blocks * B, 51);
     std::fill(xr.begin() + long(blocks * B / 3), xr.begin() + long(blocks * B / 2), 0.0f);  // right falls silent
-    std::fill(xl.begin() + long(blocks * B * 3 / 4), xl.end(), 0.0f);                      // then left for good
+    std::fill(xl.begin() + long(blocks * B * 3 / 4), xl.end(), 0.0f);                       // then left for good
     AlignedVector<float> yl(B), yr(B), zl(B), zr(B);
     for (size_t b = 0; b < blocks; ++b) {
       Engine::ProcessPair(pl, pr, &xl[b * B], &xr[b * B], yl.data(), yr.data());
@@ -383,8 +397,8 @@ TEST(Convolution, ProcessDoesNotAllocate) {
 // 18 → 35, 61 → 121 points): every one must process without the heap.
 TEST(Convolution, ProcessDoesNotAllocateForAnyBlockSize) {
   if (!test::AllocationCountingAvailable()) GTEST_SKIP() << "sanitizer build";
-  const Case cases[] = {{1, 3000, 4}, {3, 3000, 4}, {11, 5000, 4}, {14, 5000, 2}, {18, 5000, 6}, {23, 9000, 4},
-                        {61, 9000, 4}, {100, 20000, 3}, {127, 20000, 4}, {2000, 50000, 1}};
+  const Case cases[] = {{1, 3000, 4},  {3, 3000, 4},  {11, 5000, 4},   {14, 5000, 2},   {18, 5000, 6},
+                        {23, 9000, 4}, {61, 9000, 4}, {100, 20000, 3}, {127, 20000, 4}, {2000, 50000, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "B=" << c.B << " L=" << c.L << " cap=" << c.cap);
     Engine e(c.B, ToAligned(test::Noise(size_t(c.L), unsigned(c.B))), c.cap);

@@ -91,13 +91,12 @@ Calls MakeCalls(const Case& c, const Layout& cut) {
 // block. Checked against direct convolution in double.
 TEST(ConvolutionZeroLatency, EqualsDirectConvolutionForAnyCalls) {
   const std::vector<Case> cases = {
-      {1, 3000, "single"},          {64, 5000, "fixed", 64},   {64, 5000, "random"},
-      {64, 5000, "fixed", 37},      {200, 9000, "fixed", 200}, {200, 9000, "random"},
-      {512, 20000, "fixed", 512},   {512, 20000, "random"},    {512, 20000, "splits"},
-      {512, 20000, "single"},       {512, 20000, "fixed", 1024}, {512, 20000, "fixed", 700},
-      {1000, 30000, "splits"},      {1000, 30000, "random"},   {4096, 50000, "fixed", 4096},
-      {4096, 50000, "random"},      {4096, 50000, "splits"},   {512, 300, "splits"},
-      {512, 300, "random"},         {512, 100, "random"},      {512, 1, "fixed", 512},
+      {1, 3000, "single"},       {64, 5000, "fixed", 64}, {64, 5000, "random"},         {64, 5000, "fixed", 37},
+      {200, 9000, "fixed", 200}, {200, 9000, "random"},   {512, 20000, "fixed", 512},   {512, 20000, "random"},
+      {512, 20000, "splits"},    {512, 20000, "single"},  {512, 20000, "fixed", 1024},  {512, 20000, "fixed", 700},
+      {1000, 30000, "splits"},   {1000, 30000, "random"}, {4096, 50000, "fixed", 4096}, {4096, 50000, "random"},
+      {4096, 50000, "splits"},   {512, 300, "splits"},    {512, 300, "random"},         {512, 100, "random"},
+      {512, 1, "fixed", 512},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "host block " << c.hostBlock << ", L " << c.length << ", calls " << c.calls
@@ -116,8 +115,8 @@ TEST(ConvolutionZeroLatency, EqualsDirectConvolutionForAnyCalls) {
 // head, direct, near engine and block head, and those without the block
 // head; each under calls that take and miss the block head.
 TEST(ConvolutionZeroLatency, EveryLayoutIsExact) {
-  const std::vector<Layout> layouts = {{256, 256, false}, {256, 256, true},  {256, 32, false},
-                                       {256, 32, true},   {384, 100, true},  {64, 16, true}};
+  const std::vector<Layout> layouts = {{256, 256, false}, {256, 256, true}, {256, 32, false},
+                                       {256, 32, true},   {384, 100, true}, {64, 16, true}};
   for (const Layout& cut : layouts)
     for (int kind = 0; kind < 3; ++kind) {
       SCOPED_TRACE(testing::Message() << "T " << cut.tailBlock << " D " << cut.headLength << " block head "
@@ -230,4 +229,3 @@ TEST(ConvolutionZeroLatency, ProcessDoesNotAllocate) {
     EXPECT_EQ(scope.Count(), 0u) << host;
   }
 }
-

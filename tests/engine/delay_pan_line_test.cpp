@@ -50,8 +50,7 @@ std::vector<double> Model(const std::vector<float>& x, size_t n, BlockSetting in
       const int64_t t = int64_t(b * n + i);
       const double level = cur.db == settings[b].db ? gNew : gOld + double(i) / double(n) * (gNew - gOld);
       const double phase = double(i) * kPi / (2.0 * double(n));
-      const double v = dOld == dNew ? at(t - dNew)
-                                    : at(t - dNew) * std::sin(phase) + at(t - dOld) * std::cos(phase);
+      const double v = dOld == dNew ? at(t - dNew) : at(t - dNew) * std::sin(phase) + at(t - dOld) * std::cos(phase);
       out[size_t(t)] = v * level;
     }
     cur = settings[b];
@@ -103,8 +102,8 @@ TEST(DelayPanLine, DelayChangeCrossfadesThenReadsDelayedInput) {
   for (size_t t = 0; t < before * n; ++t) ASSERT_EQ(out[t], x[t]) << t;
   for (size_t i = 0; i < n; ++i) {
     const size_t t = before * n + i;
-    const double fadeOut = std::cos(double(i) * kPi / (2.0 * n));      // W[i]
-    const double fadeIn = std::cos(double(n - i) * kPi / (2.0 * n));   // W[n − i]
+    const double fadeOut = std::cos(double(i) * kPi / (2.0 * n));     // W[i]
+    const double fadeIn = std::cos(double(n - i) * kPi / (2.0 * n));  // W[n − i]
     EXPECT_NEAR(out[t], x[t - 4800] * fadeIn + x[t] * fadeOut, 1e-5) << i;
   }
   for (size_t t = (before + 1) * n; t < blocks * n; ++t) ASSERT_EQ(out[t], x[t - 4800]) << t;
@@ -123,14 +122,14 @@ TEST(DelayPanLine, ImpulseLandsAtTheDelayOfEachChannel) {
   };
   const double minus6 = std::pow(10.0, -6.0 / 20.0);
   const Case cases[] = {
-      {48000, 10, 20, 0.0f, 1440, 480, 1.0, 1.0},          // Haas +20 ms: left only
-      {48000, 10, -20, 0.0f, 480, 1440, 1.0, 1.0},         // Haas −20 ms: right only
-      {48000, 0, 0, 6.0f, 0, 0, minus6, 1.0},              // pan +6 dB lowers the left
-      {48000, 0, 0, -6.0f, 0, 0, 1.0, minus6},             // and −6 dB the right
-      {48000, 2000, 0, 0.0f, 50400, 50400, 1.0, 1.0},      // clamped to 1050 ms
-      {48000, -100, 0, 0.0f, 4800, 4800, 1.0, 1.0},        // magnitude of a negative delay
-      {44100, 7, 3, 0.0f, 441, 308, 1.0, 1.0},             // 308.7 samples round down
-      {22050, 1050, 0, 0.0f, 23152, 23152, 1.0, 1.0},      // 23152.5 rounds down
+      {48000, 10, 20, 0.0f, 1440, 480, 1.0, 1.0},      // Haas +20 ms: left only
+      {48000, 10, -20, 0.0f, 480, 1440, 1.0, 1.0},     // Haas −20 ms: right only
+      {48000, 0, 0, 6.0f, 0, 0, minus6, 1.0},          // pan +6 dB lowers the left
+      {48000, 0, 0, -6.0f, 0, 0, 1.0, minus6},         // and −6 dB the right
+      {48000, 2000, 0, 0.0f, 50400, 50400, 1.0, 1.0},  // clamped to 1050 ms
+      {48000, -100, 0, 0.0f, 4800, 4800, 1.0, 1.0},    // magnitude of a negative delay
+      {44100, 7, 3, 0.0f, 441, 308, 1.0, 1.0},         // 308.7 samples round down
+      {22050, 1050, 0, 0.0f, 23152, 23152, 1.0, 1.0},  // 23152.5 rounds down
   };
   const int32_t n = 128;
   for (const Case& c : cases) {
@@ -159,8 +158,8 @@ TEST(DelayPanLine, LevelRampsOverTheBlockOfAChange) {
   const size_t n = 100;
   const std::vector<BlockSetting> settings = {
       {0, 0.0f},    {0, 0.0f},    {0, -6.0f},  {0, -6.0f},  // level only
-      {30, -6.0f},  {30, -6.0f},                           // delay only, at −6 dB
-      {60, 0.0f},   {60, 0.0f},   {60, 0.0f},              // both at once
+      {30, -6.0f},  {30, -6.0f},                            // delay only, at −6 dB
+      {60, 0.0f},   {60, 0.0f},   {60, 0.0f},               // both at once
       {10, -20.0f}, {10, -20.0f}, {0, -20.0f}, {0, -20.0f}, {0, -20.0f},
   };
   DelayPanLine line(48000, int32_t(n), 0, 0, 0.0f, 0.0f);

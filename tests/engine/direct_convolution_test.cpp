@@ -25,7 +25,8 @@ TEST(DirectConvolution, KernelsEqualTheDefinition) {
           want += double(h[size_t(k)]) * x[size_t(i + taps - 1 - k)];
           scale += std::fabs(double(h[size_t(k)]) * x[size_t(i + taps - 1 - k)]);
         }
-        ASSERT_NEAR(wide[size_t(i)], want, 1e-6 * scale + 1e-30) << "taps " << taps << " count " << count << " i " << i;
+        ASSERT_NEAR(wide[size_t(i)], want, 1e-6 * scale + 1e-30)
+            << "taps " << taps << " count " << count << " i " << i;
         ASSERT_NEAR(portable[size_t(i)], want, 1e-6 * scale + 1e-30) << "taps " << taps << " count " << count;
       }
     }

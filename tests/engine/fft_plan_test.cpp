@@ -16,16 +16,17 @@
 using namespace olvenna;
 
 TEST(NextSmoothLength, KnownValues) {
-  const int cases[][2] = {{1, 1},     {7, 7},       {11, 12},     {13, 14},     {31, 32},
-                          {63, 63},   {97, 98},     {127, 128},   {255, 256},   {1000, 1000},
-                          {1023, 1024}, {2047, 2048}, {4095, 4096}, {2 * 4096 - 1, 8192}};
+  const int cases[][2] = {
+      {1, 1},     {7, 7},     {11, 12},     {13, 14},     {31, 32},     {63, 63},     {97, 98},
+      {127, 128}, {255, 256}, {1000, 1000}, {1023, 1024}, {2047, 2048}, {4095, 4096}, {2 * 4096 - 1, 8192}};
   for (auto& c : cases) EXPECT_EQ(NextSmoothLength(c[0]), c[1]) << c[0];
 }
 
 TEST(NextEvenSmoothLength, KnownValues) {
-  const int cases[][2] = {{1, 2},     {2, 2},     {5, 6},       {7, 8},       {21, 24},     {27, 28},
-                          {35, 36},   {45, 48},   {63, 64},     {121, 126},   {127, 128},   {199, 200},
-                          {1023, 1024}, {2 * 4096 - 1, 8192}, {131071, 131072}};
+  const int cases[][2] = {
+      {1, 2},          {2, 2},   {5, 6},     {7, 8},     {21, 24},   {27, 28},     {35, 36},
+      {45, 48},        {63, 64}, {121, 126}, {127, 128}, {199, 200}, {1023, 1024}, {2 * 4096 - 1, 8192},
+      {131071, 131072}};
   for (auto& c : cases) EXPECT_EQ(NextEvenSmoothLength(c[0]), c[1]) << c[0];
 }
 
@@ -66,7 +67,8 @@ TEST(FFTPlan, MatchesDefinitionAndRoundTrips) {
     for (float v : x) norm += std::fabs(v);
     for (int k = 0; k < plan.Bins(); k += (n > 300 ? 37 : 1)) {
       std::complex<double> ref = 0;
-      for (int i = 0; i < n; ++i) ref += double(x[size_t(i)]) * std::polar(1.0, -2 * std::numbers::pi * double(k) * i / n);
+      for (int i = 0; i < n; ++i)
+        ref += double(x[size_t(i)]) * std::polar(1.0, -2 * std::numbers::pi * double(k) * i / n);
       EXPECT_NEAR(plan.FreqBuffer()[k].real(), ref.real(), 1e-5 * norm) << k;
       EXPECT_NEAR(plan.FreqBuffer()[k].imag(), ref.imag(), 1e-5 * norm) << k;
     }

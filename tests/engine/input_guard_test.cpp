@@ -24,10 +24,13 @@ float Rule(T x) {
 template <typename T>
 std::vector<T> SpecialValues() {
   using L = std::numeric_limits<T>;
-  return {L::quiet_NaN(), -L::quiet_NaN(), L::signaling_NaN(), L::infinity(), -L::infinity(),
-          L::max(),       -L::max(),       T(3e38),            T(1e6),        T(-1e6),
-          T(1.0000001e6), T(-1.0000001e6), L::denorm_min(),    -L::denorm_min(), L::min() / 2,
-          T(0.0),         T(-0.0),         T(1.0),             T(-0.25)};
+  return {L::quiet_NaN(),  -L::quiet_NaN(),  L::signaling_NaN(),
+          L::infinity(),   -L::infinity(),   L::max(),
+          -L::max(),       T(3e38),          T(1e6),
+          T(-1e6),         T(1.0000001e6),   T(-1.0000001e6),
+          L::denorm_min(), -L::denorm_min(), L::min() / 2,
+          T(0.0),          T(-0.0),          T(1.0),
+          T(-0.25)};
 }
 
 // Every special value at every position of short and vector-sized runs of

@@ -42,8 +42,8 @@ TEST(PhaseOffsetFilter, FiltersOneSideWithCoefficientOneThird) {
     for (uint32_t b = 0; b < 3; ++b) {  // the memory carries over between blocks
       const std::vector<float> in = test::Noise(n, 10 + b);
       std::vector<float> filtered = in, passed = in;
-      f.Process(leftFiltered ? filtered.data() : passed.data(),
-                leftFiltered ? passed.data() : filtered.data(), x, int32_t(n));
+      f.Process(leftFiltered ? filtered.data() : passed.data(), leftFiltered ? passed.data() : filtered.data(), x,
+                int32_t(n));
       const std::vector<double> want = OnePole(in, 1.0 / 3.0, 1.0 / 3.0, y);
       for (size_t i = 0; i < n; ++i) ASSERT_NEAR(filtered[i], want[i], 1e-6) << x << " " << b << " " << i;
       EXPECT_EQ(passed, in);

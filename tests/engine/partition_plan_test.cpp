@@ -33,11 +33,15 @@ void ExpectValid(const PartitionPlan& p, int32_t B, int32_t L, bool cheapest) {
     EXPECT_EQ(s.blockSize % B, 0);
     EXPECT_GE(s.partitions, 1);
     EXPECT_GE(int64_t(s.position), 2 * int64_t(s.blockSize) - 2 * int64_t(B));
-    if (cheapest && i > 0) { EXPECT_GT(s.blockSize, p.stages[i - 1].blockSize); }
+    if (cheapest && i > 0) {
+      EXPECT_GT(s.blockSize, p.stages[i - 1].blockSize);
+    }
     f += int64_t(s.partitions) * s.blockSize;
   }
   EXPECT_GE(f, L);
-  if (cheapest) { EXPECT_LT(f - p.stages.back().blockSize, L); }
+  if (cheapest) {
+    EXPECT_LT(f - p.stages.back().blockSize, L);
+  }
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(SplitSpectra, LayoutRoundTrips) {
       ToSplit(bins.data(), half, groups.data(), stride);
       AlignedVector<float> alone(size_t(SplitGroups(half)) * kSplitGroupFloats);
       for (int32_t q = 0; q < SplitGroups(half); ++q)
-        std::copy_n(groups.data() + size_t(q) * stride, kSplitGroupFloats, alone.data() + size_t(q) * kSplitGroupFloats);
+        std::copy_n(groups.data() + size_t(q) * stride, kSplitGroupFloats,
+                    alone.data() + size_t(q) * kSplitGroupFloats);
       AlignedVector<Complex> back(static_cast<size_t>(half + 1));
       FromSplit(alone.data(), half, back.data());
       for (int32_t k = 0; k <= half; ++k) ASSERT_EQ(back[size_t(k)], bins[size_t(k)]) << k;
@@ -111,8 +112,8 @@ TEST(SplitSpectra, MultiplyAccumulateMatchesComplexArithmetic) {
             double scale = std::abs(want);
             if (q >= first && q < first + count)
               for (int32_t t = 0; t < terms; ++t) {
-                const auto p =
-                    std::complex<double>(x[size_t(t)][size_t(k)]) * std::complex<double>(h[size_t(t)][size_t(k)]);
+                const auto p = std::complex<double>(x[size_t(t)][size_t(k)]) *
+                               std::complex<double>(h[size_t(t)][size_t(k)]);
                 want += p;
                 scale += std::abs(p);
               }

@@ -47,8 +47,7 @@ TEST(SystemMemory, BlocksFromFreedPagesAreWholeAndApart) {
       ASSERT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().at) % 64, 0u);
     }
     for (const Block& b : blocks) std::memset(b.at, b.mark, b.bytes);
-    for (size_t i = 0; i < blocks.size(); ++i)
-      EXPECT_TRUE(Holds(blocks[i])) << "round " << r << " block " << i;
+    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_TRUE(Holds(blocks[i])) << "round " << r << " block " << i;
     for (const Block& b : blocks) FreePages(b.at, b.bytes);
   }
   ReleaseKeptPages();
@@ -58,9 +57,7 @@ TEST(SystemMemory, BlocksFromFreedPagesAreWholeAndApart) {
 // whatever an earlier block left in the pages.
 TEST(SystemMemory, VectorsOnReusedPagesStartFromTheirValues) {
   const size_t n = (size_t(3) << 20) / sizeof(float);
-  {
-    AlignedVector<float> dirty(n, 7.0f);
-  }
+  { AlignedVector<float> dirty(n, 7.0f); }
   AlignedVector<float> zeros(n);
   EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(), [](float v) { return v == 0.0f; }));
   ReleaseKeptPages();

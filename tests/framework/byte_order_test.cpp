@@ -13,7 +13,10 @@ namespace {
 // Expected bytes are the IEEE-754 / two's-complement encodings written out by
 // hand, least significant byte first.
 TEST(ByteOrder, DoublesAndInt32AreLittleEndian) {
-  const struct { double value; std::array<std::uint8_t, 8> bytes; } doubles[] = {
+  const struct {
+    double value;
+    std::array<std::uint8_t, 8> bytes;
+  } doubles[] = {
       {1.0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F}},
       {-2.5, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0}},
       {120.0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5E, 0x40}},
@@ -24,7 +27,10 @@ TEST(ByteOrder, DoublesAndInt32AreLittleEndian) {
     EXPECT_EQ(out, c.bytes) << c.value;
     EXPECT_EQ(ReadLeDouble(c.bytes.data()), c.value);
   }
-  const struct { std::int32_t value; std::array<std::uint8_t, 4> bytes; } ints[] = {
+  const struct {
+    std::int32_t value;
+    std::array<std::uint8_t, 4> bytes;
+  } ints[] = {
       {1, {0x01, 0x00, 0x00, 0x00}},
       {-2, {0xFE, 0xFF, 0xFF, 0xFF}},
       {0x12345678, {0x78, 0x56, 0x34, 0x12}},

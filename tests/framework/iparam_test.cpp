@@ -64,7 +64,9 @@ TEST(IParam, InitDescribesTheParameter) {
 }
 
 TEST(IParam, MaximumIsRaisedToOneStepAboveTheMinimum) {
-  const struct { double min, max, step, expectedMax; } cases[] = {
+  const struct {
+    double min, max, step, expectedMax;
+  } cases[] = {
       {0, 1, 0.5, 1},      // wide enough
       {0, 1, 1, 1},        // exactly one step: already min + step
       {2, 2, 0.25, 2.25},  // empty range
@@ -78,29 +80,33 @@ TEST(IParam, MaximumIsRaisedToOneStepAboveTheMinimum) {
 }
 
 TEST(IParam, PrecisionCountsDecimalsOfTheStep) {
-  const struct { double step; int digits; } cases[] = {
-      {1, 0}, {2, 0}, {0.1, 1}, {0.5, 1}, {0.01, 2}, {0.25, 2},
-      {0.07, 2}, {0.001, 3}, {1e-9, 6},  // capped
+  const struct {
+    double step;
+    int digits;
+  } cases[] = {
+      {1, 0}, {2, 0}, {0.1, 1}, {0.5, 1}, {0.01, 2}, {0.25, 2}, {0.07, 2}, {0.001, 3}, {1e-9, 6},  // capped
   };
   for (const auto& c : cases) EXPECT_EQ(IParam::PrecisionOfStep(c.step), c.digits) << c.step;
 }
 
 TEST(IParam, NormalisedToRealRoundsOnlyIntegerKinds) {
   Params p;
-  const struct { const IParam* param; double u; double value; } cases[] = {
-      {&p.fftPow, 0.5, 6},          {&p.stretch, 0.5, 2.125},
-      {&p.fftPow, 0.46, 6},         {&p.fftPow, 0.54, 6},   // 5.52 and 6.48
-      {&p.haas, 0.494, -1},         {&p.haas, 0.496, 0},    // -0.6 rounds to -1, -0.4 to 0
-      {&p.room, 0.3, 0},            {&p.room, 0.7, 1},
-      {&p.highDecay, 0.9999, 719.928},
-      {&p.pan, 0.51, 0.6},          // a double with step 1 is still not rounded
-      {&p.refl, 0.0, -6},           {&p.refl, 1.0, -0.1},
-      {&p.stretch, -0.5, 0.25},     {&p.stretch, 1.5, 4},   // out of [0, 1]: nearest end
-      {&p.stretch, kNaN, 1},        {&p.fftPow, kNaN, 4},   // NaN: the default
+  const struct {
+    const IParam* param;
+    double u;
+    double value;
+  } cases[] = {
+      {&p.fftPow, 0.5, 6},   {&p.stretch, 0.5, 2.125}, {&p.fftPow, 0.46, 6},
+      {&p.fftPow, 0.54, 6},                        // 5.52 and 6.48
+      {&p.haas, 0.494, -1},  {&p.haas, 0.496, 0},  // -0.6 rounds to -1, -0.4 to 0
+      {&p.room, 0.3, 0},     {&p.room, 0.7, 1},        {&p.highDecay, 0.9999, 719.928},
+      {&p.pan, 0.51, 0.6},  // a double with step 1 is still not rounded
+      {&p.refl, 0.0, -6},    {&p.refl, 1.0, -0.1},     {&p.stretch, -0.5, 0.25},
+      {&p.stretch, 1.5, 4},                         // out of [0, 1]: nearest end
+      {&p.stretch, kNaN, 1}, {&p.fftPow, kNaN, 4},  // NaN: the default
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(c.param->FromNormalised(c.u), c.value, 1e-9)
-        << c.param->GetName() << " u=" << c.u;
+    EXPECT_NEAR(c.param->FromNormalised(c.u), c.value, 1e-9) << c.param->GetName() << " u=" << c.u;
   }
 }
 
@@ -127,30 +133,34 @@ TEST(IParam, RealToNormalisedInvertsTheMapping) {
 
 TEST(IParam, ValueTextForTheHost) {
   Params p;
-  const struct { const IParam* param; double u; const char* text; } cases[] = {
-      {&p.highDecay, 0.9999, "720"},  // 719.928 shown rounded, as applied
+  const struct {
+    const IParam* param;
+    double u;
+    const char* text;
+  } cases[] = {
+      {&p.highDecay, 0.9999, "720"},                      // 719.928 shown rounded, as applied
       {&p.highDecay, double(float(83.0 / 720.0)), "83"},  // single precision: 82.99999
       {&p.pan, double(float(45.67 / 60.0)), "16"},        // 15.67 dB is nearer 16 than 15
       {&p.mix, 0.5, "0.50"},
       {&p.room, 1.0, "on"},
       {&p.room, 0.0, "off"},
-      {&p.room, 0.7, "on"},           // the value set: 0.7 lands on 1
+      {&p.room, 0.7, "on"},  // the value set: 0.7 lands on 1
       {&p.stretch, 0.2, "1.00"},
       {&p.refl, 0.0, "-6.00"},
       {&p.refl, 1.0, "-0.10"},
-      {&p.pan, 0.49, "-1"},           // -0.6 rounds to -1
+      {&p.pan, 0.49, "-1"},  // -0.6 rounds to -1
       {&p.pan, 0.51, "1"},
-      {&p.pan, 0.495, "0"},           // -0.3: no sign on what rounds to zero
+      {&p.pan, 0.495, "0"},                   // -0.3: no sign on what rounds to zero
       {&p.refl, 1.0 - 0.099 / 5.9, "-0.20"},  // -0.199 rounds at two decimals
       {&p.pan, 0.0, "-30"},
-      {&p.haas, 0.494, "-1"},         // the value set: -0.6 lands on -1
+      {&p.haas, 0.494, "-1"},                       // the value set: -0.6 lands on -1
       {&p.fftPow, double(float(5.0 / 12.0)), "5"},  // single precision: 4.99999988 lands on 5
       {&p.menu, double(float(1.0 / 2.0)) - 1e-9, "1"},
       {&p.fftPow, 0.5, "6"},
       {&p.menu, 0.0, "None"},
-      {&p.menu, 0.5, "1"},            // no text for 1
+      {&p.menu, 0.5, "1"},  // no text for 1
       {&p.menu, 1.0, "Both"},
-      {&p.fftPow, 2.0, "12"},         // limited to [0, 1]
+      {&p.fftPow, 2.0, "12"},  // limited to [0, 1]
       {&p.stretch, kNaN, "1.00"},
   };
   for (const auto& c : cases) {

@@ -59,7 +59,10 @@ TEST(IPlugBase, KeepsItsIdentity) {
 
 TEST(IPlugBase, ChannelConfigurationDecidesWhatIsAllowed) {
   RecordingPlug plug(TestConfig(1, 0, "1-1 2-2"));
-  const struct { int in, out; bool allowed; } cases[] = {
+  const struct {
+    int in, out;
+    bool allowed;
+  } cases[] = {
       {1, 1, true}, {2, 2, true}, {2, 1, false}, {1, 2, false}, {0, 0, false}, {3, 3, false},
   };
   for (const auto& c : cases) {
@@ -91,8 +94,15 @@ class SetParamTest : public ::testing::Test {
 // A value set from any thread is stored at once and applied by the next
 // callback, at its start: the hook sees the value that was set.
 TEST_F(SetParamTest, FromNormalisedPublishesForTheNextCallback) {
-  const struct { int index; double u; double value; } cases[] = {
-      {0, 0.5, 6}, {1, 0.5, 2.125}, {0, 1.7, 12}, {1, -3, 0.25},
+  const struct {
+    int index;
+    double u;
+    double value;
+  } cases[] = {
+      {0, 0.5, 6},
+      {1, 0.5, 2.125},
+      {0, 1.7, 12},
+      {1, -3, 0.25},
   };
   for (const auto& c : cases) {
     plug.ClearRecords();
@@ -233,9 +243,9 @@ TEST(IPlugBase, PrepareToProcessStoresTheSetUpAndResets) {
     double rate;
     int block;
     bool accepted;
-  } cases[] = {{8000, 1, true},      {768000, 65536, true}, {7999, 64, false},  {768001, 64, false},
-               {1e9, 16, false},     {kNaN, 64, false},     {48000, 0, false},  {48000, 65537, false},
-               {-48000, 64, false},  {44100, -1, false}};
+  } cases[] = {{8000, 1, true},     {768000, 65536, true}, {7999, 64, false}, {768001, 64, false},
+               {1e9, 16, false},    {kNaN, 64, false},     {48000, 0, false}, {48000, 65537, false},
+               {-48000, 64, false}, {44100, -1, false}};
   for (const auto& c : cases) {
     plug.PrepareToProcess(96000, 128);
     EXPECT_EQ(plug.PrepareToProcess(c.rate, c.block), c.accepted) << c.rate << " " << c.block;
@@ -304,8 +314,8 @@ TEST(IPlugBase, BypassDelaysByTheLatencyAndContinuesSeamlessly) {
     int block;
     bool inPlace;
   };
-  for (const Case c : {Case{0, 4, false}, Case{1, 1, true}, Case{5, 3, false}, Case{5, 3, true},
-                       Case{7, 16, true}, Case{7, 16, false}, Case{16, 16, false}}) {
+  for (const Case c : {Case{0, 4, false}, Case{1, 1, true}, Case{5, 3, false}, Case{5, 3, true}, Case{7, 16, true},
+                       Case{7, 16, false}, Case{16, 16, false}}) {
     SCOPED_TRACE(testing::Message() << "latency " << c.latency << ", block " << c.block
                                     << (c.inPlace ? ", in place" : ""));
     IPlugConfig config = TestConfig(0, 0, "1-1");

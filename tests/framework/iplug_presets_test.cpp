@@ -27,8 +27,7 @@ class PresetPlug : public RecordingPlug {
     GetParam(3)->InitDouble("Refl. 0", -0.5, -6, -0.1, 0.01, "dB");
   }
   std::vector<double> Values() const {
-    return {GetParam(0)->Value(), GetParam(1)->Value(), GetParam(2)->Value(),
-            GetParam(3)->Value()};
+    return {GetParam(0)->Value(), GetParam(1)->Value(), GetParam(2)->Value(), GetParam(3)->Value()};
   }
 };
 
@@ -38,8 +37,8 @@ TEST(IPlugPresets, MakeFillsSlotsInOrderAndReadsIntegerKindsAsIntegers) {
   EXPECT_FALSE(plug.IsPresetMade(0));
   EXPECT_TRUE(plug.GetPresetName(0).empty());
 
-  EXPECT_TRUE(plug.MakePreset("Hall", 2.5, 7.9, 1, -0.72));         // 7.9 is read as 7
-  EXPECT_TRUE(plug.MakePreset("Range", 9.0, 99, 5, -100));          // stored as given
+  EXPECT_TRUE(plug.MakePreset("Hall", 2.5, 7.9, 1, -0.72));  // 7.9 is read as 7
+  EXPECT_TRUE(plug.MakePreset("Range", 9.0, 99, 5, -100));   // stored as given
   EXPECT_TRUE(plug.MakePreset("Span", std::array<double, 4>{0.5, 2.99, 0.6, -1.5}));
   EXPECT_FALSE(plug.MakePreset("No room left", 1, 4, 0, -0.5));
   EXPECT_EQ(plug.GetPresetName(0), "Hall");
@@ -51,10 +50,13 @@ TEST(IPlugPresets, MakeFillsSlotsInOrderAndReadsIntegerKindsAsIntegers) {
   EXPECT_TRUE(plug.mHookCalls.empty());
   EXPECT_EQ(plug.Values(), (std::vector<double>{1, 4, 0, -0.5}));
 
-  const struct { int slot; std::vector<double> values; } recalls[] = {
+  const struct {
+    int slot;
+    std::vector<double> values;
+  } recalls[] = {
       {0, {2.5, 7, 1, -0.72}},
-      {1, {4, 12, 1, -6}},    // limited to the ranges
-      {2, {0.5, 2, 0, -1.5}}, // span values for int and bool truncated too
+      {1, {4, 12, 1, -6}},     // limited to the ranges
+      {2, {0.5, 2, 0, -1.5}},  // span values for int and bool truncated too
   };
   for (const auto& r : recalls) {
     plug.ClearRecords();

@@ -142,13 +142,9 @@ TEST(IPlugState, RestoreAppliesWhatIsCompletelyPresent) {
     bool result;
     bool bypass;  // after the restore; the plug-in starts with bypass on
   } cases[] = {
-      {0, 0, false, true},
-      {7, 0, false, true},
-      {43, 5, false, true},      // parameter 5 has 3 of its 8 bytes: kept
-      {368, kN, false, true},    // all values, no flag
-      {371, kN, false, true},
-      {372, kN, true, false},
-      {378, kN, true, false},    // extra bytes ignored
+      {0, 0, false, true},    {7, 0, false, true},    {43, 5, false, true},  // parameter 5 has 3 of its 8 bytes: kept
+      {368, kN, false, true},                                                // all values, no flag
+      {371, kN, false, true}, {372, kN, true, false}, {378, kN, true, false},  // extra bytes ignored
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size));
@@ -185,10 +181,10 @@ TEST(IPlugState, StoredValuesAreLimitedAndNonFiniteOnesRefused) {
   plug.GetParam(kNanAt)->Set(12.5);
   plug.GetParam(kInfAt)->Set(-42.25);
   auto values = plug.Values();
-  values[kFftPow] = 99;           // → 12
-  values[kStretch] = -5;          // → 0.25
-  values[kSwitch] = 3;            // → 1
-  values[2] = 12.75;              // an int parameter keeps a stored fraction
+  values[kFftPow] = 99;   // → 12
+  values[kStretch] = -5;  // → 0.25
+  values[kSwitch] = 3;    // → 1
+  values[2] = 12.75;      // an int parameter keeps a stored fraction
   values[kNanAt] = kNaN;
   values[kInfAt] = kInf;
   values[kMinusInfAt] = -kInf;

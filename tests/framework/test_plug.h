@@ -27,9 +27,9 @@ class RecordingPlug : public IPlugBase {
  public:
   explicit RecordingPlug(const IPlugConfig& config) : IPlugBase(config) {}
 
-  std::vector<int> mHookCalls;       // HandleParamChange indices, in order
-  std::vector<double> mHookValues;   // and the values they were given
-  std::vector<int> mRefreshedParams; // OnParamRefreshed indices
+  std::vector<int> mHookCalls;        // HandleParamChange indices, in order
+  std::vector<double> mHookValues;    // and the values they were given
+  std::vector<int> mRefreshedParams;  // OnParamRefreshed indices
   int mResets = 0;
   int mProcessCalls = 0;
   int mRefreshAll = 0;

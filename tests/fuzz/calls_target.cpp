@@ -38,17 +38,32 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double Rate(FuzzInput& in) {
   // Low rates are the most frequent: they keep the responses cheap.
-  static const double kRates[] = {8000.0, 8000.0, 11025.0, 16000.0, 22050.0, 22050.0, 44100.0, 48000.0,
-                                  96000.0, 0.0, -44100.0, 7999.999, 768000.5, 1e300, kInf, kNaN};
+  static const double kRates[] = {8000.0,  8000.0, 11025.0,  16000.0,  22050.0,  22050.0, 44100.0, 48000.0,
+                                  96000.0, 0.0,    -44100.0, 7999.999, 768000.5, 1e300,   kInf,    kNaN};
   const std::uint8_t how = in.U8();
   double rate = how < 0xC0 ? in.Pick(kRates) : in.RawDouble();
-  if (rate >= 8000.0 && rate <= 768000.0 && rate > kMaxFuzzedRate) rate = 8000.0 + std::fmod(rate, kMaxFuzzedRate - 8000.0);
+  if (rate >= 8000.0 && rate <= 768000.0 && rate > kMaxFuzzedRate)
+    rate = 8000.0 + std::fmod(rate, kMaxFuzzedRate - 8000.0);
   return rate;
 }
 
 int32 Block(FuzzInput& in) {
-  static const int32 kBlocks[] = {512, 256, 64, 1, 2, 3, 100, 128, 1024, 4096, 65536, 0, -1, 65537,
-                                  std::numeric_limits<int32>::max(), std::numeric_limits<int32>::min()};
+  static const int32 kBlocks[] = {512,
+                                  256,
+                                  64,
+                                  1,
+                                  2,
+                                  3,
+                                  100,
+                                  128,
+                                  1024,
+                                  4096,
+                                  65536,
+                                  0,
+                                  -1,
+                                  65537,
+                                  std::numeric_limits<int32>::max(),
+                                  std::numeric_limits<int32>::min()};
   const std::uint8_t how = in.U8();
   if (how < 0xC0) return in.Pick(kBlocks);
   if (how < 0xF0) return int32(in.U32() % 65536u) + 1;
@@ -56,9 +71,10 @@ int32 Block(FuzzInput& in) {
 }
 
 double Value(FuzzInput& in) {
-  static const double kValues[] = {0.0, 1.0, 0.5, -0.0, kNaN, -kNaN, kInf, -kInf, DBL_TRUE_MIN, -DBL_TRUE_MIN,
-                                   DBL_MIN, 1.0 + DBL_EPSILON, -DBL_EPSILON, 2.0, -1.0, DBL_MAX, -DBL_MAX,
-                                   1.0 - DBL_EPSILON, 0.9999999, 1e-310};
+  static const double kValues[] = {0.0,          1.0,   0.5,          -0.0,          kNaN,     -kNaN,
+                                   kInf,         -kInf, DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MIN,  1.0 + DBL_EPSILON,
+                                   -DBL_EPSILON, 2.0,   -1.0,         DBL_MAX,       -DBL_MAX, 1.0 - DBL_EPSILON,
+                                   0.9999999,    1e-310};
   const std::uint8_t how = in.U8();
   if (how < 0x60) return in.Pick(kValues);
   if (how < 0xE0) return in.U16() / 65535.0;
@@ -148,7 +164,10 @@ class CallStream {
     switch (in.U8() % 16) {
       case 0: Setup(in); break;
       case 1: mHost.Component()->setActive(in.Bit()); break;
-      case 2: case 3: case 4: case 5: Process(in); break;
+      case 2:
+      case 3:
+      case 4:
+      case 5: Process(in); break;
       case 6: Flush(in); break;
       case 7: StateRoundTrip(in); break;
       case 8: Reset(); break;
@@ -182,7 +201,9 @@ class CallStream {
     const bool is32 = l.sampleSize == kSample32;
     for (int c = 0; c < FuzzHost::kMaxChannels; ++c) {
       inPtrs[c] = is32 ? static_cast<void*>(mHost.In32(c)) : static_cast<void*>(mHost.In64(c));
-      outPtrs[c] = l.inPlace ? inPtrs[c] : is32 ? static_cast<void*>(mHost.Out32(c)) : static_cast<void*>(mHost.Out64(c));
+      outPtrs[c] = l.inPlace ? inPtrs[c]
+                   : is32    ? static_cast<void*>(mHost.Out32(c))
+                             : static_cast<void*>(mHost.Out64(c));
       if (l.nullInChannels & (1u << c)) inPtrs[c] = nullptr;
       if (l.nullOutChannels & (1u << c)) outPtrs[c] = nullptr;
     }

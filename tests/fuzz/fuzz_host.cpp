@@ -114,10 +114,9 @@ void FuzzHost::FillInputs(std::uint32_t seed, int frames) {
   // What upstream plug-ins and hosts produce besides signal: non-finite
   // samples, finite ones far beyond full scale (1e300 is infinite in 32
   // bits), subnormal ones.
-  static const double kNonFinite[] = {std::numeric_limits<double>::quiet_NaN(),
-                                      -std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::infinity(),
-                                      -std::numeric_limits<double>::infinity()};
+  static const double kNonFinite[] = {
+      std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   static const double kHuge[] = {3e38, -3e38, 1e300, -DBL_MAX, FLT_MAX, 1.0000001e6, -2e6, 1e6};
   static const double kTiny[] = {DBL_TRUE_MIN, -1e-310, FLT_TRUE_MIN, -1e-40, DBL_MIN, -FLT_MIN / 2};
   const std::uint32_t mode = seed >> 29;
@@ -134,8 +133,12 @@ void FuzzHost::FillInputs(std::uint32_t seed, int frames) {
       // whole call one bad value.
       const bool sprinkle = (x & 0x3F) == 0;
       switch (mode) {
-        case 4: if (sprinkle) v = kNonFinite[(x >> 8) % 4]; break;
-        case 5: if (sprinkle) v = kHuge[(x >> 8) % 8]; break;
+        case 4:
+          if (sprinkle) v = kNonFinite[(x >> 8) % 4];
+          break;
+        case 5:
+          if (sprinkle) v = kHuge[(x >> 8) % 8];
+          break;
         case 6: v = kTiny[(x >> 8) % 6]; break;
         case 7: v = (seed & 1) ? kNonFinite[(seed >> 1) % 4] : kHuge[(seed >> 1) % 8]; break;
         default: break;

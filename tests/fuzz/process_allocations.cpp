@@ -14,7 +14,7 @@
 
 // GCC ships no header for it, but both compilers' runtimes have the hook.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
-                                                          void (*onFree)(const volatile void*));
+                                                         void (*onFree)(const volatile void*));
 
 extern "C" void __sanitizer_print_stack_trace();
 

@@ -52,12 +52,8 @@ void Restore(FuzzHost& host, int entry, test::MemoryStream& stream) {
       stream.seek(0, IBStream::kIBSeekSet, nullptr);
       host.Controller()->setComponentState(&stream);
       break;
-    case 1:
-      host.Controller()->setComponentState(&stream);
-      break;
-    case 2:
-      host.Component()->setState(&stream);
-      break;
+    case 1: host.Controller()->setComponentState(&stream); break;
+    case 2: host.Component()->setState(&stream); break;
     default:  // restored twice, the second time from where the first stopped
       host.Component()->setState(&stream);
       host.Component()->setState(&stream);

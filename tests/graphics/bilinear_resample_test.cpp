@@ -42,11 +42,10 @@ TEST(BilinearResample, MatchesHandComputedPixels) {
   // 2 × 2 to 4 × 4: samples at −0.25 (the edge pixel), 0.25, 0.75 and 1.25
   // (the other edge pixel) along each axis. Row 0.25, column 0.25: 0.75·(0.75·0 +
   // 0.25·200) + 0.25·(0.75·100 + 0.25·40) = 58.75, rounded 59.
-  EXPECT_EQ(Resampled(Reds(2, {0, 200, 100, 40}), 0, 2, 2, 4, 4),
-            (std::vector<int>{0, 50, 150, 200,  //
-                              25, 59, 126, 160,  //
-                              75, 76, 79, 80,    //
-                              100, 85, 55, 40}));
+  EXPECT_EQ(Resampled(Reds(2, {0, 200, 100, 40}), 0, 2, 2, 4, 4), (std::vector<int>{0, 50, 150, 200,   //
+                                                                                    25, 59, 126, 160,  //
+                                                                                    75, 76, 79, 80,    //
+                                                                                    100, 85, 55, 40}));
   // 3 to 2 columns: samples at 0.25 and 1.75.
   EXPECT_EQ(Resampled(Reds(3, {0, 100, 200}), 0, 3, 1, 2, 1), (std::vector<int>{25, 175}));
 }

@@ -37,10 +37,12 @@ bool Near(const IColor& a, const IColor& b, int tol = 1) {
 }
 
 TEST(Drawing, FrameRuleStartsFramesAtRoundedRows) {
-  struct Case { int h, n, frame, top, height; };
+  struct Case {
+    int h, n, frame, top, height;
+  };
   const Case cases[] = {
-      {45, 2, 1, 0, 22}, {45, 2, 2, 23, 22}, {44, 2, 1, 0, 22}, {44, 2, 2, 22, 22},
-      {39, 2, 2, 20, 19}, {10, 3, 2, 3, 3}, {10, 3, 3, 7, 3}, {601, 1, 1, 0, 601},
+      {45, 2, 1, 0, 22},  {45, 2, 2, 23, 22}, {44, 2, 1, 0, 22}, {44, 2, 2, 22, 22},
+      {39, 2, 2, 20, 19}, {10, 3, 2, 3, 3},   {10, 3, 3, 7, 3},  {601, 1, 1, 0, 601},
   };
   for (const Case& c : cases) {
     const IBitmap b = IBitmap::Placeholder(4, c.h, c.n);
@@ -199,10 +201,14 @@ TEST(Drawing, BadTextOrGeometryLeavesLaterDrawingIntact) {
 
 TEST(Drawing, SwitchShowsTheFrameOfItsValue) {
   const IColor off(255, 40, 40, 40), on(255, 250, 230, 0), mid(255, 0, 0, 200);
-  struct Case { int frames; double value; IColor expect; };
+  struct Case {
+    int frames;
+    double value;
+    IColor expect;
+  };
   const Case cases[] = {
-      {2, 0.0, off}, {2, 1.0, on}, {2, 0.49, off}, {2, 0.5, on},
-      {3, 0.5, mid}, {3, 0.24, off}, {3, 0.76, on}, {3, 1.0, on},
+      {2, 0.0, off}, {2, 1.0, on},   {2, 0.49, off}, {2, 0.5, on},
+      {3, 0.5, mid}, {3, 0.24, off}, {3, 0.76, on},  {3, 1.0, on},
   };
   for (const Case& c : cases) {
     FakeParams params(1, c.value);

@@ -30,7 +30,9 @@ class FakeOpener {
     mLog = mDir + "/log";
     mProgram = mDir + "/fake-open";
     std::ofstream(mProgram) << "#!/bin/sh\n"
-                               "printf '%s|%s\\n' \"$#\" \"$1\" >> '" << mLog << "'\n"
+                               "printf '%s|%s\\n' \"$#\" \"$1\" >> '"
+                            << mLog
+                            << "'\n"
                                "case \"$1\" in *broken*) exit 1;; esac\n"
                                "exit 0\n";
     chmod(mProgram.c_str(), 0755);
@@ -82,7 +84,9 @@ TEST(LinkOpener, FallsBackWhenThePageFailsOrCannotStart) {
 class RecordingOpener final : public ILinkOpener {
  public:
   explicit RecordingOpener(std::vector<std::string>& log) : mLog(log) {}
-  void Open(const std::string& page, const std::string& fallback) override { mLog.push_back(page + " / " + fallback); }
+  void Open(const std::string& page, const std::string& fallback) override {
+    mLog.push_back(page + " / " + fallback);
+  }
 
  private:
   std::vector<std::string>& mLog;
@@ -93,7 +97,8 @@ TEST(LinkOpener, LinkAreaOpensItsPageWithEitherButton) {
   IGraphics g(params, 100, 100);
   std::vector<std::string> opened;
   g.SetLinkOpener(std::make_unique<RecordingOpener>(opened));
-  g.AttachControl(std::make_unique<IURLControl>(IRECT(10, 10, 50, 20), "https://a/", "https://b/", "Page unavailable"));
+  g.AttachControl(
+      std::make_unique<IURLControl>(IRECT(10, 10, 50, 20), "https://a/", "https://b/", "Page unavailable"));
   g.OnMouseDown(20, 15, IMouseMod(true));
   g.OnMouseUp(20, 15, IMouseMod(true));
   g.OnMouseDown(20, 15, IMouseMod(false, true));  // no parameter: the right button reaches it

@@ -29,7 +29,8 @@ TEST(PixelCompositing, SourceOverMatchesItsFormulaForEveryAlphaAndLevel) {
   Pixels src(256, 256, 0), dst(256, 256, 0);
   for (int a = 0; a < 256; ++a) {
     for (int d = 0; d < 256; ++d) {
-      src.At(a, d) = std::uint32_t(a) << 24 | std::uint32_t(a) << 16 | std::uint32_t(a / 2) << 8 | std::uint32_t(a / 3);
+      src.At(a, d) = std::uint32_t(a) << 24 | std::uint32_t(a) << 16 | std::uint32_t(a / 2) << 8 |
+                     std::uint32_t(a / 3);
       dst.At(a, d) = std::uint32_t(d) * 0x01010101u;
     }
   }

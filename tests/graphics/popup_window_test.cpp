@@ -62,10 +62,11 @@ struct Editor {
     g.DrawAll();
   }
   void Open() {
-    g.CreatePopupMenu(IPopupMenu({"One", "Two", "Three"}), anchor, IText(12, IColor(255, 255, 255, 255)), [this](int i) {
-      chosen.push_back(i);
-      openWhenChosen.push_back(windows.open);
-    });
+    g.CreatePopupMenu(IPopupMenu({"One", "Two", "Three"}), anchor, IText(12, IColor(255, 255, 255, 255)),
+                      [this](int i) {
+                        chosen.push_back(i);
+                        openWhenChosen.push_back(windows.open);
+                      });
   }
 };
 
@@ -94,12 +95,14 @@ TEST(PopupWindow, InputClosesItBeforeTheChoiceArrives) {
       {"press on the second entry", [](Editor& e) { e.g.OnPopupPress(20, 1 + 18 + 9); }, 1},
       {"press outside the menu (the window holds the pointer)", [](Editor& e) { e.g.OnPopupPress(-30, 200); }, -1},
       {"Escape", [](Editor& e) { EXPECT_TRUE(e.g.OnKeyDown(0, 0, kKeyEscape)); }, -1},
-      {"arrows then Return", [](Editor& e) {
+      {"arrows then Return",
+       [](Editor& e) {
          e.g.OnKeyDown(0, 0, kKeyDown);
          e.g.OnKeyDown(0, 0, kKeyDown);
          e.g.OnKeyDown(0, 0, kKeyDown);
          e.g.OnKeyDown(0, 0, kKeyReturn);
-       }, 2},
+       },
+       2},
       {"press on the editor", [](Editor& e) { e.g.OnMouseDown(20, 30, IMouseMod(true)); }, -1},
       {"the window back end goes", [](Editor& e) { e.g.SetPopupWindowFactory(nullptr); }, -1},
   };

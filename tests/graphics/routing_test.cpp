@@ -20,14 +20,17 @@ using Log = std::vector<std::string>;
 // Writes every event it receives into a shared log, prefixed by its name.
 class Recorder : public IControl {
  public:
-  Recorder(std::string name, const IRECT& r, int param, Log& log) : IControl(r, param), mName(std::move(name)), mLog(log) {}
+  Recorder(std::string name, const IRECT& r, int param, Log& log)
+      : IControl(r, param), mName(std::move(name)), mLog(log) {}
   void OnMouseDown(int x, int y, const IMouseMod& m) override { Add("down", m.R ? " right" : ""); }
   void OnMouseUp(int x, int y, const IMouseMod&) override { Add("up"); }
   void OnMouseDrag(int x, int y, int dx, int dy, const IMouseMod&) override {
     Add("drag", " " + std::to_string(dx) + "," + std::to_string(dy));
   }
   void OnMouseDblClick(int x, int y, const IMouseMod& m) override { Add("dbl"); }
-  void OnMouseWheel(int x, int y, const IMouseMod& m, int notches) override { Add("wheel", " " + std::to_string(notches)); }
+  void OnMouseWheel(int x, int y, const IMouseMod& m, int notches) override {
+    Add("wheel", " " + std::to_string(notches));
+  }
   void OnMouseOver(int x, int y, const IMouseMod&) override { Add("over"); }
   void OnMouseOut() override { Add("out"); }
   void Draw(IGraphics& g) override { ++draws; }
@@ -114,7 +117,7 @@ TEST(Routing, WheelNotchesAreWholeMultiplesOf120GoingToTheHolderOrTheControlUnde
   w.g.OnMouseWheel(5, 5, IMouseMod(), 119);   // less than a notch: nothing
   w.g.OnMouseWheel(5, 5, IMouseMod(), -250);  // truncated toward zero
   w.g.OnMouseDown(25, 5, kLeft);
-  w.g.OnMouseWheel(5, 5, kLeft, 120);         // b holds the mouse
+  w.g.OnMouseWheel(5, 5, kLeft, 120);  // b holds the mouse
   w.g.OnMouseUp(25, 5, kLeft);
   EXPECT_EQ(w.Take(), (Log{"a wheel 2", "a wheel -2", "b down", "b wheel 1", "b up"}));
 }
@@ -124,7 +127,7 @@ TEST(Routing, EditGestureRunsFromPressToRelease) {
   IGraphics g(params, 100, 100);
   g.AttachControl(std::make_unique<IKnobControl>(IRECT(0, 0, 20, 20), 3, IKnobControl::Direction::kVertical, 1.0));
   g.OnMouseDown(10, 10, kLeft);
-  g.OnMouseDrag(10, 5, kLeft);   // up 5 of 20 pixels: +0.25
+  g.OnMouseDrag(10, 5, kLeft);  // up 5 of 20 pixels: +0.25
   g.OnMouseDrag(10, 0, kLeft);
   g.OnMouseUp(10, 0, kLeft);
   EXPECT_EQ(params.TakeLog(), (Log{"begin 3", "perform 3 0.25", "perform 3 0.5", "end 3"}));
@@ -212,8 +215,8 @@ TEST(PopupMenu, ChoiceArrivesLaterThroughAClickOnTheEntry) {
   g.DrawAll();
   std::vector<int> chosen;
   auto open = [&] {
-    g.CreatePopupMenu(IPopupMenu({"One", "Two", "Three"}), IRECT(10, 10, 50, 25), IText(12, IColor(255, 255, 255, 255)),
-                      [&](int i) { chosen.push_back(i); });
+    g.CreatePopupMenu(IPopupMenu({"One", "Two", "Three"}), IRECT(10, 10, 50, 25),
+                      IText(12, IColor(255, 255, 255, 255)), [&](int i) { chosen.push_back(i); });
   };
   open();
   EXPECT_TRUE(chosen.empty());  // nothing waits for the choice

@@ -27,12 +27,8 @@ struct LineCase {
 };
 
 const LineCase kLines[] = {
-    {"horizontal", 3, 10, 20, 10},
-    {"horizontal, right to left", 40, 7, 31, 7},
-    {"vertical", 30, 5, 30, 40},
-    {"single point", 12, 30, 12, 30},
-    {"shallow diagonal", 2, 44, 50, 33},
-    {"steep diagonal", 55, 2, 60, 40},
+    {"horizontal", 3, 10, 20, 10},    {"horizontal, right to left", 40, 7, 31, 7}, {"vertical", 30, 5, 30, 40},
+    {"single point", 12, 30, 12, 30}, {"shallow diagonal", 2, 44, 50, 33},         {"steep diagonal", 55, 2, 60, 40},
 };
 
 TEST(Scale, LinesStayOneEditorPixelWideAndTouchEachSurfacePixelOnce) {
@@ -138,7 +134,8 @@ TEST(Scale, TextIsDrawnAtTheScaleNotEnlarged) {
     IGraphics g(params, kW, kH);
     g.SetScale(scale);
     g.AttachControl(std::make_unique<Painter>(IRECT(0, 0, kW, kH), [](IGraphics& gr) {
-      gr.DrawIText(IText(12, IColor(255, 255, 255, 255), IText::Align::kNear), "Olvenna 1.25 dB", IRECT(2, 10, 62, 30));
+      gr.DrawIText(IText(12, IColor(255, 255, 255, 255), IText::Align::kNear), "Olvenna 1.25 dB",
+                   IRECT(2, 10, 62, 30));
     }));
     g.DrawAll();
     Ink ink;

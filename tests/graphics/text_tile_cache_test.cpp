@@ -57,8 +57,8 @@ TEST(TextTile, HoldsTheTextWithRoomAroundIt) {
     int size;
     double scale;
   };
-  for (const Case& c : {Case{10.3, 9.2, 12, 1.0}, Case{10.3, 9.2, 12, 2.0}, Case{47.9, 12.6, 14, 1.5},
-                        Case{0, 10.0, 11, 3.0}}) {
+  for (const Case& c :
+       {Case{10.3, 9.2, 12, 1.0}, Case{10.3, 9.2, 12, 2.0}, Case{47.9, 12.6, 14, 1.5}, Case{0, 10.0, 11, 3.0}}) {
     SCOPED_TRACE(testing::Message() << "advance " << c.advance << " at scale " << c.scale);
     const TextTile t = TextTile::ForText(c.advance, c.ascent, c.size, c.scale);
     ASSERT_EQ(t.pixels.words.size(), std::size_t(t.pixels.width) * std::size_t(t.pixels.height));

@@ -79,8 +79,8 @@ HostedLv2::HostedLv2(const std::string& uri, double rate, HostFeatures features)
       mOptions.push_back({LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t),
                           atomInt, &mNominal});
     if (mMax > 0)
-      mOptions.push_back({LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
-                          atomInt, &mMax});
+      mOptions.push_back(
+          {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), atomInt, &mMax});
     mOptions.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
     mFeatures.push_back({LV2_OPTIONS__options, mOptions.data()});
   }
@@ -142,7 +142,8 @@ std::vector<std::vector<float>> HostedLv2::Run(const std::vector<std::vector<flo
     const std::size_t n = std::min<std::size_t>(std::size_t(lengths[call % lengths.size()]), frames - at);
     for (std::size_t c = 0; c < mAudioIn.size(); ++c) std::copy_n(in[c].begin() + long(at), n, mAudioIn[c].begin());
     RunFrames(int(n));
-    for (std::size_t c = 0; c < mAudioOut.size(); ++c) std::copy_n(mAudioOut[c].begin(), n, out[c].begin() + long(at));
+    for (std::size_t c = 0; c < mAudioOut.size(); ++c)
+      std::copy_n(mAudioOut[c].begin(), n, out[c].begin() + long(at));
     at += n;
   }
   return out;
@@ -204,8 +205,8 @@ bool HostedLv2::ApplyPreset(const std::string& label) {
 
 std::string HostedLv2::SaveState() {
   LilvHost& host = LilvHost::Get();
-  LilvState* state = lilv_state_new_from_instance(mPlugin, mInstance, host.Urids().MapFeatureData(), nullptr,
-                                                  nullptr, nullptr, nullptr, &GetPortValue, this, 0, Features());
+  LilvState* state = lilv_state_new_from_instance(mPlugin, mInstance, host.Urids().MapFeatureData(), nullptr, nullptr,
+                                                  nullptr, nullptr, &GetPortValue, this, 0, Features());
   if (!state) return {};
   char* text = lilv_state_to_string(host.World(), host.Urids().MapFeatureData(), host.Urids().UnmapFeatureData(),
                                     state, "urn:olvenna:test-state", nullptr);

@@ -57,9 +57,9 @@ class LilvHost {
 
 // What an instance is given.
 struct HostFeatures {
-  bool urids = true;       // urid:map and urid:unmap
-  int nominalBlock = 0;    // bufsz:nominalBlockLength (0: not given)
-  int maxBlock = 0;        // bufsz:maxBlockLength (0: not given)
+  bool urids = true;     // urid:map and urid:unmap
+  int nominalBlock = 0;  // bufsz:nominalBlockLength (0: not given)
+  int maxBlock = 0;      // bufsz:maxBlockLength (0: not given)
 };
 
 class HostedLv2 {

@@ -36,17 +36,15 @@ TEST(Lv2Bundle, PortsFollowTheParameterTable) {
                                                  LilvHost::Get().Node(LV2_CORE__InputPort), nullptr),
               uint32_t(v.channels));
     EXPECT_EQ(lilv_plugin_get_latency_port_index(p), uint32_t(2 * v.channels + 1));
-    const LilvPort* enabled =
-        lilv_plugin_get_port_by_designation(p, LilvHost::Get().Node(LV2_CORE__InputPort),
-                                            LilvHost::Get().Node(LV2_CORE__enabled));
+    const LilvPort* enabled = lilv_plugin_get_port_by_designation(p, LilvHost::Get().Node(LV2_CORE__InputPort),
+                                                                  LilvHost::Get().Node(LV2_CORE__enabled));
     ASSERT_NE(enabled, nullptr);
     EXPECT_EQ(lilv_port_get_index(p, enabled), uint32_t(2 * v.channels));
 
     // One port per parameter a host may automate, in the table's order,
     // with its range, default and kind; the placeholders have none.
-    const LilvPort* freewheel =
-        lilv_plugin_get_port_by_designation(p, LilvHost::Get().Node(LV2_CORE__InputPort),
-                                            LilvHost::Get().Node(LV2_CORE__freeWheeling));
+    const LilvPort* freewheel = lilv_plugin_get_port_by_designation(p, LilvHost::Get().Node(LV2_CORE__InputPort),
+                                                                    LilvHost::Get().Node(LV2_CORE__freeWheeling));
     ASSERT_NE(freewheel, nullptr);
     EXPECT_EQ(lilv_port_get_index(p, freewheel), uint32_t(2 * v.channels + 2));
     uint32_t index = uint32_t(2 * v.channels + 3);
@@ -86,8 +84,8 @@ TEST(Lv2Bundle, PortsFollowTheParameterTable) {
   }
   // Symbols from the names, as hosts and command lines address them.
   const LilvPlugin* p = LilvHost::Get().Plugin(kStereoUri);
-  for (const char* symbol : {"time_delay", "high_decay", "size_0", "refl_4", "low_cut_freq", "stereo_left_right_phase",
-                             "max_fft_pow", "in_l", "out_r", "enabled", "latency"}) {
+  for (const char* symbol : {"time_delay", "high_decay", "size_0", "refl_4", "low_cut_freq",
+                             "stereo_left_right_phase", "max_fft_pow", "in_l", "out_r", "enabled", "latency"}) {
     LilvNode* s = lilv_new_string(LilvHost::Get().World(), symbol);
     EXPECT_NE(lilv_plugin_get_port_by_symbol(p, s), nullptr) << symbol;
     lilv_node_free(s);

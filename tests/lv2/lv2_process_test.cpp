@@ -66,7 +66,10 @@ struct RunCase {
 const RunCase kRunCases[] = {
     {"no features (lv2apply), fixed", kStereoUri, 44100, {.urids = false}, {512}},
     {"nominal block, fixed", kStereoUri, 48000, {.nominalBlock = 256, .maxBlock = 4096}, {256}},
-    {"varying, some above the nominal block", kStereoUri, 96000, {.nominalBlock = 128, .maxBlock = 1024},
+    {"varying, some above the nominal block",
+     kStereoUri,
+     96000,
+     {.nominalBlock = 128, .maxBlock = 1024},
      {1, 7, 128, 300, 64, 1000}},
     {"maximum only, runs longer than announced", kStereoUri, 48000, {.maxBlock = 1024}, {2500}},
     {"mono, single frames", kMonoUri, 48000, {.nominalBlock = 64, .maxBlock = 64}, {1}},
@@ -165,7 +168,7 @@ TEST(Lv2Process, RunAllocatesNothing) {
   std::copy(noise.begin(), noise.end(), plugin.In(1));
   AllocationScope scope;
   for (const int n : {256, 1, 255, 1000, 256}) plugin.RunFrames(n);
-  plugin.Control("gain") = -3.0f;      // a port change
+  plugin.Control("gain") = -3.0f;        // a port change
   plugin.Control("high_decay") = 50.0f;  // one that launches a computation
   plugin.Control("enabled") = 0.0f;
   for (const int n : {256, 17, 256}) plugin.RunFrames(n);

@@ -118,8 +118,8 @@ TEST(Lv2State, TheNewestOfChunkAndPortWins) {
   plugin.RunFrames(kBlock);
   // The chunk alone, as a host restoring only the plug-in's own state.
   {
-    LilvState* state = lilv_state_new_from_string(LilvHost::Get().World(),
-                                                  LilvHost::Get().Urids().MapFeatureData(), saved.c_str());
+    LilvState* state = lilv_state_new_from_string(LilvHost::Get().World(), LilvHost::Get().Urids().MapFeatureData(),
+                                                  saved.c_str());
     ASSERT_NE(state, nullptr);
     plugin.Deactivate();
     LV2_Feature map{LV2_URID__map, LilvHost::Get().Urids().MapFeatureData()};

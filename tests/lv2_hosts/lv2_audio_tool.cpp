@@ -116,12 +116,11 @@ int Latency(const char* uri, double rate, int block) {
                      return LV2_URID(uris.size());
                    }};
   int32_t b = block;
-  const LV2_Options_Option options[] = {
-      {LV2_OPTIONS_INSTANCE, 0, map.map(nullptr, LV2_BUF_SIZE__nominalBlockLength), sizeof b,
-       map.map(nullptr, LV2_ATOM__Int), &b},
-      {LV2_OPTIONS_INSTANCE, 0, map.map(nullptr, LV2_BUF_SIZE__maxBlockLength), sizeof b,
-       map.map(nullptr, LV2_ATOM__Int), &b},
-      {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+  const LV2_Options_Option options[] = {{LV2_OPTIONS_INSTANCE, 0, map.map(nullptr, LV2_BUF_SIZE__nominalBlockLength),
+                                         sizeof b, map.map(nullptr, LV2_ATOM__Int), &b},
+                                        {LV2_OPTIONS_INSTANCE, 0, map.map(nullptr, LV2_BUF_SIZE__maxBlockLength),
+                                         sizeof b, map.map(nullptr, LV2_ATOM__Int), &b},
+                                        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
   const LV2_Feature mapFeature{LV2_URID__map, &map}, optionsFeature{LV2_OPTIONS__options, (void*)options};
   const LV2_Feature* features[] = {&mapFeature, &optionsFeature, nullptr};
   LilvInstance* instance = lilv_plugin_instantiate(plugin, rate, features);

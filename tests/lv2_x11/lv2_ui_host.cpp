@@ -26,7 +26,8 @@ const LV2UI_Descriptor* UiDescriptor() {
 }  // namespace
 
 UiHost::UiHost()
-    : mPlugin(std::make_unique<HostedLv2>(kStereoUri, kRate, HostFeatures{.nominalBlock = kBlock, .maxBlock = kBlock})),
+    : mPlugin(
+          std::make_unique<HostedLv2>(kStereoUri, kRate, HostFeatures{.nominalBlock = kBlock, .maxBlock = kBlock})),
       mDescriptor(UiDescriptor()) {
   EXPECT_TRUE(mPlugin->Ok());
   EXPECT_NE(mDescriptor, nullptr);

@@ -35,7 +35,8 @@ std::vector<std::uint32_t> Snapshot(const std::string& options, int& w, int& h) 
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+      for (int x = 0; x < w; ++x)
+        pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
   }
   cairo_surface_destroy(s);
   return pixels;
@@ -47,7 +48,8 @@ int Differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint
   int n = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     int worst = 0;
-    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
     if (worst <= kTolerance) continue;
     if (n++ == 0) where = std::to_string(int(i) % width) + ", " + std::to_string(int(i) / width);
   }
@@ -94,7 +96,9 @@ struct PictureCase {
 const PictureCase kPictures[] = {
     {"defaults", nullptr, {}, "", {}},
     {"preset Hall", "Hall", {}, "--preset Hall", {}},
-    {"ports, instance out of reach", "Echo", {{"gain", -6.0f}, {"high_decay", 300.0f}, {"dimension_2", 1.0f}},
+    {"ports, instance out of reach",
+     "Echo",
+     {{"gain", -6.0f}, {"high_decay", 300.0f}, {"dimension_2", 1.0f}},
      "--preset Echo --set gain=-6 --set 'high decay=300' --set 'dimension 2=1'",
      {.instanceAccess = false, .sampleRate = 44100.0f}},
     {"scale 2", "Plate-small", {}, "--preset Plate-small --scale 2", {.scale = 2.0f}},

@@ -17,8 +17,8 @@ struct Room {
 };
 
 // Checks the per-preset columns of one row.
-void ExpectRow(const char* name, double stretch, double linearity, double high,
-               double low, double attenuation, const Room (&rooms)[kRoomCount]) {
+void ExpectRow(const char* name, double stretch, double linearity, double high, double low, double attenuation,
+               const Room (&rooms)[kRoomCount]) {
   const int slot = FindFactoryPreset(name);
   ASSERT_GE(slot, 0) << name;
   const auto& v = FactoryPresetAt(slot).mValues;
@@ -47,9 +47,12 @@ TEST(FactoryPresets, NamesAreUniqueShortAndInSlotOrder) {
   }
   EXPECT_EQ(names.size(), static_cast<size_t>(kFactoryPresetCount));
 
-  const struct { int slot; const char* name; } order[] = {
+  const struct {
+    int slot;
+    const char* name;
+  } order[] = {
       {0, "Default"}, {2, "Medium-room-slapback"}, {10, "Plate-bright"},
-      {12, "Echo"}, {18, "Cathedral-cosmic"}, {27, "Z-zone-distant"},
+      {12, "Echo"},   {18, "Cathedral-cosmic"},    {27, "Z-zone-distant"},
   };
   for (const auto& o : order) {
     EXPECT_EQ(FactoryPresetAt(o.slot).mName, o.name);
@@ -87,10 +90,12 @@ TEST(FactoryPresets, DefaultPresetEqualsTheParameterDefaults) {
 }
 
 TEST(FactoryPresets, SharedColumnsHoldInEveryPreset) {
-  const struct { int index; double value; } fixed[] = {
-      {0, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 0}, {7, 0}, {8, 0}, {11, 1},
-      {31, 0}, {32, 0}, {33, 25}, {34, 0}, {35, 0}, {37, 1}, {38, 1}, {39, 4},
-      {40, 0}, {41, 0}, {42, 0}, {43, 0}, {44, 0}, {45, 0},
+  const struct {
+    int index;
+    double value;
+  } fixed[] = {
+      {0, 0},  {3, 0},  {4, 0},  {5, 1},  {6, 0},  {7, 0},  {8, 0},  {11, 1}, {31, 0}, {32, 0}, {33, 25},
+      {34, 0}, {35, 0}, {37, 1}, {38, 1}, {39, 4}, {40, 0}, {41, 0}, {42, 0}, {43, 0}, {44, 0}, {45, 0},
   };
   for (const FactoryPreset& p : FactoryPresets()) {
     for (const auto& f : fixed) {
@@ -103,29 +108,21 @@ TEST(FactoryPresets, SelectedRowsMatchTheDesign) {
   // Rooms that are off still carry their values, so switching them on after
   // the recall brings back the stock rooms.
   ExpectRow("Echo", 4, 0, 120, 12, 0,
-            {{1, 10, 0, -0.1}, {0, 11, 8, -0.5}, {0, 12, 11, -0.5},
-             {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
+            {{1, 10, 0, -0.1}, {0, 11, 8, -0.5}, {0, 12, 11, -0.5}, {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
   ExpectRow("Plate-bright", 1, 0, 0, 12, 0,
-            {{1, 13, 22, -0.1}, {1, 11, 29, -0.5}, {0, 12, 11, -0.5},
-             {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
+            {{1, 13, 22, -0.1}, {1, 11, 29, -0.5}, {0, 12, 11, -0.5}, {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
   ExpectRow("Hall-long-flutter", 3, 0, 83, 7, 0,
-            {{1, 6, 0, -3.8}, {1, 8, 4, -4.5}, {1, 15, 12, -0.1},
-             {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
+            {{1, 6, 0, -3.8}, {1, 8, 4, -4.5}, {1, 15, 12, -0.1}, {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
   ExpectRow("Plate-bent", 1, -0.36, 465, 21, -0.26,
-            {{1, 13, 0, -2.23}, {1, 8, 0, -0.5}, {0, 12, 11, -0.5},
-             {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
+            {{1, 13, 0, -2.23}, {1, 8, 0, -0.5}, {0, 12, 11, -0.5}, {0, 13, 14, -0.5}, {0, 14, 17, -0.5}});
   ExpectRow("Cathedral-cosmic", 4, 0.78, 30, 4, -0.1,
-            {{1, 15, 24, -0.15}, {1, 13, 29, -0.46}, {1, 12, 34, -0.72},
-             {1, 11, 40, -0.18}, {0, 14, 17, -0.5}});
+            {{1, 15, 24, -0.15}, {1, 13, 29, -0.46}, {1, 12, 34, -0.72}, {1, 11, 40, -0.18}, {0, 14, 17, -0.5}});
   ExpectRow("X-zone-curt", 1, 0, 120, 12, 0,
-            {{1, 12, 0, -0.1}, {1, 10, 0, -0.5}, {1, 8, 0, -1},
-             {1, 6, 0, -1.5}, {1, 4, 0, -2}});
+            {{1, 12, 0, -0.1}, {1, 10, 0, -0.5}, {1, 8, 0, -1}, {1, 6, 0, -1.5}, {1, 4, 0, -2}});
   ExpectRow("Y-zone-swell", 1, -0.6, 559, 4, -0.3,
-            {{1, 10, 5, -0.1}, {1, 11, 8, -0.2}, {1, 12, 11, -0.4},
-             {1, 13, 14, -0.8}, {1, 14, 17, -1}});
+            {{1, 10, 5, -0.1}, {1, 11, 8, -0.2}, {1, 12, 11, -0.4}, {1, 13, 14, -0.8}, {1, 14, 17, -1}});
   ExpectRow("Z-zone-distant", 3, 1.08, 44, 7, 0,
-            {{1, 10, 40, -0.1}, {1, 11, 35, -0.1}, {1, 12, 30, -0.1},
-             {1, 13, 35, -0.1}, {1, 14, 40, -0.1}});
+            {{1, 10, 40, -0.1}, {1, 11, 35, -0.1}, {1, 12, 30, -0.1}, {1, 13, 35, -0.1}, {1, 14, 40, -0.1}});
 }
 
 }  // namespace

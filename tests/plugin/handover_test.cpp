@@ -373,8 +373,8 @@ class RecordingDisplay final : public IrDisplaySink {
 // synthesised for the plug-in's values.
 void ExpectFirstCallPlaysItsValues(Olvenna& plug) {
   test::ExpectImpulseGives(plug, ValuesOf(plug));
-  EXPECT_EQ(plug.ActiveIrLength(), int(test::SynthesisedIr(ValuesOf(plug), plug.InternalSampleRate(),
-                                                           plug.InternalBlockSize()).size()));
+  EXPECT_EQ(plug.ActiveIrLength(),
+            int(test::SynthesisedIr(ValuesOf(plug), plug.InternalSampleRate(), plug.InternalBlockSize()).size()));
 }
 
 struct IdleChange {

@@ -53,7 +53,10 @@ IrJobInputs TableDefaults(int rate, int block) {
   in.normRms = true;
   in.sampleRate = rate;
   in.blockSize = block;
-  in.rooms = {{{true, 10, 5, -0.5f}, {true, 11, 8, -0.5f}, {true, 12, 11, -0.5f}, {false, 13, 14, -0.5f},
+  in.rooms = {{{true, 10, 5, -0.5f},
+               {true, 11, 8, -0.5f},
+               {true, 12, 11, -0.5f},
+               {false, 13, 14, -0.5f},
                {false, 14, 17, -0.5f}}};
   in.stretch = 1.0f;
   in.linearity = 0.0f;

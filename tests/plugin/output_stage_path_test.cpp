@@ -71,7 +71,12 @@ TEST(OutputStagePath, EachParameterShapesTheChannelItNames) {
       {"Mid/Side -1 is L+R on both", {{kStereoMidSide, -1}}},
       {"Mid/Side +0.5", {{kStereoMidSide, 0.5}}},
       {"all at once",
-       {{kTimeDelay, 3}, {kPan, -4}, {kStereoHaas, 7}, {kMix, 0.7}, {kGain, -3}, {kStereoMidSide, 0.3},
+       {{kTimeDelay, 3},
+        {kPan, -4},
+        {kStereoHaas, 7},
+        {kMix, 0.7},
+        {kGain, -3},
+        {kStereoMidSide, 0.3},
         {kStereoLrPhase, 0.8}}},
   };
   const StereoSignal in = BurstThenSilence();

@@ -169,22 +169,35 @@ TEST_F(RegisteredParams, DisplayPrecisionCountsDecimalsOfTheStep) {
 }
 
 TEST_F(RegisteredParams, NormalisedToRealRoundsOnlyIntegerKinds) {
-  const struct { int index; double u; double value; } cases[] = {
-      {kMaxFftPow, 0.5, 6},         {kTimeStretch, 0.5, 2.125},
-      {kMaxFftPow, 0.46, 6},        {kMaxFftPow, 0.54, 6},
-      {kTimeDelay, 0.0004, 0},      {kTimeDelay, 0.0006, 1},
-      {kStereoHaas, 0.496, 0},      {kStereoHaas, 0.494, -1},  // -0.6 rounds down, not toward zero
-      {kDimension3, 0.3, 0},        {kDimension3, 0.7, 1},
-      {kSize2, 0.0, 3},             {kSize2, 1.0, 15},
-      {kHighDecay, 0.9999, 719.928},{kPan, 0.51, 0.6},
-      {kRefl1, 0.0, -6},            {kRefl1, 1.0, -0.1},
+  const struct {
+    int index;
+    double u;
+    double value;
+  } cases[] = {
+      {kMaxFftPow, 0.5, 6},
+      {kTimeStretch, 0.5, 2.125},
+      {kMaxFftPow, 0.46, 6},
+      {kMaxFftPow, 0.54, 6},
+      {kTimeDelay, 0.0004, 0},
+      {kTimeDelay, 0.0006, 1},
+      {kStereoHaas, 0.496, 0},
+      {kStereoHaas, 0.494, -1},  // -0.6 rounds down, not toward zero
+      {kDimension3, 0.3, 0},
+      {kDimension3, 0.7, 1},
+      {kSize2, 0.0, 3},
+      {kSize2, 1.0, 15},
+      {kHighDecay, 0.9999, 719.928},
+      {kPan, 0.51, 0.6},
+      {kRefl1, 0.0, -6},
+      {kRefl1, 1.0, -0.1},
       // Out of the host contract: pulled back to the ends.
-      {kGain, -0.5, -60},           {kGain, 1.5, 60},
-      {kTimeStretch, kNaN, 1},      {kSize0, kNaN, 10},
+      {kGain, -0.5, -60},
+      {kGain, 1.5, 60},
+      {kTimeStretch, kNaN, 1},
+      {kSize0, kNaN, 10},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(P(c.index).FromNormalised(c.u), c.value, 1e-9)
-        << ParamInfo(c.index).mName << " u=" << c.u;
+    EXPECT_NEAR(P(c.index).FromNormalised(c.u), c.value, 1e-9) << ParamInfo(c.index).mName << " u=" << c.u;
   }
   // The ends land exactly inside the range, also where min + (max - min)
   // does not give max back in binary.
@@ -216,45 +229,54 @@ TEST_F(RegisteredParams, RealToNormalisedInvertsTheMapping) {
 }
 
 TEST_F(RegisteredParams, ClampToRange) {
-  const struct { int index; double in; double out; } cases[] = {
-      {kMaxFftPow, 99, 12},          {kMaxFftPow, -3, 0},
-      {kRefl3, 0, -0.1},             {kRefl3, -100, -6},
-      {kTimeStretch, 3.3, 3.3},      {kTimeT0Percent, 100, 99.9},
+  const struct {
+    int index;
+    double in;
+    double out;
+  } cases[] = {
+      {kMaxFftPow, 99, 12},
+      {kMaxFftPow, -3, 0},
+      {kRefl3, 0, -0.1},
+      {kRefl3, -100, -6},
+      {kTimeStretch, 3.3, 3.3},
+      {kTimeT0Percent, 100, 99.9},
       {kGain, std::numeric_limits<double>::infinity(), 60},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(P(c.index).Clamp(c.in), c.out)
-        << ParamInfo(c.index).mName << " " << c.in;
+    EXPECT_EQ(P(c.index).Clamp(c.in), c.out) << ParamInfo(c.index).mName << " " << c.in;
   }
 }
 
 TEST_F(RegisteredParams, ValueTextForTheHost) {
-  const struct { int index; double u; const char* text; } cases[] = {
-      {kHighDecay, 0.9999, "720"},   // 719.93, applied as it is: shown rounded
+  const struct {
+    int index;
+    double u;
+    const char* text;
+  } cases[] = {
+      {kHighDecay, 0.9999, "720"},                      // 719.93, applied as it is: shown rounded
       {kHighDecay, double(float(83.0 / 720.0)), "83"},  // single precision: 82.99999
       {kGain, double(float(75.67 / 120.0)), "16"},      // 15.67 dB
       {kMix, 0.5, "0.50"},
       {kDimension0, 1.0, "on"},
       {kDimension0, 0.0, "off"},
-      {kDimension0, 0.7, "on"},      // the value 0.7 sets: 1
+      {kDimension0, 0.7, "on"},                             // the value 0.7 sets: 1
       {RoomSizeIndex(0), double(float(7.0 / 12.0)), "10"},  // single precision: 9.99999976 sets 10
       {kTimeStretch, 0.2, "1.00"},
       {kReversePercent, 0.5, "50.0"},
       {kRefl2, 0.0, "-6.00"},
       {kRefl2, 1.0, "-0.10"},
       {kGain, 0.0, "-60"},
-      {kPan, 0.49, "-1"},            // -0.6
-      {kPan, 0.495, "0"},            // -0.3: no sign
+      {kPan, 0.49, "-1"},  // -0.6
+      {kPan, 0.495, "0"},  // -0.3: no sign
       {kPan, 0.51, "1"},
       {kStereoHaas, 0.0, "-50"},
       {kMaxFftPow, 0.5, "6"},
-      {kRenderMode, 1.0, "1"},       // an int, not a switch: no texts
-      {kLowCutFreq, 2.0, "1000"},    // out of contract: clamped
+      {kRenderMode, 1.0, "1"},     // an int, not a switch: no texts
+      {kLowCutFreq, 2.0, "1000"},  // out of contract: clamped
       {kTimeStretch, kNaN, "1.00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(P(c.index).ValueText(c.u), c.text)
-        << ParamInfo(c.index).mName << " u=" << c.u;
+    EXPECT_EQ(P(c.index).ValueText(c.u), c.text) << ParamInfo(c.index).mName << " u=" << c.u;
   }
 }
 

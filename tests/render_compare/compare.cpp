@@ -52,7 +52,8 @@ int Check(const char* refPath, const char* otherPath) {
   std::vector<float> other;
   if (std::FILE* g = std::fopen(otherPath, "rb")) {
     float buffer[4096];
-    for (size_t n; (n = std::fread(buffer, sizeof(float), 4096, g)) > 0;) other.insert(other.end(), buffer, buffer + n);
+    for (size_t n; (n = std::fread(buffer, sizeof(float), 4096, g)) > 0;)
+      other.insert(other.end(), buffer, buffer + n);
     std::fclose(g);
   }
   const size_t common = std::min(ref.size(), other.size());
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     std::printf("%lld\n", static_cast<long long>(info.frames));
     return 0;
   }
-  std::fprintf(stderr, "usage: olvenna_render_compare impulse OUT.wav RATE [SECONDS] | check REF.wav OTHER.f32 | frames REF.wav\n");
+  std::fprintf(
+      stderr,
+      "usage: olvenna_render_compare impulse OUT.wav RATE [SECONDS] | check REF.wav OTHER.f32 | frames REF.wav\n");
   return 2;
 }

@@ -26,7 +26,8 @@ using namespace olvenna::test;
 
 bool RunJob(const std::string& statePath, double rate, int block, long frames, const std::string& outPath) {
   std::ifstream stateFile(statePath, std::ios::binary);
-  const std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(stateFile)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(stateFile)),
+                                        std::istreambuf_iterator<char>());
   if (state.empty()) {
     std::fprintf(stderr, "render_host: cannot read the state '%s'\n", statePath.c_str());
     return false;

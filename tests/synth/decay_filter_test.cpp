@@ -16,9 +16,7 @@ namespace olvenna {
 
 namespace {
 
-AlignedVector<float> ToAligned(const std::vector<float>& v) {
-  return AlignedVector<float>(v.begin(), v.end());
-}
+AlignedVector<float> ToAligned(const std::vector<float>& v) { return AlignedVector<float>(v.begin(), v.end()); }
 
 size_t PowerOfTwoAtLeast(size_t n) {
   size_t t = 1;
@@ -28,8 +26,7 @@ size_t PowerOfTwoAtLeast(size_t n) {
 
 // The decay filter as defined: `passes` passes over `size` values, input
 // zero-extended, in double. Returns all `size` values.
-std::vector<double> RunPasses(const std::vector<float>& x, double a, double b, size_t passes,
-                              size_t size) {
+std::vector<double> RunPasses(const std::vector<float>& x, double a, double b, size_t passes, size_t size) {
   std::vector<double> v(size, 0.0);
   std::copy(x.begin(), x.end(), v.begin());
   for (size_t i = 0; i < passes; ++i) {
@@ -220,12 +217,12 @@ TEST(DecayFilter, LongInputMatchesDefinitionOnSampledOutputs) {
   const size_t n = 70000;
   const std::vector<float> x = test::Noise(n, 99);
   const AlignedVector<float> xa = ToAligned(x);
-  std::vector<size_t> picks = {0, 1, 31, 32, 33, 1000, 32767, 32768, 32769, 65535, 65536,
-                               65537, 69999, 70000, 98303, 98304, 131071, 131072, 139999};
+  std::vector<size_t> picks = {0,     1,     31,    32,    33,    1000,  32767,  32768,  32769, 65535,
+                               65536, 65537, 69999, 70000, 98303, 98304, 131071, 131072, 139999};
   for (size_t k = 3; k < 2 * n; k += 9973) picks.push_back(k);
 
-  for (const Taps& taps : {FromRates("low -12 high -120 dB/s", -12.0f, -120.0f),
-                           FromRates("low 0 high -720 dB/s", 0.0f, -720.0f)}) {
+  for (const Taps& taps :
+       {FromRates("low -12 high -120 dB/s", -12.0f, -120.0f), FromRates("low 0 high -720 dB/s", 0.0f, -720.0f)}) {
     SCOPED_TRACE(taps.name);
     AlignedVector<float> y;
     ApplyDecay(xa, taps.a, taps.b, y);
@@ -237,8 +234,7 @@ TEST(DecayFilter, LongInputMatchesDefinitionOnSampledOutputs) {
       ref.push_back(closed.At(k));
       peak = std::max(peak, std::fabs(ref.back()));
     }
-    for (size_t i = 0; i < picks.size(); ++i)
-      EXPECT_NEAR(y[picks[i]], ref[i], 2e-6 * peak) << "k=" << picks[i];
+    for (size_t i = 0; i < picks.size(); ++i) EXPECT_NEAR(y[picks[i]], ref[i], 2e-6 * peak) << "k=" << picks[i];
   }
 }
 
@@ -255,8 +251,8 @@ TEST(DecayFilter, EveryPathMatchesDefinition) {
   // Direct blocks from the plain passes (below 8) through the fused 4- and
   // 8-wide sweeps up to a whole 1024-sample input, and recursions that reach
   // down to blocks of 1, 8 and 128 samples.
-  const std::vector<DecayPaths> paths = {{1, 1, kAvx2},   {8, 1, kSse},     {8, 1, kAvx2},   {128, 1, kSse},
-                                         {128, 1, kAvx2}, {1024, 1, kSse},  {1024, 1, kAvx2}};
+  const std::vector<DecayPaths> paths = {{1, 1, kAvx2},   {8, 1, kSse},    {8, 1, kAvx2},   {128, 1, kSse},
+                                         {128, 1, kAvx2}, {1024, 1, kSse}, {1024, 1, kAvx2}};
   const std::vector<Taps> taps = {TapTable()[3], TapTable()[4], FromRates("low -12 high -120 dB/s", -12.0f, -120.0f)};
   for (size_t n : {1u, 7u, 8u, 9u, 100u, 129u, 256u, 1000u}) {
     const std::vector<float> x = test::Noise(n, 41u + uint32_t(n));
@@ -309,9 +305,9 @@ TEST(DecayFilter, HeadIsTheStartOfTheWholeResultBitForBit) {
     size_t n;
     DecayPaths paths;
   };
-  const std::vector<Run> runs = {{1, {128, 1, kAvx2}},      {100, {128, 1, kAvx2}},   {129, {128, 1, kSse}},
-                                 {1000, {8, 1, kAvx2}},     {4097, {128, 2, kAvx2}},  {16384, {128, 2, kAvx2}},
-                                 {50000, {128, 1, kSse}},   {50000, {128, 2, kAvx2}}, {70001, {1024, 2, kAvx2}},
+  const std::vector<Run> runs = {{1, {128, 1, kAvx2}},      {100, {128, 1, kAvx2}},    {129, {128, 1, kSse}},
+                                 {1000, {8, 1, kAvx2}},     {4097, {128, 2, kAvx2}},   {16384, {128, 2, kAvx2}},
+                                 {50000, {128, 1, kSse}},   {50000, {128, 2, kAvx2}},  {70001, {1024, 2, kAvx2}},
                                  {600000, {128, 2, kAvx2}}, {600000, {128, 3, kAvx2}}, {600000, {128, 4, kSse}},
                                  {524289, {128, 2, kAvx2}}, {524289, {128, 4, kAvx2}}, {600000, {128, 1, kSse}}};
   for (const Run& r : runs) {

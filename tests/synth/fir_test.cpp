@@ -14,14 +14,13 @@
 namespace olvenna {
 namespace {
 
-AlignedVector<float> ToAligned(const std::vector<float>& v) {
-  return AlignedVector<float>(v.begin(), v.end());
-}
+AlignedVector<float> ToAligned(const std::vector<float>& v) { return AlignedVector<float>(v.begin(), v.end()); }
 
 // |H(f)| of the taps, f in cycles per sample, summed in double.
 double Magnitude(const AlignedVector<float>& h, double f) {
   std::complex<double> sum = 0.0;
-  for (size_t j = 0; j < h.size(); ++j) sum += double(h[j]) * std::polar(1.0, -2.0 * std::numbers::pi * f * double(j));
+  for (size_t j = 0; j < h.size(); ++j)
+    sum += double(h[j]) * std::polar(1.0, -2.0 * std::numbers::pi * f * double(j));
   return std::abs(sum);
 }
 
@@ -47,8 +46,7 @@ TEST(FirHighPass, FrequencyResponseStopsLowsAndPassesHighs) {
   };
   // Odd lengths are symmetric about the centre tap; even lengths (what the
   // low cut uses) put the sinc half a sample before the window centre.
-  for (const Case& c : {Case{101, 0.05f, 0.1}, Case{255, 0.01f, 0.03}, Case{100, 0.05f, 0.1},
-                        Case{40, 0.1f, 0.25}}) {
+  for (const Case& c : {Case{101, 0.05f, 0.1}, Case{255, 0.01f, 0.03}, Case{100, 0.05f, 0.1}, Case{40, 0.1f, 0.25}}) {
     SCOPED_TRACE("length=" + std::to_string(c.length) + " cutoff=" + std::to_string(c.cutoff));
     AlignedVector<float> h;
     DesignHighPassFir(h, c.cutoff, c.length);
@@ -74,8 +72,8 @@ TEST(ConvolveLinear, BothMethodsMatchDirectSumInDouble) {
   };
   // Lengths 1, odd lengths, multiples of four and remainders of the unrolled
   // loop, and a product whose length is not smooth (1000 + 333 − 1 = 1332).
-  for (const Case& c : {Case{1, 1}, Case{1, 7}, Case{7, 1}, Case{3, 5}, Case{5, 3}, Case{4, 4},
-                        Case{13, 17}, Case{100, 37}, Case{1000, 333}}) {
+  for (const Case& c : {Case{1, 1}, Case{1, 7}, Case{7, 1}, Case{3, 5}, Case{5, 3}, Case{4, 4}, Case{13, 17},
+                        Case{100, 37}, Case{1000, 333}}) {
     const std::vector<float> a = test::Noise(c.la, 11 + uint32_t(c.la));
     const std::vector<float> b = test::Noise(c.lb, 23 + uint32_t(c.lb));
     const size_t lc = c.la + c.lb - 1;

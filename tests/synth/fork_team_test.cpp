@@ -41,7 +41,8 @@ class FirstLeaves {
 // A binary tree of tasks as the decay's halves make them: each node offers
 // its left child and runs its right one, from whichever member it runs on.
 // Leaves record the member that ran them.
-void Node(ForkTeam& team, int member, int depth, int index, FirstLeaves& first, std::vector<std::atomic<int>>& ranBy) {
+void Node(ForkTeam& team, int member, int depth, int index, FirstLeaves& first,
+          std::vector<std::atomic<int>>& ranBy) {
   if (depth == 0) {
     first.Arrive(member);
     ranBy[size_t(index)].store(member);
@@ -101,7 +102,8 @@ TEST(ForkTeam, WhatATaskThrowsReachesTheMemberThatOfferedIt) {
   }
   // The team still works.
   std::atomic<int> done{0};
-  RunBoth(&team, [&] { ++done; }, [&] { ++done; });
+  RunBoth(
+      &team, [&] { ++done; }, [&] { ++done; });
   EXPECT_EQ(done.load(), 2);
 }
 

@@ -48,9 +48,8 @@ void Update(FIROrtho<float>& g, const Inputs& in) {
 }
 
 bool SameBits(const AlignedVector<float>& a, const AlignedVector<float>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) {
-           return std::memcmp(&x, &y, sizeof x) == 0;
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
 }
 
 double DistanceToInteger(double x) { return std::abs(x - std::round(x)); }
@@ -82,7 +81,7 @@ TEST(Generator, SingleRoomIsDirectSoundThenMirrorPairs) {
     while (std::ceil(std::pow((i + 1) * metres, 2)) < squared) ++i;
     return i;
   };
-  const int mirror = firstReaching(64.0);      // the pair at ±8 m
+  const int mirror = firstReaching(64.0);         // the pair at ±8 m
   const int secondMirror = firstReaching(256.0);  // the pair at ±16 m
   ASSERT_LT(secondMirror, int(raw.size()));
   EXPECT_EQ(raw[0], 0.5f);  // the direct sound, halved
@@ -180,7 +179,8 @@ TEST(Generator, DecayStageAppliesTheTwoTapRates) {
   struct Rates {
     float low, high;
   };
-  for (const Rates rates : {Rates{-12.0f, -120.0f}, Rates{-300.0f, -30.0f}, Rates{-40.0f, -40.0f}, Rates{0.0f, 0.0f}}) {
+  for (const Rates rates :
+       {Rates{-12.0f, -120.0f}, Rates{-300.0f, -30.0f}, Rates{-40.0f, -40.0f}, Rates{0.0f, 0.0f}}) {
     SCOPED_TRACE(rates.low);
     Inputs in = SmallRoom();
     in.lowDecayGain = rates.low;
@@ -271,7 +271,11 @@ TEST(Generator, ChangesRerunExactlyTheirStages) {
       {"room size", [](Inputs& in) { in.images[0].size = 4.0f; }, all},
       {"room depth", [](Inputs& in) { in.images[1].depth = 2.0f; }, all},
       {"range", [](Inputs& in) { in.range = 50.0f; }, all},
-      {"room added", [](Inputs& in) { in.images.push_back({5.0f, 1.0f, 30.0f}); }, all},
+      {"room added",
+       [](Inputs& in) {
+         in.images.push_back({5.0f, 1.0f, 30.0f});
+       },
+       all},
       {"room removed", [](Inputs& in) { in.images.pop_back(); }, all},
   };
   auto expectStages = [](const GeneratorStages& got, const GeneratorStages& want) {

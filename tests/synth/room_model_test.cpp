@@ -88,7 +88,7 @@ TEST(RoomModel, SingleAxisClosedForms) {
   GaussVolume room;
   room.Build({{3, 0, 0.5f}}, 10);
   const AlignedVector<float>& t = room.Table(0);
-  for (int s = 0; s <= 8; ++s) EXPECT_EQ(t[size_t(s)], 1.0f) << s;  // only the direct sound
+  for (int s = 0; s <= 8; ++s) EXPECT_EQ(t[size_t(s)], 1.0f) << s;         // only the direct sound
   for (int s = 9; s <= 15; ++s) EXPECT_FLOAT_EQ(t[size_t(s)], 2.0f) << s;  // 2·(1 − ρ²)/(1 − ρ) − 1
 
   // An offset source: nothing nearer than the offset.
@@ -201,8 +201,8 @@ TEST(RoomModel, VectorAccumulationEqualsPlainLoop) {
       for (const SimdPath path : paths) {
         for (const int threads : {1, 2}) {
           std::vector<float> dst = start;
-          AccumulateShifted(dst.data() + misalign, src.data(), end, shifts.data(), weights.data(),
-                            int(shifts.size()), path, threads);
+          AccumulateShifted(dst.data() + misalign, src.data(), end, shifts.data(), weights.data(), int(shifts.size()),
+                            path, threads);
           if (misalign) {
             EXPECT_EQ(dst[0], start[0]);
           }

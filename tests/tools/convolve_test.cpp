@@ -25,8 +25,7 @@ Audio NoiseFile(int channels, long frames, unsigned seed, double decayPerSample)
   a.frames = frames;
   a.samples.resize(size_t(frames) * size_t(channels));
   for (int c = 0; c < channels; ++c) {
-    const std::vector<float> x =
-        olvenna::test::Noise(size_t(frames), seed + unsigned(c), decayPerSample);
+    const std::vector<float> x = olvenna::test::Noise(size_t(frames), seed + unsigned(c), decayPerSample);
     for (long i = 0; i < frames; ++i) a.samples[size_t(i) * size_t(channels) + size_t(c)] = 0.5f * x[size_t(i)];
   }
   return a;

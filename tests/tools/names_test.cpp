@@ -17,9 +17,9 @@ TEST(ParamNames, FindsByNameIgnoringCaseOrByAUniqueStart) {
     const char* name;
     int index;
   } cases[] = {
-      {"High Decay", kHighDecay},       {"high decay", kHighDecay},         {"HIGH D", kHighDecay},
-      {" high decay ", kHighDecay},     {"time str", kTimeStretch},         {"size 1", RoomSizeIndex(1)},
-      {"Stereo Left", kStereoLrPhase},  {"max fft pow", kMaxFftPow},
+      {"High Decay", kHighDecay},      {"high decay", kHighDecay},  {"HIGH D", kHighDecay},
+      {" high decay ", kHighDecay},    {"time str", kTimeStretch},  {"size 1", RoomSizeIndex(1)},
+      {"Stereo Left", kStereoLrPhase}, {"max fft pow", kMaxFftPow},
   };
   for (const auto& c : cases) {
     int index = -1;

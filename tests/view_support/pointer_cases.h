@@ -13,8 +13,8 @@ struct PointerCase {
   const char* name;
   int param;
   Gesture gesture;
-  int amount;          // drag: pixels upward (negative: downward); menu: the entry
-  double startValue;   // normalised value the host sets first; < 0: leave it
+  int amount;         // drag: pixels upward (negative: downward); menu: the entry
+  double startValue;  // normalised value the host sets first; < 0: leave it
 };
 
 inline const PointerCase kPointerCases[] = {

@@ -100,7 +100,7 @@ TEST(Vst3Module, OneObjectBehindEveryInterface) {
   // Every interface answers every other one, and FUnknown is always the
   // same pointer: the object's identity.
   FUnknown* ifaces[] = {plugin.Component(), plugin.Processor(), plugin.Controller(), plugin.Units()};
-  const FUID* iids[] = {&FUnknown::iid,        &IPluginBase::iid,    &IComponent::iid,
+  const FUID* iids[] = {&FUnknown::iid,        &IPluginBase::iid,     &IComponent::iid,
                         &IAudioProcessor::iid, &IEditController::iid, &IUnitInfo::iid};
   void* identity = nullptr;
   ASSERT_EQ(plugin.Component()->queryInterface(FUnknown::iid, &identity), kResultOk);

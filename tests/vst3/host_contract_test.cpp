@@ -68,15 +68,16 @@ TEST(Vst3HostContract, OfflineChangeIsHeardInItsOwnCall) {
 // Sample rates and block sizes no interface offers are refused, and the
 // previous set-up keeps playing; the edges of the range are accepted.
 TEST(Vst3HostContract, SetUpOutsideTheSupportedRangeIsRefused) {
-  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "a response at 768 kHz computed on one thread: minutes under ThreadSanitizer";
+  if (BuiltWithThreadSanitizer())
+    GTEST_SKIP() << "a response at 768 kHz computed on one thread: minutes under ThreadSanitizer";
   HostedPlugin plugin;
   ASSERT_EQ(plugin.Prepare(48000, 64), kResultOk);
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double rate;
     int32 block;
-  } refused[] = {{1e9, 16}, {1e9, 4096}, {7999, 64}, {768001, 64}, {48000, 0},
-                 {48000, 65537}, {48000, -64}, {std::nan(""), 64}, {inf, 64}, {-48000, 64}};
+  } refused[] = {{1e9, 16},      {1e9, 4096},  {7999, 64},         {768001, 64}, {48000, 0},
+                 {48000, 65537}, {48000, -64}, {std::nan(""), 64}, {inf, 64},    {-48000, 64}};
   for (const auto& r : refused) {
     SCOPED_TRACE(testing::Message() << r.rate << " Hz, block " << r.block);
     ProcessSetup setup{kRealtime, kSample64, r.block, r.rate};
@@ -111,13 +112,14 @@ TEST(Vst3HostContract, FailedSetUpKeepsThePreviousConfiguration) {
 // A host that sets values before processing starts and never sends them
 // through process again (as JUCE-based hosts do) hears what it shows.
 TEST(Vst3HostContract, ValuesSetByTheHostBeforeProcessingAreHeard) {
-  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "a 20 s response computed on one thread: minutes under ThreadSanitizer";
+  if (BuiltWithThreadSanitizer())
+    GTEST_SKIP() << "a 20 s response computed on one thread: minutes under ThreadSanitizer";
   HostedPlugin plugin;
   IEditController* c = plugin.Controller();
   std::vector<double> want = Defaults();
-  const std::pair<int, double> values[] = {{kHighDecay, 0.0}, {kLowDecay, 0.0}, {kTimeStretch, 4.0},
-                                           {RoomEnableIndex(1), 1}, {RoomEnableIndex(2), 1},
-                                           {RoomEnableIndex(3), 1}, {RoomEnableIndex(4), 1}};
+  const std::pair<int, double> values[] = {{kHighDecay, 0.0},       {kLowDecay, 0.0},        {kTimeStretch, 4.0},
+                                           {RoomEnableIndex(1), 1}, {RoomEnableIndex(2), 1}, {RoomEnableIndex(3), 1},
+                                           {RoomEnableIndex(4), 1}};
   for (auto [index, value] : values) {
     ASSERT_EQ(c->setParamNormalized(ParamID(index), c->plainParamToNormalized(ParamID(index), value)), kResultOk);
     want[size_t(index)] = value;

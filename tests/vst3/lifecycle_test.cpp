@@ -25,10 +25,11 @@ TEST(Vst3Lifecycle, InstancesComeAndGoEvenWhileComputing) {
     HostedPlugin plugin;
     ASSERT_NE(plugin.Component(), nullptr);
     if (i % 4 == 3) continue;  // never set up
-    ASSERT_EQ(plugin.Prepare(kDefaultSampleRate, kDefaultBlockSize), kResultOk);  // the constructor's: no recomputation
+    ASSERT_EQ(plugin.Prepare(kDefaultSampleRate, kDefaultBlockSize),
+              kResultOk);  // the constructor's: no recomputation
     std::vector<std::vector<double>> in(2, std::vector<double>(512, 0.1)), out = in;
     ParamChanges changes;
-    changes.Add(kHighDecay, 0.05 + 0.01 * i);  // shapes the response
+    changes.Add(kHighDecay, 0.05 + 0.01 * i);                      // shapes the response
     ASSERT_EQ(plugin.Process(in, out, 512, &changes), kResultOk);  // launches the computation
     if (i % 2 == 0) {
       // Torn down at once, with the launch still pending, or a moment later
@@ -44,7 +45,8 @@ TEST(Vst3Lifecycle, InstancesComeAndGoEvenWhileComputing) {
 // A host scanning its plug-ins, or opening a large project: a hundred
 // instances made and let go in a row, half of them set up and activated.
 TEST(Vst3Lifecycle, AHundredInstancesInARow) {
-  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "a hundred instances made one after the other on one thread: minutes under ThreadSanitizer";
+  if (BuiltWithThreadSanitizer())
+    GTEST_SKIP() << "a hundred instances made one after the other on one thread: minutes under ThreadSanitizer";
   for (int i = 0; i < 100; ++i) {
     SCOPED_TRACE(i);
     HostedPlugin plugin;

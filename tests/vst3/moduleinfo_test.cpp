@@ -78,9 +78,10 @@ TEST(Vst3Bundle, ModuleInfoSaysWhatTheFactorySays) {
   EXPECT_EQ(fi["Vendor"], f.vendor);
   EXPECT_EQ(fi["URL"], f.url);
   EXPECT_EQ(fi["E-Mail"], f.email);
-  EXPECT_EQ(fi["Flags"], (json{{"Unicode", (f.flags & PFactoryInfo::kUnicode) != 0},
-                               {"Classes Discardable", (f.flags & PFactoryInfo::kClassesDiscardable) != 0},
-                               {"Component Non Discardable", (f.flags & PFactoryInfo::kComponentNonDiscardable) != 0}}));
+  EXPECT_EQ(fi["Flags"],
+            (json{{"Unicode", (f.flags & PFactoryInfo::kUnicode) != 0},
+                  {"Classes Discardable", (f.flags & PFactoryInfo::kClassesDiscardable) != 0},
+                  {"Component Non Discardable", (f.flags & PFactoryInfo::kComponentNonDiscardable) != 0}}));
 
   IPluginFactory2* factory2 = nullptr;
   ASSERT_EQ(factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&factory2)), kResultOk);

@@ -102,8 +102,8 @@ TEST(Vst3Params, ConversionsAndTexts) {
     const char* text;
   };
   const Text texts[] = {
-      {kHighDecay, 0.9999, "720"}, {kMix, 0.5, "0.50"},  {kDimension0, 1.0, "on"}, {kDimension0, 0.0, "off"},
-      {kBypassId, 1.0, "on"},      {kPresetId, 3.0 / 27.0, "Hall"},
+      {kHighDecay, 0.9999, "720"}, {kMix, 0.5, "0.50"},    {kDimension0, 1.0, "on"},
+      {kDimension0, 0.0, "off"},   {kBypassId, 1.0, "on"}, {kPresetId, 3.0 / 27.0, "Hall"},
   };
   for (const Text& t : texts) {
     String128 s;
@@ -118,7 +118,7 @@ TEST(Vst3Params, ConversionsAndTexts) {
     double normalised;
   };
   const Parse parses[] = {
-      {kGain, "-6 dB", 54.0 / 120.0}, {kGain, " 12 ", 72.0 / 120.0}, {kDimension2, "on", 1.0},
+      {kGain, "-6 dB", 54.0 / 120.0}, {kGain, " 12 ", 72.0 / 120.0},    {kDimension2, "on", 1.0},
       {kBypassId, "off", 0.0},        {kPresetId, "Echo", 12.0 / 27.0}, {kGain, "1000", 1.0},
   };
   for (const Parse& p : parses) {

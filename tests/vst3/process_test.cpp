@@ -53,7 +53,7 @@ TEST(Vst3Process, BusesAndArrangements) {
     tresult result;
   };
   const Request requests[] = {
-      {SpeakerArr::kStereo, SpeakerArr::kMono, kResultFalse},   // stereo in, mono out
+      {SpeakerArr::kStereo, SpeakerArr::kMono, kResultFalse},  // stereo in, mono out
       {SpeakerArr::kMono, SpeakerArr::kStereo, kResultFalse},
       {SpeakerArr::k51, SpeakerArr::k51, kResultFalse},
       {SpeakerArr::kStereoSurround, SpeakerArr::kStereoSurround, kResultFalse},
@@ -127,8 +127,8 @@ TEST(Vst3Process, OutputStageShapesEachChannel) {
   constexpr int kRate = 48000, kBlock = 128, kFrames = 8000;
   std::vector<double> values = Defaults();
   for (int k = 0; k < kRoomCount; ++k) values[size_t(RoomEnableIndex(k))] = 0;
-  const std::pair<int, double> settings[] = {{kTimeDelay, 2},  {kPan, 5},         {kStereoHaas, -3},
-                                             {kMix, 0.6},      {kGain, 4},        {kStereoMidSide, -0.4},
+  const std::pair<int, double> settings[] = {{kTimeDelay, 2},      {kPan, 5},  {kStereoHaas, -3},
+                                             {kMix, 0.6},          {kGain, 4}, {kStereoMidSide, -0.4},
                                              {kStereoLrPhase, 0.7}};
   for (auto [index, value] : settings) values[size_t(index)] = value;
   HostedPlugin plugin;
@@ -141,7 +141,8 @@ TEST(Vst3Process, OutputStageShapesEachChannel) {
   for (int n = 0; n < kFrames; ++n) {
     const int k = n - latency;
     ASSERT_NEAR(out[0][size_t(n)], k < 0 ? 0.0 : want.left[size_t(k)], kOutputStageTolerance) << "left, frame " << n;
-    ASSERT_NEAR(out[1][size_t(n)], k < 0 ? 0.0 : want.right[size_t(k)], kOutputStageTolerance) << "right, frame " << n;
+    ASSERT_NEAR(out[1][size_t(n)], k < 0 ? 0.0 : want.right[size_t(k)], kOutputStageTolerance)
+        << "right, frame " << n;
   }
 }
 
@@ -157,7 +158,7 @@ TEST(Vst3Process, OutputIsTheConvolutionWithNoLatencyForAnyCalls) {
     double rate;
     const char* calls;
   };
-  const Case cases[] = {{44100, "fixed"}, {48000, "fixed"}, {96000, "fixed"}, {48000, "fewer"},
+  const Case cases[] = {{44100, "fixed"},   {48000, "fixed"},   {96000, "fixed"}, {48000, "fewer"},
                         {44100, "varying"}, {96000, "varying"}, {48000, "single"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.calls << " calls");
@@ -257,7 +258,8 @@ TEST(Vst3Process, ThirtyTwoAndSixtyFourBitGiveTheSameAudio) {
   HostedPlugin p32;
   ASSERT_EQ(p32.Prepare(44100, 300, kSample32), kResultOk);
   std::vector<std::vector<float>> in32(2), out32(2, std::vector<float>(kFrames));
-  for (int ch = 0; ch < 2; ++ch) in32[std::size_t(ch)].assign(noise[std::size_t(ch)].begin(), noise[std::size_t(ch)].end());
+  for (int ch = 0; ch < 2; ++ch)
+    in32[std::size_t(ch)].assign(noise[std::size_t(ch)].begin(), noise[std::size_t(ch)].end());
   for (int at = 0; at < kFrames; at += 300) ASSERT_EQ(p32.Process32(in32, out32, 300, nullptr, at), kResultOk);
 
   double energy = 0.0;
@@ -356,7 +358,8 @@ TEST(Vst3Process, HostValuesLastPointWinsAndNonsenseIsContained) {
 // ones in single precision: every program is reachable, and the recalled
 // values, the parameter's text and the program list agree.
 TEST(Vst3Process, ProgramChangesRecallEveryFactoryPreset) {
-  if (BuiltWithThreadSanitizer()) GTEST_SKIP() << "all 28 factory presets computed on one thread: minutes under ThreadSanitizer";
+  if (BuiltWithThreadSanitizer())
+    GTEST_SKIP() << "all 28 factory presets computed on one thread: minutes under ThreadSanitizer";
   HostedPlugin plugin;
   IUnitInfo* units = plugin.Units();
   ASSERT_NE(units, nullptr);

@@ -51,8 +51,8 @@ TEST(Vst3State, DefaultStateIsTheDefaultsThenBypassOff) {
 
 TEST(Vst3State, RestoresIntoAnotherInstanceAndTwiceChangesNothing) {
   HostedPlugin source;
-  source.SetNormalised(kGain, 0.75);      // 30 dB
-  source.SetNormalised(kSize1, 0.5);      // 9 m
+  source.SetNormalised(kGain, 0.75);  // 30 dB
+  source.SetNormalised(kSize1, 0.5);  // 9 m
   source.SetNormalised(kDimension4, 1.0);
   source.SetNormalised(kBypassId, 1.0);
   const std::vector<std::uint8_t> saved = source.GetState();

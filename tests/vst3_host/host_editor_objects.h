@@ -23,7 +23,9 @@ class TestContextMenu final : public Steinberg::Vst::IContextMenu {
   tresult PLUGIN_API getItem(int32, Item&, Steinberg::Vst::IContextMenuTarget**) override {
     return Steinberg::kResultFalse;
   }
-  tresult PLUGIN_API addItem(const Item&, Steinberg::Vst::IContextMenuTarget*) override { return Steinberg::kResultOk; }
+  tresult PLUGIN_API addItem(const Item&, Steinberg::Vst::IContextMenuTarget*) override {
+    return Steinberg::kResultOk;
+  }
   tresult PLUGIN_API removeItem(const Item&, Steinberg::Vst::IContextMenuTarget*) override {
     return Steinberg::kResultOk;
   }

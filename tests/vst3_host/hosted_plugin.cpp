@@ -38,8 +38,10 @@ HostedPlugin::HostedPlugin(LoadedModule& module) {
     return;
   }
   mComponent = static_cast<IComponent*>(obj);
-  if (mComponent->queryInterface(IAudioProcessor::iid, &obj) == kResultOk) mProcessor = static_cast<IAudioProcessor*>(obj);
-  if (mComponent->queryInterface(IEditController::iid, &obj) == kResultOk) mController = static_cast<IEditController*>(obj);
+  if (mComponent->queryInterface(IAudioProcessor::iid, &obj) == kResultOk)
+    mProcessor = static_cast<IAudioProcessor*>(obj);
+  if (mComponent->queryInterface(IEditController::iid, &obj) == kResultOk)
+    mController = static_cast<IEditController*>(obj);
   if (mComponent->queryInterface(IUnitInfo::iid, &obj) == kResultOk) mUnits = static_cast<IUnitInfo*>(obj);
   if (!mProcessor || !mController || !mUnits) {
     ADD_FAILURE() << "an interface is missing";
@@ -79,9 +81,8 @@ namespace {
 
 template <typename Sample>
 tresult RunProcess(IAudioProcessor* processor, int32 processMode, int32 sampleSize,
-                   std::vector<std::vector<Sample>>& in,
-                   std::vector<std::vector<Sample>>& out, int nFrames, ParamChanges* changes, int offset,
-                   uint64& outSilence) {
+                   std::vector<std::vector<Sample>>& in, std::vector<std::vector<Sample>>& out, int nFrames,
+                   ParamChanges* changes, int offset, uint64& outSilence) {
   // Fixed arrays: the harness must not allocate around the process call.
   std::array<Sample*, 8> inPtrs{}, outPtrs{};
   for (std::size_t c = 0; c < in.size() && c < inPtrs.size(); ++c) inPtrs[c] = in[c].data() + offset;

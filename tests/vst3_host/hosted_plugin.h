@@ -75,10 +75,10 @@ class HostedPlugin {
 
   // Stereo or mono buffers, 64 or 32 bit. The process data's channel count
   // is the number of vectors given; `changes` may be null.
-  Steinberg::tresult Process(std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out,
-                             int nFrames, ParamChanges* changes = nullptr, int offset = 0);
-  Steinberg::tresult Process32(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
-                               int nFrames, ParamChanges* changes = nullptr, int offset = 0);
+  Steinberg::tresult Process(std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out, int nFrames,
+                             ParamChanges* changes = nullptr, int offset = 0);
+  Steinberg::tresult Process32(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int nFrames,
+                               ParamChanges* changes = nullptr, int offset = 0);
   // The output bus's silence flags of the last Process call.
   Steinberg::uint64 OutputSilence() const { return mOutputSilence; }
   // Parameter changes without audio; what the plug-in reports back goes to

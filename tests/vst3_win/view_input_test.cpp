@@ -76,8 +76,7 @@ class GesturePlayer {
     POINT p{x, y};
     ClientToScreen(mHost.Editor(), &p);
     Post(WM_MOUSEMOVE, 0, x, y);
-    PostMessageW(mHost.Editor(), WM_MOUSEWHEEL, MAKEWPARAM(0, up ? WHEEL_DELTA : -WHEEL_DELTA),
-                 MAKELPARAM(p.x, p.y));
+    PostMessageW(mHost.Editor(), WM_MOUSEWHEEL, MAKEWPARAM(0, up ? WHEEL_DELTA : -WHEEL_DELTA), MAKELPARAM(p.x, p.y));
     Settle();
   }
   void RightClick(int x, int y) {

@@ -20,9 +20,9 @@ namespace {
 // Blocks of 16 editor pixels a side: a knob dot (Wine's GDI+ fills circles
 // without anti-aliasing and half a pixel off) or a glyph's shading moves a
 // block's mean little, a control or text out of place a lot.
-constexpr int kBlockSize = 16;          // editor pixels a side
-constexpr int kBlockTolerance = 24;     // mean difference per channel in a block
-constexpr double kPixelShare = 0.95;    // of pixels within kPixelTolerance
+constexpr int kBlockSize = 16;        // editor pixels a side
+constexpr int kBlockTolerance = 24;   // mean difference per channel in a block
+constexpr double kPixelShare = 0.95;  // of pixels within kPixelTolerance
 constexpr int kPixelTolerance = 40;
 
 std::vector<std::uint32_t> LoadSnapshot(const std::string& name, int& width, int& height) {
@@ -58,8 +58,8 @@ struct Comparison {
   int worstX = 0, worstY = 0;
 };
 
-Comparison Compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width,
-                   int height, int block) {
+Comparison Compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width, int height,
+                   int block) {
   Comparison c;
   long close = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -101,8 +101,8 @@ struct PictureCase {
 bool Matches(const Comparison& d) { return d.closePixels >= kPixelShare && d.worstBlock <= kBlockTolerance; }
 
 TEST(WinViewPicture, WindowMatchesTheLinuxSnapshotOfTheSameState) {
-  for (const PictureCase& c : {PictureCase{"defaults", -1, 1.0}, PictureCase{"hall", 3, 1.0},
-                               PictureCase{"hall-scale2", 3, 2.0}}) {
+  for (const PictureCase& c :
+       {PictureCase{"defaults", -1, 1.0}, PictureCase{"hall", 3, 1.0}, PictureCase{"hall-scale2", 3, 2.0}}) {
     SCOPED_TRACE(c.snapshot);
     int rw = 0, rh = 0;
     const std::vector<std::uint32_t> reference = LoadSnapshot(c.snapshot, rw, rh);

@@ -15,7 +15,8 @@ int CountDifferences(const std::vector<std::uint32_t>& a, const std::vector<std:
   int n = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     bool differs = false;
-    for (int shift : {0, 8, 16}) differs |= std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > tolerance;
+    for (int shift : {0, 8, 16})
+      differs |= std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > tolerance;
     if (!differs) continue;
     if (n++ == 0) {
       char text[96];
@@ -69,8 +70,8 @@ std::vector<std::uint32_t> ViewHost::Capture() {
   return mX.Capture(w, width, height);
 }
 
-int ViewHost::Differences(const std::vector<std::uint32_t>& expected, int width, int tolerance,
-                          std::string& where, std::chrono::milliseconds limit) {
+int ViewHost::Differences(const std::vector<std::uint32_t>& expected, int width, int tolerance, std::string& where,
+                          std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const int differences = CountDifferences(Capture(), expected, width, tolerance, where);

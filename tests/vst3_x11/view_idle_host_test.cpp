@@ -77,17 +77,12 @@ TEST_F(ViewTest, ChangesWhileTheHostDoesNotProcessReachTheDisplayAndTheSound) {
     ASSERT_TRUE(host->Open());
     const std::vector<double> before = StateValues(host->plugin->GetState());
     switch (c.change) {
-      case Change::kKnobDrag:
-        DragHighDecay(x, *host);
-        break;
+      case Change::kKnobDrag: DragHighDecay(x, *host); break;
       case Change::kProgram:
         // What hosts do for a program change while they do not process.
-        host->plugin->Controller()->setParamNormalized(kPresetId,
-                                                       FindFactoryPreset("Plate-small") / 27.0);
+        host->plugin->Controller()->setParamNormalized(kPresetId, FindFactoryPreset("Plate-small") / 27.0);
         break;
-      case Change::kState:
-        ASSERT_EQ(host->plugin->SetState(ShortState()), kResultOk);
-        break;
+      case Change::kState: ASSERT_EQ(host->plugin->SetState(ShortState()), kResultOk); break;
     }
     const std::vector<std::uint8_t> state = host->plugin->GetState();
     const std::vector<double> values = StateValues(state);

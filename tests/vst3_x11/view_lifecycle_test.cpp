@@ -150,8 +150,8 @@ TEST_F(ViewTest, RefusesToOpenWithoutWhatItNeeds) {
     ASSERT_NE(view, nullptr);
     if (c.giveFrame) view->setFrame(c.frameHasLoop ? static_cast<IPlugFrame*>(&host->frame) : &bare);
     EXPECT_EQ(view->attached(reinterpret_cast<void*>(host->parent), c.type), kResultFalse);
-    EXPECT_EQ(view->isPlatformTypeSupported(c.type), c.type == kPlatformTypeX11EmbedWindowID ? kResultTrue
-                                                                                            : kResultFalse);
+    EXPECT_EQ(view->isPlatformTypeSupported(c.type),
+              c.type == kPlatformTypeX11EmbedWindowID ? kResultTrue : kResultFalse);
     EXPECT_TRUE(x.Children(host->parent).empty());
     view->setFrame(nullptr);
     EXPECT_EQ(view->release(), 0u);

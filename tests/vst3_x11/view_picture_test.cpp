@@ -79,8 +79,7 @@ TEST_F(ViewTest, OpeningDrawsTheWholeEditorAtOnce) {
   host->view = view;
   OffscreenEditor offscreen;
   std::string where;
-  EXPECT_EQ(host->Differences(offscreen.Pixels(), kEditorW, kTolerance, where), 0)
-      << "first at " << where;
+  EXPECT_EQ(host->Differences(offscreen.Pixels(), kEditorW, kTolerance, where), 0) << "first at " << where;
   EXPECT_EQ(host->loop.TimerIntervals(), std::vector<int>{40});  // 25 frames per second
   EXPECT_EQ(host->loop.EventHandlers(), 1);
 }
@@ -101,8 +100,7 @@ TEST_F(ViewTest, AudioThreadChangeAppearsWithinTwoFrames) {
   for (auto [index, value] : changes) offscreen.plug.SetParameterFromNormalised(index, value);
   offscreen.Graphics().Tick();
   std::string where;
-  EXPECT_EQ(host->Differences(offscreen.Pixels(), kEditorW, kTolerance, where), 0)
-      << "first at " << where;
+  EXPECT_EQ(host->Differences(offscreen.Pixels(), kEditorW, kTolerance, where), 0) << "first at " << where;
 }
 
 }  // namespace

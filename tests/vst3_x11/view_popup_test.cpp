@@ -134,8 +134,10 @@ TEST_F(PopupTest, ClickElsewhereOrEscapeClosesTheMenuWithNoChange) {
     if (c.dismiss == 2) {
       x.TypeKey(kEscapeKey);
     } else {
-      if (c.dismiss == 0) x.MoveTo(sx, sy);
-      else x.ParkPointer();
+      if (c.dismiss == 0)
+        x.MoveTo(sx, sy);
+      else
+        x.ParkPointer();
       host->loop.RunFor(std::chrono::milliseconds(15));
       x.Button(kLeftButton, true);
       x.Button(kLeftButton, false);

@@ -108,11 +108,11 @@ std::vector<unsigned long> TestDisplay::MenuWindows() {
 
 bool TestDisplay::InputFree() {
   const Window root = DefaultRootWindow(mDisplay);
-  const bool pointer =
-      XGrabPointer(mDisplay, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) ==
-      GrabSuccess;
+  const bool pointer = XGrabPointer(mDisplay, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0,
+                                    CurrentTime) == GrabSuccess;
   if (pointer) XUngrabPointer(mDisplay, CurrentTime);
-  const bool keyboard = XGrabKeyboard(mDisplay, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  const bool keyboard = XGrabKeyboard(mDisplay, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                        GrabSuccess;
   if (keyboard) XUngrabKeyboard(mDisplay, CurrentTime);
   XSync(mDisplay, False);
   return pointer && keyboard;

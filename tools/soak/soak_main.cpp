@@ -46,12 +46,18 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
-    if (arg == "--seconds") o.seconds = std::atof(value);
-    else if (arg == "--instances") o.instances = std::atoi(value);
-    else if (arg == "--threads") o.threads = std::atoi(value);
-    else if (arg == "--rate") o.rate = std::atof(value);
-    else if (arg == "--block") o.block = std::atoi(value);
-    else return false;
+    if (arg == "--seconds")
+      o.seconds = std::atof(value);
+    else if (arg == "--instances")
+      o.instances = std::atoi(value);
+    else if (arg == "--threads")
+      o.threads = std::atoi(value);
+    else if (arg == "--rate")
+      o.rate = std::atof(value);
+    else if (arg == "--block")
+      o.block = std::atoi(value);
+    else
+      return false;
   }
   return o.seconds > 0 && o.instances > 0 && o.threads > 0 && o.threads <= o.instances && o.block > 0 &&
          o.block <= 8192 && o.rate >= 8000.0;
@@ -97,7 +103,9 @@ class AudioThread {
     for (auto& ch : mOut) ch.assign(std::size_t(o.block), 0.0);
   }
 
-  void Start() { mThread = std::thread([this] { Run(); }); }
+  void Start() {
+    mThread = std::thread([this] { Run(); });
+  }
   void Stop() {
     mStop.store(true);
     mThread.join();
@@ -378,13 +386,13 @@ bool Report(const Rack& rack, const Options& o, const MainStats& stats) {
   std::printf("audio threads fallen behind by more than 20 periods: %llu\n", (unsigned long long)audio.overruns);
   std::printf("response computations: %llu, swaps: %llu\n", (unsigned long long)computations,
               (unsigned long long)swaps);
-  std::printf("automation points: %llu, preset recalls: %llu, state reads: %llu, state restores: %llu, "
-              "instances recreated: %llu\n",
-              (unsigned long long)stats.automation, (unsigned long long)stats.presets,
-              (unsigned long long)stats.stateReads, (unsigned long long)stats.stateRestores,
-              (unsigned long long)stats.recreated);
-  if (audio.nonFinite > 0) std::printf("FAIL: %llu callbacks output a sample that is not finite\n",
-                                       (unsigned long long)audio.nonFinite);
+  std::printf(
+      "automation points: %llu, preset recalls: %llu, state reads: %llu, state restores: %llu, "
+      "instances recreated: %llu\n",
+      (unsigned long long)stats.automation, (unsigned long long)stats.presets, (unsigned long long)stats.stateReads,
+      (unsigned long long)stats.stateRestores, (unsigned long long)stats.recreated);
+  if (audio.nonFinite > 0)
+    std::printf("FAIL: %llu callbacks output a sample that is not finite\n", (unsigned long long)audio.nonFinite);
   return audio.nonFinite == 0;
 }
 
@@ -402,9 +410,10 @@ bool ResponsesMatch(const Rack& rack, const Options& o) {
     std::printf("instance %zu: final response %s (largest difference %.3g, peak %.3g)\n", i,
                 same ? "matches its parameters" : "DIFFERS from its parameters", c.maxDiff, c.peak);
     if (!same) {
-      std::printf("  played: peak %.3g, response %d samples, bypass %d; new: peak %.3g, response %d samples, bypass %d\n",
-                  c.peakA, played.Plug().ActiveIrLength(), int(played.Plug().IsBypassed()), c.peakB,
-                  fresh.Plug().ActiveIrLength(), int(fresh.Plug().IsBypassed()));
+      std::printf(
+          "  played: peak %.3g, response %d samples, bypass %d; new: peak %.3g, response %d samples, bypass %d\n",
+          c.peakA, played.Plug().ActiveIrLength(), int(played.Plug().IsBypassed()), c.peakB,
+          fresh.Plug().ActiveIrLength(), int(fresh.Plug().IsBypassed()));
     }
     ok = ok && same;
   }
@@ -447,8 +456,7 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
   olvenna::soak::Options options;
   if (!olvenna::soak::ParseArgs(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: olvenna_soak [--seconds N] [--instances N] [--threads N] [--rate HZ] [--block N]\n");
+    std::fprintf(stderr, "usage: olvenna_soak [--seconds N] [--instances N] [--threads N] [--rate HZ] [--block N]\n");
     return 2;
   }
   return olvenna::soak::Run(options);

@@ -71,11 +71,11 @@ std::vector<ClassText> Classes(IPluginFactory& factory) {
     PClassInfo2 two{};
     PClassInfo one{};
     if (factory3 && factory3->getClassInfoUnicode(i, &w) == kResultOk) {
-      c = {ClassIdText(w.cid), Field(w.category), Utf8(w.name), Utf8(w.vendor), Utf8(w.version),
+      c = {ClassIdText(w.cid), Field(w.category),      Utf8(w.name), Utf8(w.vendor), Utf8(w.version),
            Utf8(w.sdkVersion), Field(w.subCategories), w.classFlags, w.cardinality};
     } else if (factory2 && factory2->getClassInfo2(i, &two) == kResultOk) {
-      c = {ClassIdText(two.cid), Field(two.category), Field(two.name), Field(two.vendor), Field(two.version),
-           Field(two.sdkVersion), Field(two.subCategories), two.classFlags, two.cardinality};
+      c = {ClassIdText(two.cid),  Field(two.category),      Field(two.name), Field(two.vendor), Field(two.version),
+           Field(two.sdkVersion), Field(two.subCategories), two.classFlags,  two.cardinality};
     } else if (factory.getClassInfo(i, &one) == kResultOk) {
       c = {ClassIdText(one.cid), Field(one.category), Field(one.name), "", "", "", "", 0, one.cardinality};
     } else {

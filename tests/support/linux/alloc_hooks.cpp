@@ -81,8 +81,8 @@ void* operator new(std::size_t n) {
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
-  if (void* p = aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) &
-                                                               ~(static_cast<std::size_t>(a) - 1)))
+  if (void* p = aligned_alloc(static_cast<std::size_t>(a),
+                              (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1)))
     return p;
   throw std::bad_alloc();
 }
