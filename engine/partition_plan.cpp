@@ -54,33 +54,35 @@ int64_t DoublingCap(int32_t blockSize, int32_t irLength, int32_t maxFftPow) {
 
 // ---------------------------------------------------------------- cost model
 
-// Nanoseconds on the development machine (FFTW, AVX2 kernels), one channel.
-// A real transform of N points with its data in cache: 0.14-0.16 ns·N·log2 N
-// measured from 256 to 131072 points, plus the call. A stage's transform that
-// runs once per several calls finds its data and tables evicted by the
-// products in between, the more so the larger it is: measured inside the
-// engine, 0.17 ns·N·log2 N at 16384 points (40 µs), 0.32 at 65536 (340 µs),
-// 0.35 at 131072 (785 µs), plus a few µs of misses.
+// Nanoseconds on the development machine (AMD EPYC, 15 cores; FFTW, AVX2
+// kernels), one channel of a stereo pair, fitted by least squares to the
+// measured CPU of 63 plans (host blocks 64 to 4096, responses of 4 s and
+// 20 s, one to three stages; rms error 8 %). A real transform of N points
+// whose data stay in cache (a stage that finishes a block every call):
+// 0.048 ns·N·log2 N, as measured alone from 128 to 16384 points. A stage's
+// transform that runs once per several calls finds its data and tables
+// evicted by the products in between, the more so the larger it is:
+// 0.089 ns·N·log2 N up to 16384 points, 0.165 from 65536 on.
 double TransformNs(int64_t n, bool cold) {
   const double log2n = std::log2(double(std::max<int64_t>(n, 2)));
   const double nlogn = double(n) * log2n;
-  if (!cold) return 0.155 * nlogn + 60.0;
+  if (!cold) return 0.048 * nlogn;
   const double above = std::clamp((log2n - 14.0) / 2.0, 0.0, 1.0);  // 16384 → 0, 65536 and up → 1
-  return (0.17 + 0.18 * above) * nlogn + 3000.0;
+  return (0.089 + 0.076 * above) * nlogn;
 }
-// One complex multiply-accumulate of the split-layout kernel: 0.13-0.19 ns
-// while a stage's spectra (a pair's input spectra and the shared response
-// spectra) fit in the 2 MB second-level cache, 0.45-0.6 ns once they stream
-// from memory (about 27 GB/s for one core here); in between, a blend.
+// One complex multiply-accumulate of the split-layout kernel: 0.113 ns while
+// a stage's spectra (a pair's input spectra and the shared response spectra)
+// take up to 4 MB, 0.211 ns from 8 MB on, when they stream from the shared
+// third-level cache and memory; in between, a blend.
 double MacNs(double stageBytes) {
-  const double streamed = std::clamp((stageBytes - 1.0e6) / 3.0e6, 0.0, 1.0);
-  return 0.16 + 0.34 * streamed;
+  const double streamed = std::clamp((stageBytes - 4.0e6) / 4.0e6, 0.0, 1.0);
+  return 0.113 + 0.098 * streamed;
 }
 // Per sample of a stage block: gathering the input, converting the spectrum
 // to and from the split layout, adding the output.
-constexpr double kBlockCopyNs = 1.2;
+constexpr double kBlockCopyNs = 0.3;
 // Per stage and call: the bookkeeping around the work.
-constexpr double kStageCallNs = 20.0;
+constexpr double kStageCallNs = 55.0;
 
 struct StageCost {
   double perBlock = 0;     // transforms and copies of one block
