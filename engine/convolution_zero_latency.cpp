@@ -47,16 +47,23 @@ std::shared_ptr<ZeroLatencyResponse> ZeroLatencyResponse::Allocate(int32_t lengt
   if (nearEnd > D) r->mNear = ResponseSpectra::Allocate(nearEnd - D, CheapestPlan(D, nearEnd - D, maxFftPow, budget));
   // The block head reads the spectrum the tail's first stage makes.
   if (!r->mTail) r->mLayout.blockHead = false;
-  if (r->mLayout.blockHead) {
+  // A block head: one partition of a level's block, read with the spectrum
+  // its engine's first stage makes.
+  auto blockHead = [](int32_t block, int32_t taps) {
     PartitionPlan one;
-    one.hostBlock = T;
-    one.responseLength = nearEnd;
-    one.stages = {{T, 1, 0}};
-    r->mBlockHead = ResponseSpectra::Allocate(nearEnd, one);
+    one.hostBlock = block;
+    one.responseLength = taps;
+    one.stages = {{block, 1, 0}};
+    return ResponseSpectra::Allocate(taps, one);
+  };
+  if (r->mLayout.blockHead) {
+    r->mBlockHead = blockHead(T, nearEnd);
+    if (r->mNear) r->mNearBlockHead = blockHead(D, D);
   }
   r->mNearConst = r->mNear;
   r->mTailConst = r->mTail;
   r->mBlockHeadConst = r->mBlockHead;
+  r->mNearBlockHeadConst = r->mNearBlockHead;
   return r;
 }
 
@@ -67,6 +74,7 @@ void ZeroLatencyResponse::Fill(const float* ir) {
   if (mNear) mNear->Fill(ir + D);
   if (mTail) mTail->Fill(ir + mLayout.tailBlock);
   if (mBlockHead) mBlockHead->Fill(ir);
+  if (mNearBlockHead) mNearBlockHead->Fill(ir);
 }
 
 std::shared_ptr<const ZeroLatencyResponse> ZeroLatencyResponse::Make(const float* ir, int32_t length,
@@ -79,7 +87,7 @@ std::shared_ptr<const ZeroLatencyResponse> ZeroLatencyResponse::Make(const float
 
 size_t ZeroLatencyResponse::Bytes() const {
   size_t bytes = mHeadReversed.size() * sizeof(float);
-  for (const auto* s : {&mNear, &mTail, &mBlockHead})
+  for (const auto* s : {&mNear, &mTail, &mBlockHead, &mNearBlockHead})
     if (*s) bytes += (*s)->Bytes();
   return bytes;
 }
@@ -91,7 +99,7 @@ bool ZeroLatencyResponse::SameAs(const ZeroLatencyResponse& o) const {
   return mLayout.tailBlock == o.mLayout.tailBlock && mLayout.headLength == o.mLayout.headLength &&
          mLayout.blockHead == o.mLayout.blockHead && mLength == o.mLength && mHostBlock == o.mHostBlock &&
          mHeadReversed == o.mHeadReversed && same(mNear, o.mNear) && same(mTail, o.mTail) &&
-         same(mBlockHead, o.mBlockHead);
+         same(mBlockHead, o.mBlockHead) && same(mNearBlockHead, o.mNearBlockHead);
 }
 
 // ---------------------------------------------------------------- convolver
@@ -119,11 +127,15 @@ ConvolutionZeroLatency<T>::ConvolutionZeroLatency(std::shared_ptr<const ZeroLate
     mTail.buffer.assign(size_t(mTailBlock), T(0));
     mRingOutLength = std::max(mRingOutLength, mTailBlock + mTail.engine->RingOutLength());
   }
+  auto holdFirst = [](Level& level, const ResponseSpectra& blockHead) {
+    const ResponseSpectra::Stage& s = blockHead.StageAt(0);
+    level.blockHead = &blockHead;
+    level.plan.Init(s.fftLength);
+    level.held.assign(size_t(s.groups) * kSplitGroupFloats, 0.0f);
+  };
+  if (r.NearBlockHead()) holdFirst(mNear, *r.NearBlockHead());
   if (r.BlockHead()) {
-    const ResponseSpectra::Stage& s = r.BlockHead()->StageAt(0);
-    mPlan.Init(s.fftLength);
-    mTail.holdsFirst = true;
-    mHeld.assign(size_t(s.groups) * kSplitGroupFloats, 0.0f);
+    holdFirst(mTail, *r.BlockHead());
     if (mNear.engine) {
       // A rebuilt near engine has heard everything that still reaches its
       // output: its response and the reach of its stages' blocks, whose
@@ -137,6 +149,7 @@ ConvolutionZeroLatency<T>::ConvolutionZeroLatency(std::shared_ptr<const ZeroLate
     }
   }
   mRestartAfter = std::max<int64_t>(mRingOutLength, int64_t(mHistory.size()) + D);
+  mSilentRun = mRestartAfter;  // nothing heard yet: as silent as after ringing out
 }
 
 template <typename T>
@@ -157,9 +170,9 @@ void ConvolutionZeroLatency<T>::Reset() {
   std::fill(mHeadWindow.begin(), mHeadWindow.end(), T(0));
   mHeadWrite = mHeadLength - 1;
   std::fill(mHistory.begin(), mHistory.end(), T(0));
-  mHeldProducts = false;
+  mNear.heldProducts = mTail.heldProducts = false;
   mPosition = 0;
-  mSilentRun = 0;
+  mSilentRun = mRestartAfter;
   mNearLive = true;
   mAlignedRun = 0;
 }
@@ -196,6 +209,8 @@ void ConvolutionZeroLatency<T>::ProcessPair(ConvolutionZeroLatency& left, Convol
 // engine has been passed over for kAlignedBeforeSkip of them); the others go
 // through the head and the near engine in pieces that end where a near
 // block ends, so that each piece completes at most one block of each engine.
+// A piece that is a whole near block takes the near engine's block head in
+// place of the direct taps.
 template <typename T>
 void ConvolutionZeroLatency<T>::Run(ConvolutionZeroLatency* const* ch, int count, const T* const* in, T* const* out,
                                     int32_t frames) {
@@ -221,20 +236,33 @@ void ConvolutionZeroLatency<T>::Run(ConvolutionZeroLatency* const* ch, int count
       continue;
     }
     if (fill == 0)
-      for (int c = 0; c < count; ++c) ch[c]->FinishHeld();
+      for (int c = 0; c < count; ++c) FinishHeld(ch[c]->mTail);
     for (int c = 0; c < count; ++c)
       ch[c]->mAlignedRun = whole ? std::min(ch[c]->mAlignedRun + 1, kAlignedBeforeSkip) : 0;
     if (near && !first.mNearLive) RebuildNear(ch, count);
     for (const int32_t end = done + segment; done < end;) {
       int32_t n = end - done;
-      if (near) n = std::min(n, first.mNear.block - RingWrap(first.mPosition, first.mNear.block));
+      bool nearHead = false;
+      if (near) {
+        const int32_t nearFill = RingWrap(first.mPosition, first.mNear.block);
+        n = std::min(n, first.mNear.block - nearFill);
+        nearHead = nearFill == 0 && n == first.mNear.block && first.mNear.blockHead;
+        // Sound after everything has rung out: the transform would leave its
+        // rounding on the silent outputs before the first sample; the
+        // direct taps keep them exactly zero.
+        for (int c = 0; c < count && nearHead; ++c)
+          nearHead = !(ch[c]->mSilentRun >= ch[c]->mRingOutLength &&
+                       std::any_of(in[c] + done, in[c] + done + n, [](T v) { return v != T(0); }));
+        if (nearFill == 0 && !nearHead)
+          for (int c = 0; c < count; ++c) FinishHeld(ch[c]->mNear);
+      }
       const T* x[2] = {};
       T* pout[2] = {out[0] + done, count > 1 ? out[1] + done : nullptr};
       for (int c = 0; c < count; ++c) {
         ch[c]->Remember(in[c] + done, n);
-        x[c] = ch[c]->Head(in[c] + done, pout[c], n);
+        x[c] = ch[c]->Head(in[c] + done, pout[c], n, !nearHead);
       }
-      StepLevel(&ConvolutionZeroLatency::mNear, ch, count, x, pout, n);
+      StepLevel(&ConvolutionZeroLatency::mNear, ch, count, x, pout, n, nearHead);
       StepLevel(&ConvolutionZeroLatency::mTail, ch, count, x, pout, n);
       for (int c = 0; c < count; ++c) ch[c]->mPosition += n;
       done += n;
@@ -273,18 +301,20 @@ void ConvolutionZeroLatency<T>::BlockHeadSegment(ConvolutionZeroLatency* const* 
   else
     ch[0]->mTail.engine->ProcessHoldingFirst(source[0], buffer[0]);
   for (int c = 0; c < count; ++c) {
-    ch[c]->AddBlockHead(out[c]);
-    ch[c]->HoldFirst();
+    ch[c]->AddBlockHead(ch[c]->mTail, out[c]);
+    HoldFirst(ch[c]->mTail);
     ch[c]->mPosition += B;
   }
 }
 
 // Adds the level's output for these frames (the previous block's result) and
 // puts their input in its place; a completed block is convolved in place.
-// `frames` never crosses the end of the level's block.
+// `frames` never crosses the end of the level's block; with `blockHead` they
+// are the whole block, and its block head is added too.
 template <typename T>
 void ConvolutionZeroLatency<T>::StepLevel(Level ConvolutionZeroLatency::*level, ConvolutionZeroLatency* const* ch,
-                                          int count, const T* const* in, T* const* out, int32_t frames) {
+                                          int count, const T* const* in, T* const* out, int32_t frames,
+                                          bool blockHead) {
   Level& l0 = ch[0]->*level;
   if (!l0.engine) return;
   const int32_t fill = RingWrap(ch[0]->mPosition, l0.block);
@@ -299,8 +329,11 @@ void ConvolutionZeroLatency<T>::StepLevel(Level ConvolutionZeroLatency::*level, 
   }
   if (fill + frames < l0.block) return;
   ConvolveLevel(level, ch, count);
-  if (l0.holdsFirst)
-    for (int c = 0; c < count; ++c) ch[c]->HoldFirst();
+  if (!l0.blockHead) return;
+  for (int c = 0; c < count; ++c) {
+    if (blockHead) ch[c]->AddBlockHead(ch[c]->*level, out[c]);
+    HoldFirst(ch[c]->*level);
+  }
 }
 
 template <typename T>
@@ -311,11 +344,11 @@ void ConvolutionZeroLatency<T>::ConvolveLevel(Level ConvolutionZeroLatency::*lev
   if (count == 2) {
     Level& l1 = ch[1]->*level;
     T* b1 = l1.buffer.data();
-    if (l0.holdsFirst)
+    if (l0.blockHead)
       Engine::ProcessPairHoldingFirst(*l0.engine, *l1.engine, b0, b1, b0, b1);
     else
       Engine::ProcessPair(*l0.engine, *l1.engine, b0, b1, b0, b1);
-  } else if (l0.holdsFirst) {
+  } else if (l0.blockHead) {
     l0.engine->ProcessHoldingFirst(b0, b0);
   } else {
     l0.engine->Process(b0, b0);
@@ -342,6 +375,11 @@ void ConvolutionZeroLatency<T>::RebuildNear(ConvolutionZeroLatency* const* ch, i
     }
     ConvolveLevel(&ConvolutionZeroLatency::mNear, ch, count);
   }
+  if (first.mNear.blockHead)
+    for (int c = 0; c < count; ++c) {
+      HoldFirst(ch[c]->mNear);
+      FinishHeld(ch[c]->mNear);
+    }
   // What this block already brought takes the place of the outputs that
   // were due for it (they came from the block head).
   const int32_t into = int32_t(first.mPosition - blockStart);
@@ -361,10 +399,11 @@ void ConvolutionZeroLatency<T>::Remember(const T* in, int32_t frames) {
 }
 
 // out = the input convolved with h[0, D), from the window of the D − 1
-// samples before it. Returns where the window holds the input (`in` may be
-// `out`), until the next call.
+// samples before it (without `direct`: out = 0, for a block head to add).
+// Returns where the window holds the input (`in` may be `out`), until the
+// next call.
 template <typename T>
-const T* ConvolutionZeroLatency<T>::Head(const T* in, T* out, int32_t frames) {
+const T* ConvolutionZeroLatency<T>::Head(const T* in, T* out, int32_t frames, bool direct) {
   const int32_t D = mHeadLength;
   if (mHeadWrite + frames > int32_t(mHeadWindow.size())) {
     std::memmove(mHeadWindow.data(), mHeadWindow.data() + mHeadWrite - (D - 1), sizeof(T) * size_t(D - 1));
@@ -374,7 +413,7 @@ const T* ConvolutionZeroLatency<T>::Head(const T* in, T* out, int32_t frames) {
   T* input = mHeadWindow.data() + mHeadWrite;
   std::copy(in, in + frames, input);
   mHeadWrite += frames;
-  if (mSilentRun >= int64_t{frames} + D - 1)
+  if (!direct || mSilentRun >= int64_t{frames} + D - 1)
     std::fill_n(out, frames, T(0));
   else
     ConvolveDirect(mResponse->HeadReversed().data(), D, window, out, frames);
@@ -390,51 +429,53 @@ void ConvolutionZeroLatency<T>::KeepHeadWindow(const T* in, int32_t frames) {
   mHeadWrite = keep;
 }
 
-// The tail engine leaves its first stage's block unfinished (below): its
-// products are kept here until the next block of the grid starts.
+// A level's engine leaves its first stage's block unfinished: its products
+// are kept until the level's next block starts.
 template <typename T>
-void ConvolutionZeroLatency<T>::HoldFirst() {
-  const ConvolutionPartitionedUniform<T>& stage = mTail.engine->FirstStage();
-  mHeldProducts = stage.HasProducts();
-  if (mHeldProducts) std::copy(stage.Accumulator(), stage.Accumulator() + mHeld.size(), mHeld.data());
+void ConvolutionZeroLatency<T>::HoldFirst(Level& level) {
+  const ConvolutionPartitionedUniform<T>& stage = level.engine->FirstStage();
+  level.heldProducts = stage.HasProducts();
+  if (level.heldProducts) std::copy(stage.Accumulator(), stage.Accumulator() + level.held.size(), level.held.data());
 }
 
-// A block of the grid that does not take the block head: the first stage's
-// share of the tail joins the rest of the tail's output for it.
+// A block of the level that does not take its block head: the first stage's
+// share joins the rest of the level's output for it.
 template <typename T>
-void ConvolutionZeroLatency<T>::FinishHeld() {
-  if (!mHeldProducts) return;
-  mHeldProducts = false;
-  const ResponseSpectra::Stage& s = mResponse->BlockHead()->StageAt(0);
-  FromSplit(mHeld.data(), s.fftLength / 2, mPlan.FreqBuffer());
-  mPlan.InverseUnscaled();
-  const float* y = mPlan.TimeBuffer() + (s.fftLength - mTailBlock);
-  T* buffer = mTail.buffer.data();
-  for (int32_t i = 0; i < mTailBlock; ++i) buffer[i] += y[i];
+void ConvolutionZeroLatency<T>::FinishHeld(Level& level) {
+  if (!level.heldProducts) return;
+  level.heldProducts = false;
+  const ResponseSpectra::Stage& s = level.blockHead->StageAt(0);
+  FromSplit(level.held.data(), s.fftLength / 2, level.plan.FreqBuffer());
+  level.plan.InverseUnscaled();
+  const float* y = level.plan.TimeBuffer() + (s.fftLength - level.block);
+  T* buffer = level.buffer.data();
+  for (int32_t i = 0; i < level.block; ++i) buffer[i] += y[i];
 }
 
-// The block head. The tail's first stage has just transformed the block
-// (the N samples that end with it), and its products of the block before
-// are held, unfinished: one inverse transform of those products plus this
-// block's with h[0, T) finishes both, and its last T samples are the
-// block's response to the first T taps and to the first stage of the tail,
-// added to `out`. (An engine on h[0, L) does the same in one stage; the
-// tail's own inverse transform of its first stage is saved, which is what
-// makes the block head cheap.)
+// The block head of a level of block b (the tail's, T; the near engine's,
+// D). Its engine's first stage has just transformed the block (the N
+// samples that end with it), and its products of the block before are held,
+// unfinished: one inverse transform of those products plus this block's with
+// h[0, b) finishes both, and its last b samples are the block's response to
+// the first b taps and to the level's first stage, added to `out`. (An
+// engine on h[0, L) does the same in one stage; the level's own inverse
+// transform of its first stage is saved, which is what makes the block head
+// cheap: b taps convolved directly cost more than one product of b bins.)
 template <typename T>
-void ConvolutionZeroLatency<T>::AddBlockHead(T* out) {
-  const ResponseSpectra::Stage& s = mResponse->BlockHead()->StageAt(0);
+void ConvolutionZeroLatency<T>::AddBlockHead(Level& level, T* out) {
+  const ResponseSpectra::Stage& s = level.blockHead->StageAt(0);
   const bool silent = mSilentRun >= s.fftLength;  // the block and the samples before it
-  if (silent && !mHeldProducts) return;
-  const ConvolutionPartitionedUniform<T>& stage = mTail.engine->FirstStage();
+  if (silent && !level.heldProducts) return;
+  const ConvolutionPartitionedUniform<T>& stage = level.engine->FirstStage();
+  FFTPlan& plan = level.plan;
   if (silent)
-    FromSplit(mHeld.data(), s.fftLength / 2, mPlan.FreqBuffer());
+    FromSplit(level.held.data(), s.fftLength / 2, plan.FreqBuffer());
   else
     MultiplyAddSplitToBins(stage.NewestInputSpectrum(), stage.GroupStride(), s.Partition(0),
-                           mHeldProducts ? mHeld.data() : nullptr, s.fftLength / 2, mPlan.FreqBuffer());
-  mPlan.InverseUnscaled();
-  const float* y = mPlan.TimeBuffer() + (s.fftLength - mTailBlock);
-  for (int32_t i = 0; i < mTailBlock; ++i) out[i] += y[i];
+                           level.heldProducts ? level.held.data() : nullptr, s.fftLength / 2, plan.FreqBuffer());
+  plan.InverseUnscaled();
+  const float* y = plan.TimeBuffer() + (s.fftLength - level.block);
+  for (int32_t i = 0; i < level.block; ++i) out[i] += y[i];
 }
 
 template class ConvolutionZeroLatency<float>;

@@ -93,6 +93,9 @@ class ZeroLatencyResponse {
   const std::shared_ptr<const ResponseSpectra>& Tail() const { return mTailConst; }
   // The spectrum of h[0, T) for the block head (null without one).
   const std::shared_ptr<const ResponseSpectra>& BlockHead() const { return mBlockHeadConst; }
+  // The spectrum of h[0, D) for the near engine's block head (null without
+  // a near engine or a block head).
+  const std::shared_ptr<const ResponseSpectra>& NearBlockHead() const { return mNearBlockHeadConst; }
   // h[0, D) backwards.
   const AlignedVector<float>& HeadReversed() const { return mHeadReversed; }
   // [any-thread] Bytes of spectra and taps.
@@ -105,8 +108,8 @@ class ZeroLatencyResponse {
   int32_t mLength = 0;
   int32_t mHostBlock = 0;
   AlignedVector<float> mHeadReversed;
-  std::shared_ptr<ResponseSpectra> mNear, mTail, mBlockHead;
-  std::shared_ptr<const ResponseSpectra> mNearConst, mTailConst, mBlockHeadConst;
+  std::shared_ptr<ResponseSpectra> mNear, mTail, mBlockHead, mNearBlockHead;
+  std::shared_ptr<const ResponseSpectra> mNearConst, mTailConst, mBlockHeadConst, mNearBlockHeadConst;
 };
 
 template <typename T>
@@ -149,12 +152,19 @@ class ConvolutionZeroLatency {
  private:
   using Engine = ConvolutionPartitionedNonuniform<T>;
   // An engine fed through a buffer of one of its blocks: where a frame's
-  // input goes, the output of the block before is read first.
+  // input goes, the output of the block before is read first. With a block
+  // head, its first stage's block is left unfinished (HoldFirst) and its
+  // products wait in `held` until the next block starts: a whole block
+  // finishes them together with its own block head, any other in
+  // FinishHeld.
   struct Level {
     std::unique_ptr<Engine> engine;
     AlignedVector<T> buffer;
     int32_t block = 0;
-    bool holdsFirst = false;  // its first stage is finished here (HoldFirst)
+    const ResponseSpectra* blockHead = nullptr;  // h[0, block), one partition
+    SplitStore held;
+    bool heldProducts = false;
+    FFTPlan plan;
   };
   // A whole block of the tail's grid arrives in one call; after this many in
   // a row the near engine stops being fed (a rebuild costs about as much as
@@ -165,22 +175,22 @@ class ConvolutionZeroLatency {
   static bool InStep(const ConvolutionZeroLatency& a, const ConvolutionZeroLatency& b);
   static void BlockHeadSegment(ConvolutionZeroLatency* const* ch, int count, const T* const* in, T* const* out);
   static void StepLevel(Level ConvolutionZeroLatency::*level, ConvolutionZeroLatency* const* ch, int count,
-                        const T* const* in, T* const* out, int32_t frames);
+                        const T* const* in, T* const* out, int32_t frames, bool blockHead = false);
   static void ConvolveLevel(Level ConvolutionZeroLatency::*level, ConvolutionZeroLatency* const* ch, int count);
   static void RebuildNear(ConvolutionZeroLatency* const* ch, int count);
   void Remember(const T* in, int32_t frames);
-  const T* Head(const T* in, T* out, int32_t frames);
+  const T* Head(const T* in, T* out, int32_t frames, bool direct = true);
   void KeepHeadWindow(const T* in, int32_t frames);
-  void HoldFirst();
-  void FinishHeld();
-  void AddBlockHead(T* out);
+  static void HoldFirst(Level& level);
+  static void FinishHeld(Level& level);
+  void AddBlockHead(Level& level, T* out);
 
   std::shared_ptr<const ZeroLatencyResponse> mResponse;
   int32_t mTailBlock = 0;
   int32_t mHeadLength = 0;
   int64_t mRingOutLength = 0;
   int64_t mPosition = 0;      // frames since construction, Reset or a restart on silence
-  int64_t mSilentRun = 0;     // frames since the last non-zero input (at least)
+  int64_t mSilentRun = 0;     // frames since the last non-zero input (at least; since Reset: all)
   int64_t mRestartAfter = 0;  // silent frames after which every memory is zero
 
   // Head: the last D − 1 input samples, then room for new ones.
@@ -194,12 +204,6 @@ class ConvolutionZeroLatency {
   // The input the near engine reaches back to, for its rebuild.
   AlignedVector<T> mHistory;
   int32_t mRebuildSpan = 0;  // samples re-fed before the current near block
-
-  // Block head: the tail's first-stage products of the last block, and
-  // the inverse transform that finishes them.
-  SplitStore mHeld;
-  bool mHeldProducts = false;
-  FFTPlan mPlan;
 };
 
 extern template class ConvolutionZeroLatency<float>;
