@@ -14,15 +14,14 @@ namespace olvenna {
 ZeroLatencyResponse::Layout ZeroLatencyResponse::ChooseLayout(int32_t hostBlock) {
   Layout c;
   c.tailBlock = std::max(hostBlock, kMinTailBlock);
-  // For calls that do not bring whole blocks. Measured per second of a 4 s
-  // stereo response, 48 kHz, on the development machine (15 cores, shared):
-  // up to 256 taps the direct head costs no more than a near engine with
-  // fewer taps before it (T = 256 with random calls: 256 taps 2.59-2.66 ms,
-  // 128 taps and a near engine 2.68-2.79, 64 taps 2.56-2.66); beyond, 128
-  // taps and the near engine (T = 512: 2.37-2.46 ms, where 512 taps cost
-  // 2.98-3.15 and 256 taps 2.71-2.85; T = 4096: 2.38-2.67, 256 taps
-  // 2.54-2.80, 64 taps 2.75-2.85).
-  c.headLength = c.tailBlock <= 256 ? c.tailBlock : 128;
+  // For calls that do not bring whole blocks, the direct taps D and the near
+  // engine of block D, whose whole blocks take its block head. Measured with
+  // random calls of 1 to the host's block, per second of a 4 s stereo
+  // response, 48 kHz (15 cores, shared): T = 128: 128 taps 2.12-2.33 ms,
+  // 64 and a near engine 2.37-2.58; T = 256: 256 taps 2.30-2.46, 64 2.17-2.30;
+  // T = 512: 64 taps 2.01-2.10, 96 2.02-2.11, 128 2.08-2.16; T = 1024: 128
+  // 1.83-1.90, 64 1.93-1.99; T = 4096: 128 1.67-1.76, 64 1.93-2.02.
+  c.headLength = c.tailBlock <= 128 ? c.tailBlock : c.tailBlock <= 512 ? 64 : 128;
   // Whole blocks: the block head costs the tail engine's own first-stage
   // transform and one more product, against 64 taps and more (fixed calls of
   // 64: 2.34-2.37 ms with it, 2.54-3.19 without; of 128: 2.11-2.15 against
