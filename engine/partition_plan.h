@@ -55,6 +55,12 @@ struct CallBudget {
 // cap" (maxFftPow −1).
 inline constexpr int32_t kDoublingMaxPartitions = 256;
 inline constexpr int32_t kLargestCapPow = 12;
+// The largest block the call budget alone may choose (a larger cap still
+// may): a stage's transform buffers grow with its block, and beyond this
+// the memory outweighs the CPU it saves (a 20 s response at block 512:
+// blocks of 65536 cost 2.83 ms/s against 2.89 with 32768, 2 %, and 2-3 MB
+// more at the peak of a response swap, measured whole-process).
+inline constexpr int32_t kLargestBudgetBlock = 32768;
 
 // The doubling layout: stages at 0, 2B, 4B, 8B, … of block B, B, 2B, 4B, …
 // (two partitions each; near the end of a short response the block is
@@ -66,7 +72,8 @@ PartitionPlan DoublingPlan(int32_t B, int32_t L, int32_t maxFftPow);
 
 // The cheapest layout. maxFftPow bounds the blocks (B·2^maxFftPow) unless
 // the call budget allows larger ones, which it then may use up to
-// B·2^kLargestCapPow; −1: no bound and no budget (tests). [any-thread,
+// B·2^kLargestCapPow and kLargestBudgetBlock; −1: no bound and no budget
+// (tests). [any-thread,
 // allocates]
 PartitionPlan CheapestPlan(int32_t B, int32_t L, int32_t maxFftPow, const CallBudget& budget = {});
 
