@@ -26,12 +26,14 @@
 // the block's response to h[0, 2T) and beyond, as an engine on the whole
 // response would in its first stage. The near engine then is not fed;
 // before it is needed again it is rebuilt from the input history it reaches
-// back to.
+// back to. The near engine has a block head of its own, h[0, D), which a
+// piece of a call that is a whole near block takes in place of the direct
+// taps.
 //
-// What zero latency costs (stereo, 48 kHz, development machine, `make
-// bench`): with fixed calls 1-13 % over the engine with one block of
-// latency; with random calls of 1 to 512 frames 21-39 % (the head and the
-// near engine); see ChooseLayout.
+// What zero latency costs (stereo, 48 kHz, development machine, 15 cores
+// shared, `make bench`): with fixed calls 0-12 % over the engine with one
+// block of latency; with random calls of 1 to 512 frames 12-34 % (the head
+// and the near engine); see ChooseLayout.
 //
 // Threads (tags of framework/thread_contract.h beside each call): making a
 // response and constructing a convolver plan transforms and allocate;
