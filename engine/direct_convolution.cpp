@@ -35,65 +35,45 @@ OLVENNA_TARGET_AVX2_FMA void EightOutputs(const float* r, int32_t taps, const fl
     _mm256_storeu_ps(y, sum);
 }
 
-// Thirty-two outputs at a time, each tap broadcast once for all of them;
-// eight running sums (two taps at a time), enough to keep both
-// multiply-add units busy; then sixteen the same way, then eight with four
-// taps at a time, and the last one to seven as eight with their lanes
-// masked. Measured on the development machine, per tap and output, 128
-// taps: 0.027 ns (32 at a time), 0.045 ns (8; with one running sum, as
-// before, the sums waited for each other: 0.12 ns), 0.12 ns (single
-// outputs, which the masked eight replace: the host's odd frame counts
-// left up to seven of them per call).
+// 8·kVectors outputs from x, each tap broadcast once for all of them; two
+// running sums per vector (two taps at a time), enough to keep both
+// multiply-add units busy.
+template <int kVectors>
+OLVENNA_TARGET_AVX2_FMA inline void WideOutputs(const float* r, int32_t taps, const float* x, float* y) {
+  __m256 a[kVectors], b[kVectors];
+  for (int v = 0; v < kVectors; ++v) a[v] = b[v] = _mm256_setzero_ps();
+  int32_t j = 0;
+  for (; j + 2 <= taps; j += 2) {
+    const __m256 h = _mm256_broadcast_ss(r + j);
+    const __m256 g = _mm256_broadcast_ss(r + j + 1);
+    // Unrolled, the sums stay in registers (without: 0.059 ns per tap and
+    // output against 0.025, 128 taps).
+#pragma GCC unroll 4
+    for (int v = 0; v < kVectors; ++v) {
+      a[v] = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + j + 8 * v), a[v]);
+      b[v] = _mm256_fmadd_ps(g, _mm256_loadu_ps(x + j + 1 + 8 * v), b[v]);
+    }
+  }
+  if (j < taps) {
+    const __m256 h = _mm256_broadcast_ss(r + j);
+    for (int v = 0; v < kVectors; ++v) a[v] = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + j + 8 * v), a[v]);
+  }
+  for (int v = 0; v < kVectors; ++v) _mm256_storeu_ps(y + 8 * v, _mm256_add_ps(a[v], b[v]));
+}
+
+// Thirty-two outputs at a time, then sixteen, then eight with four taps at
+// a time, and the last one to seven as eight with their lanes masked.
+// Measured on the development machine, per tap and output, 128 taps: 0.027
+// ns (32 at a time), 0.045 ns (8; with one running sum, as before, the sums
+// waited for each other: 0.12 ns), 0.12 ns (single outputs, which the
+// masked eight replace: the host's odd frame counts left up to seven of them
+// per call).
 OLVENNA_TARGET_AVX2_FMA void ConvolveDirectAvx2(const float* r, int32_t taps, const float* x, float* y,
                                                 int32_t count) {
   int32_t i = 0;
-  for (; i + 32 <= count; i += 32) {
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-    const float* p = x + i;
-    int32_t j = 0;
-    for (; j + 2 <= taps; j += 2) {
-      const __m256 h = _mm256_broadcast_ss(r + j);
-      const __m256 g = _mm256_broadcast_ss(r + j + 1);
-      a0 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j), a0);
-      a1 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 8), a1);
-      a2 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 16), a2);
-      a3 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 24), a3);
-      b0 = _mm256_fmadd_ps(g, _mm256_loadu_ps(p + j + 1), b0);
-      b1 = _mm256_fmadd_ps(g, _mm256_loadu_ps(p + j + 9), b1);
-      b2 = _mm256_fmadd_ps(g, _mm256_loadu_ps(p + j + 17), b2);
-      b3 = _mm256_fmadd_ps(g, _mm256_loadu_ps(p + j + 25), b3);
-    }
-    if (j < taps) {
-      const __m256 h = _mm256_broadcast_ss(r + j);
-      a0 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j), a0);
-      a1 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 8), a1);
-      a2 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 16), a2);
-      a3 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 24), a3);
-    }
-    _mm256_storeu_ps(y + i, _mm256_add_ps(a0, b0));
-    _mm256_storeu_ps(y + i + 8, _mm256_add_ps(a1, b1));
-    _mm256_storeu_ps(y + i + 16, _mm256_add_ps(a2, b2));
-    _mm256_storeu_ps(y + i + 24, _mm256_add_ps(a3, b3));
-  }
+  for (; i + 32 <= count; i += 32) WideOutputs<4>(r, taps, x + i, y + i);
   if (i + 16 <= count) {
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
-    const float* p = x + i;
-    int32_t j = 0;
-    for (; j + 2 <= taps; j += 2) {
-      const __m256 h = _mm256_broadcast_ss(r + j);
-      const __m256 g = _mm256_broadcast_ss(r + j + 1);
-      a0 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j), a0);
-      a1 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 8), a1);
-      b0 = _mm256_fmadd_ps(g, _mm256_loadu_ps(p + j + 1), b0);
-      b1 = _mm256_fmadd_ps(g, _mm256_loadu_ps(p + j + 9), b1);
-    }
-    if (j < taps) {
-      const __m256 h = _mm256_broadcast_ss(r + j);
-      a0 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j), a0);
-      a1 = _mm256_fmadd_ps(h, _mm256_loadu_ps(p + j + 8), a1);
-    }
-    _mm256_storeu_ps(y + i, _mm256_add_ps(a0, b0));
-    _mm256_storeu_ps(y + i + 8, _mm256_add_ps(a1, b1));
+    WideOutputs<2>(r, taps, x + i, y + i);
     i += 16;
   }
   if (i + 8 <= count) {
