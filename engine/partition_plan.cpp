@@ -218,8 +218,9 @@ PartitionPlan CheapestPlan(int32_t B, int32_t L, int32_t maxFftPow, const CallBu
   const int64_t b = B;
   const int64_t unbounded = int64_t(1) << 40;
   const int64_t bound = maxFftPow < 0 ? unbounded : b << std::min(maxFftPow, 30);
-  const int64_t ceiling =
-      maxFftPow < 0 ? unbounded : std::max(bound, std::min(b << kLargestCapPow, int64_t{kLargestBudgetBlock}));
+  const int64_t ceiling = maxFftPow < 0
+                              ? unbounded
+                              : std::max(bound, std::min(b << kLargestCapPow, int64_t{kLargestBudgetBlock}));
   const double period = double(B) / std::max(budget.sampleRate, 1.0) * 1e9;
   CheapestSearch search(b, L, bound, ceiling, budget.callShare * period);
   return search.Run();
