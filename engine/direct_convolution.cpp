@@ -7,6 +7,30 @@
 namespace olvenna {
 namespace {
 
+OLVENNA_TARGET_AVX2_FMA inline float HorizontalSum(__m256 s) {
+  __m128 q = _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
+  q = _mm_add_ps(q, _mm_movehl_ps(q, q));
+  q = _mm_add_ss(q, _mm_shuffle_ps(q, q, 1));
+  return _mm_cvtss_f32(q);
+}
+
+// A single output: the taps in registers of eight, four running sums so
+// that the additions do not wait for each other.
+OLVENNA_TARGET_AVX2_FMA float DotAvx2(const float* a, const float* b, int32_t n) {
+  __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+  int32_t j = 0;
+  for (; j + 32 <= n; j += 32) {
+    s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + j), _mm256_loadu_ps(b + j), s0);
+    s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + j + 8), _mm256_loadu_ps(b + j + 8), s1);
+    s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + j + 16), _mm256_loadu_ps(b + j + 16), s2);
+    s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + j + 24), _mm256_loadu_ps(b + j + 24), s3);
+  }
+  for (; j + 8 <= n; j += 8) s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + j), _mm256_loadu_ps(b + j), s0);
+  float sum = HorizontalSum(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+  for (; j < n; ++j) sum += a[j] * b[j];
+  return sum;
+}
+
 template <bool kMasked>
 OLVENNA_TARGET_AVX2_FMA inline __m256 Load8(const float* p, __m256i mask) {
   if constexpr (kMasked) return _mm256_maskload_ps(p, mask);
@@ -62,12 +86,11 @@ OLVENNA_TARGET_AVX2_FMA inline void WideOutputs(const float* r, int32_t taps, co
 }
 
 // Thirty-two outputs at a time, then sixteen, then eight with four taps at
-// a time, and the last one to seven as eight with their lanes masked.
-// Measured on the development machine, per tap and output, 128 taps: 0.027
-// ns (32 at a time), 0.045 ns (8; with one running sum, as before, the sums
-// waited for each other: 0.12 ns), 0.12 ns (single outputs, which the
-// masked eight replace: the host's odd frame counts left up to seven of them
-// per call).
+// a time; of the last one to seven, three and more as eight with their lanes
+// masked, one or two alone. Measured on the development machine, per tap
+// and output, 128 taps: 0.027 ns (32 at a time), 0.045 ns (8; with one
+// running sum, as before, the sums waited for each other: 0.12 ns), 0.12 ns
+// (single outputs; a masked eight costs as much as eight).
 OLVENNA_TARGET_AVX2_FMA void ConvolveDirectAvx2(const float* r, int32_t taps, const float* x, float* y,
                                                 int32_t count) {
   int32_t i = 0;
@@ -80,7 +103,11 @@ OLVENNA_TARGET_AVX2_FMA void ConvolveDirectAvx2(const float* r, int32_t taps, co
     EightOutputs<false>(r, taps, x + i, y + i, 8);
     i += 8;
   }
-  if (i < count) EightOutputs<true>(r, taps, x + i, y + i, count - i);
+  // One or two outputs alone are cheaper than eight with lanes masked.
+  if (count - i > 2)
+    EightOutputs<true>(r, taps, x + i, y + i, count - i);
+  else
+    for (; i < count; ++i) y[i] = DotAvx2(r, x + i, taps);
 }
 
 float DotSse(const float* a, const float* b, int32_t n) {
