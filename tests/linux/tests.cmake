@@ -40,7 +40,7 @@ add_test(NAME vst3_view
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3_x11/with_xvfb.sh $<TARGET_FILE:test_vst3_view> --gtest_brief=1)
 set_tests_properties(vst3_view PROPERTIES TIMEOUT 600)
 
-# The LV2 bundle: its Turtle against the specification (lv2_validate), and
+# The LV2 bundle: its Turtle checked by lv2_validate against the LV2 vocabularies, and
 # the plug-ins in a test host on lilv, loaded from the build's LV2 folder by
 # URI.
 pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The bundle's Turtle against the LV2 specification's own (Debian's
+# The bundle's Turtle checked against the LV2 vocabularies' own schemas (Debian's
 # lv2_validate, from lv2-dev): every file of the bundle, no error.
 #   validate_test.sh BUNDLE_DIR
 set -u
