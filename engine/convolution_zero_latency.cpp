@@ -241,26 +241,28 @@ void ConvolutionZeroLatency<T>::Run(ConvolutionZeroLatency* const* ch, int count
     if (near && !first.mNearLive) RebuildNear(ch, count);
     for (const int32_t end = done + segment; done < end;) {
       int32_t n = end - done;
+      const int32_t nearFill = near ? RingWrap(first.mPosition, first.mNear.block) : 0;
+      if (near) n = std::min(n, first.mNear.block - nearFill);
+      int64_t silentBefore[2] = {};
+      for (int c = 0; c < count; ++c) {
+        silentBefore[c] = ch[c]->mSilentRun;
+        ch[c]->Remember(in[c] + done, n);
+      }
       bool nearHead = false;
       if (near) {
-        const int32_t nearFill = RingWrap(first.mPosition, first.mNear.block);
-        n = std::min(n, first.mNear.block - nearFill);
         nearHead = nearFill == 0 && n == first.mNear.block && first.mNear.blockHead;
         // Sound after everything has rung out: the transform would leave its
         // rounding on the silent outputs before the first sample; the
-        // direct taps keep them exactly zero.
+        // direct taps keep them exactly zero. (Remember has just judged the
+        // piece: a silent run of 0 is a piece that sounds.)
         for (int c = 0; c < count && nearHead; ++c)
-          nearHead = !(ch[c]->mSilentRun >= ch[c]->mRingOutLength &&
-                       std::any_of(in[c] + done, in[c] + done + n, [](T v) { return v != T(0); }));
+          nearHead = !(silentBefore[c] >= ch[c]->mRingOutLength && ch[c]->mSilentRun == 0);
         if (nearFill == 0 && !nearHead)
           for (int c = 0; c < count; ++c) FinishHeld(ch[c]->mNear);
       }
       const T* x[2] = {};
       T* pout[2] = {out[0] + done, count > 1 ? out[1] + done : nullptr};
-      for (int c = 0; c < count; ++c) {
-        ch[c]->Remember(in[c] + done, n);
-        x[c] = ch[c]->Head(in[c] + done, pout[c], n, !nearHead);
-      }
+      for (int c = 0; c < count; ++c) x[c] = ch[c]->Head(in[c] + done, pout[c], n, !nearHead);
       StepLevel(&ConvolutionZeroLatency::mNear, ch, count, x, pout, n, nearHead);
       StepLevel(&ConvolutionZeroLatency::mTail, ch, count, x, pout, n);
       for (int c = 0; c < count; ++c) ch[c]->mPosition += n;
